@@ -1,5 +1,6 @@
 // Prompt loop of addsound: asks for the names of audio files, one after
-// another, and adds an entry for each to sounds.json in the working directory.
+// another, adds an entry for each to sounds.json in the working directory,
+// and tells the user how it went and what in the list the game would refuse.
 #include <cstdio>
 
 #include "soundlist.h"
@@ -17,14 +18,6 @@ static bool white(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'
         || c == '\r';
 }
-
-// What readname found.
-enum wordread {
-    word,     // a name that fits is in nfile
-    longword, // a word longer than namemax, consumed whole
-    nulword,  // a word holding a NUL byte, consumed whole
-    noword,   // standard input has ended
-};
 
 // Bytes read ahead of the word reader and given back, last in first out.
 static int ahead[3];
@@ -51,10 +44,12 @@ static void skipmark()
         ahead[nahead++] = got[i];
 }
 
-// Reads the next word from standard input into nfile (namemax + 1
-// characters): white space before it is skipped, and the white-space
-// character after it is taken too.
-static wordread readname(char *nfile)
+// Reads the next word from standard input into nfile (namemax + 1 bytes):
+// white space before it is skipped, and the white-space character after it
+// is taken too. Returns the word's length in bytes, NUL bytes included (past
+// namemax only counted), inputend at the end of input, or inputfailed if
+// reading failed: a word that reading cut short is dropped.
+static int readname(char *nfile)
 {
     static bool started = false;
     if (!started)
@@ -63,45 +58,52 @@ static wordread readname(char *nfile)
     int c = nextbyte();
     while (white(c))
         c = nextbyte();
-    if (c == EOF)
-        return noword;
+    if (c < 0)
+        return c;
     int n = 0;
-    bool nul = false;
-    for (; c != EOF && !white(c); c = nextbyte()) {
-        if (c == 0)
-            nul = true;
-        if (n <= namemax)
-            nfile[n++] = (char)c;
+    for (; c >= 0 && !white(c); c = nextbyte()) {
+        if (n < namemax + 1)
+            nfile[n] = (char)c;
+        n++;
     }
-    if (nul)
-        return nulword;
-    if (n > namemax)
-        return longword;
-    nfile[n] = '\0';
-    return word;
+    if (c == inputfailed)
+        return inputfailed;
+    if (n <= namemax)
+        nfile[n] = '\0';
+    return n;
 }
 
-// The message for an outcome other than added.
+// The message for an outcome other than added and present.
 static const char *message(addresult result)
 {
     switch (result) {
     case added:
+    case present:
+    case textafter:
+    case stopped:
         break;
     case notfound:
         return "File not found. Check path.";
     case toolong:
         return "Name too long: at most 99 characters. Nothing was added.";
-    case badname:
-        return "Name must not contain a double quote, a backslash or a "
-               "control character. Nothing was added.";
-    case badutf8:
-        return "Name is not UTF-8 text. Nothing was added.";
+    case backslash:
+        return "Name must not contain a backslash: separate folders with /. "
+               "Nothing was added.";
+    case badchars:
+        return "Name may hold only a-z, 0-9 and / . _ - characters. "
+               "Nothing was added.";
+    case withogg:
+        return "Name must be given without .ogg. Nothing was added.";
     case badstart:
         return "sounds.json does not begin with {. Nothing was added.";
     case badend:
         return "sounds.json does not end with }. Nothing was added. If it "
                "was cut short, its previous text, less its opening brace, "
                "may be in sounds.backup.";
+    case nulbytes:
+        return "sounds.json holds NUL bytes, as a list cut short by a power "
+               "cut does. Nothing was added. Its previous text, less its "
+               "opening brace, may be in sounds.backup.";
     case unreadable:
         return "Could not read sounds.json. Nothing was added.";
     case cutshort:
@@ -116,40 +118,135 @@ static const char *message(addresult result)
     case inbackup:
         return "Could not write sounds.json. Its previous text, less its "
                "opening brace, is in sounds.backup.";
+    case replaced:
+        return "Another program replaced sounds.json while the name was "
+               "being added, so it was not added. Type it again.";
+    case lockfailed:
+        return "Could not lock sounds.json against other programs. Nothing "
+               "was added.";
     }
     return "";
 }
 
+// The length of the UTF-8 character at the start of the n bytes at p, or 0
+// if they do not begin with one: no overlong form, no surrogate, nothing
+// past U+10FFFF.
+static int character(const unsigned char *p, int n)
+{
+    unsigned char c = p[0];
+    int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
+             : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+    if (more < 0 || more >= n)
+        return 0;
+    unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    for (int k = 1; k <= more; k++) {
+        if (p[k] < low || p[k] > high)
+            return 0;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return more + 1;
+}
+
+// Writes the n bytes of a key or sound name from the list into out (at
+// least 6 * n + 4 bytes) so that they show safely on a console: UTF-8 as it
+// is, a control character as a \u escape, a byte that is not UTF-8 as the
+// replacement character, and "..." where the text was cut (a character cut
+// in two there is left out).
+static void showtext(const char *text, int n, bool cut, char *out)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    if (cut) {
+        int last = n;
+        while (last > 0 && (p[last - 1] & 0xC0) == 0x80 && n - last < 3)
+            last--;
+        if (last > 0 && p[last - 1] >= 0xC0 && character(p + last - 1, n - last + 1) == 0)
+            n = last - 1;
+    }
+    int o = 0;
+    for (int i = 0; i < n;) {
+        int length = p[i] < 0x80 ? 1 : character(p + i, n - i);
+        // The control characters: C0, DEL and C1 (U+0080 to U+009F).
+        unsigned point = length == 2 ? (p[i] & 0x1F) << 6 | (p[i + 1] & 0x3F) : p[i];
+        if (length == 0) {
+            out[o++] = '\xEF'; // U+FFFD
+            out[o++] = '\xBF';
+            out[o++] = '\xBD';
+            i++;
+        } else if (length <= 2 && (point < 0x20 || (point >= 0x7F && point < 0xA0))) {
+            o += snprintf(out + o, 7, "\\u%04x", point);
+            i += length;
+        } else {
+            for (int k = 0; k < length; k++)
+                out[o++] = text[i++];
+        }
+    }
+    if (cut)
+        for (int k = 0; k < 3; k++)
+            out[o++] = '.';
+    out[o] = '\0';
+}
+
+// Writes one line for each problem shown, then how many more there are.
+static bool warn(const listreport *report)
+{
+    char text[6 * textmax + 4];
+    char line[sizeof text + 160];
+    for (int i = 0; i < report->problems && i < problemsshown; i++) {
+        const problem *p = &report->shown[i];
+        showtext(p->text, p->length, p->cut, text);
+        if (p->kind == twice)
+            snprintf(line, sizeof line, "Warning: \"%s\" stands twice in sounds.json "
+                     "(line %lld). The game refuses the whole file.\n", text, p->line);
+        else if (p->kind == badtext)
+            snprintf(line, sizeof line, "Warning: \"%s\" in sounds.json (line %lld) "
+                     "holds characters the game cannot load. The game refuses "
+                     "the whole file.\n", text, p->line);
+        else
+            snprintf(line, sizeof line, "Warning: sounds.json is not valid JSON at "
+                     "line %lld. The game refuses the whole file.\n", p->line);
+        if (!writetext(line))
+            return false;
+    }
+    if (report->problems > problemsshown) {
+        snprintf(line, sizeof line, "Warning: and %d more such problems in "
+                 "sounds.json.\n", report->problems - problemsshown);
+        if (!writetext(line))
+            return false;
+    }
+    return true;
+}
+
 // Runs cycles of prompt, name and outcome until standard input ends, then
-// closes the last prompt with a line end. Exits with 1 only when standard
-// output cannot be written.
+// closes the last prompt with a line end. Exits with 1 when standard output
+// cannot be written or standard input cannot be read.
 int main()
 {
     char nfile[namemax + 1];
-    char said[sizeof donemessage + 2 * namemax];
+    char said[sizeof donemessage + 2 * namemax + 80];
     startconsole();
     for (;;) {
         if (!writetext(prompt))
             return 1;
-        addresult result;
-        switch (readname(nfile)) {
-        case word:
-            result = addentry(nfile);
-            break;
-        case longword:
-            result = toolong;
-            break;
-        case nulword:
-            result = badname;
-            break;
-        case noword:
-            return writetext("\n") ? 0 : 1;
-        }
+        int n = readname(nfile);
+        if (n < 0)
+            return writetext("\n") && n == inputend ? 0 : 1;
+        listreport report = {};
+        addresult result = checkname(nfile, n);
+        if (result == added)
+            result = addentry(nfile, &report);
         if (result == added)
             snprintf(said, sizeof said, donemessage, nfile);
+        else if (result == present)
+            snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
+                     "was added.\n", nfile);
+        else if (result == textafter)
+            snprintf(said, sizeof said, "sounds.json has text after the } that "
+                     "closes it (line %lld). Nothing was added.\n", report.afterline);
         else
             snprintf(said, sizeof said, "%s\n", message(result));
-        if (!writetext(said))
+        if (!writetext(said) || !warn(&report))
             return 1;
     }
 }

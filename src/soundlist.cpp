@@ -1,7 +1,9 @@
 // Sound list update: inserts an entry at the head of sounds.json. The list is
-// never parsed: its text after the opening brace is parked in sounds.backup,
-// the list is rewritten with the entry block (which brings a brace of its
-// own), and the parked text is copied behind it.
+// never parsed into memory. In a checking half its text after the opening
+// brace is read once, scanned and copied into a new file; in a rewriting half
+// that file, flushed to the disk, replaces sounds.backup, and only then is the
+// list emptied and written anew: what stood before its brace, the entry block
+// (which brings a brace of its own), and the text read back from the backup.
 #include "soundlist.h"
 
 #include "system.h"
@@ -10,381 +12,374 @@
 
 static const char listname[] = "sounds.json";
 static const char backupname[] = "sounds.backup";
+// The new backup, until it is complete and takes the old one's name.
+static const char newname[] = "sounds.backup.new";
 
 // The entry block: the name twice, then "," or, for an object that had no
-// member, nothing.
+// member, nothing. It holds five line feeds, so the old text's lines stand
+// five further down after it.
 static const char entry[] =
     "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
+static const int entrylines = 5;
 
-// Stream buffers: the list is open at most twice at once (a reader and a
-// writer), the backup once. Larger than the default, so that the copies
-// move large blocks per system call.
-static const size_t streamsize = 256 * 1024;
-static char readbuffer[streamsize];
-static char writebuffer[streamsize];
-static char backupbuffer[streamsize];
-// The list is measured through scanbuffer, then scanbuffer serves as the
-// buffer of the binary stream that checks its length.
-static char scanbuffer[streamsize];
+// At most this much white space may stand before the opening brace, after
+// an optional byte-order mark.
+static const int leadmax = 5000;
+static const char bom[] = "\xEF\xBB\xBF";
 
-// Tells whether c is white space to JSON.
-static bool white(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+// The list and the backup are read and written in pieces of this size,
+// straight between the files and piece: their streams have no buffers.
+static const size_t piecesize = 256 * 1024;
+static char piece[piecesize];
+// A piece with CR LF line ends, where text files have them.
+static char crlfpiece[64 * 1024];
+// The system is asked to start writing each file to the disk every so often.
+static const long long writeahead = 8 << 20;
 
-// Tells whether the n bytes of s are UTF-8 text: no overlong form, no
-// surrogate, nothing above U+10FFFF, no sequence cut short.
-static bool utf8(const unsigned char *s, int n)
-{
-    int i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        int more;
-        unsigned char low = 0x80, high = 0xBF; // range of the next byte
-        if (c < 0x80)
-            more = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0)
-                low = 0xA0; // overlong below
-            if (c == 0xED)
-                high = 0x9F; // surrogates above
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F; // past U+10FFFF above
-        } else
-            return false;
-        if (n - i - 1 < more)
-            return false;
-        for (int k = 1; k <= more; k++) {
-            unsigned char next = s[i + k];
-            if (next < low || next > high)
-                return false;
-            low = 0x80;
-            high = 0xBF;
-        }
-        i += more + 1;
-    }
-    return true;
-}
+static listscan scan;
 
-// Tells whether name can be written into the list as it is: added if so,
-// else why not.
-static addresult checkname(const char *name)
-{
-    int n = 0;
-    while (name[n] != '\0' && n <= namemax)
-        n++;
-    if (n > namemax)
-        return toolong;
-    for (int i = 0; i < n; i++) {
-        unsigned char c = name[i];
-        if (c == '"' || c == '\\' || c < 0x20)
-            return badname;
-    }
-    if (!utf8((const unsigned char *)name, n))
-        return badutf8;
-    return added;
-}
-
-// Reads what may stand before the list's opening brace, a byte-order mark and
-// white space, into lead (linesize characters), then the brace itself.
-// Returns the number of characters kept in lead; -1 if the list begins
-// otherwise, -2 if it ends (or reading fails) before its brace, as a list
-// emptied and cut short does.
-static int readlead(FILE *fp, char *lead)
-{
-    static const unsigned char bom[] = {0xEF, 0xBB, 0xBF};
-    int n = 0;
-    int c = getc(fp);
-    if (c == bom[0]) {
-        for (unsigned char b : bom) {
-            if (c != b)
-                return c == EOF ? -2 : -1;
-            lead[n++] = (char)c;
-            c = getc(fp);
-        }
-    }
-    while (white(c)) {
-        if (n == linesize)
-            return -1;
-        lead[n++] = (char)c;
-        c = getc(fp);
-    }
-    if (c == EOF)
-        return -2;
-    return c == '{' ? n : -1;
-}
-
-// What the list's text after its opening brace holds.
-struct listtext {
-    long long length; // characters, as the text stream gave them
-    bool empty;       // the object has no member
-    bool closed;      // outside strings, the brace that closes the object
-                      // is the last character other than white space: a
-                      // list cut short after a member's own closing brace
-                      // is not, nor one with more text after its object
+// A file written as text, and how far.
+struct textfile {
+    FILE *fp;
+    bool cr;           // the last byte written was a CR
+    long long written; // bytes written
+    long long started; // bytes the system was asked to start writing
 };
 
-// Reads the rest of the list after its brace, to measure it. False if
-// reading failed.
-static bool measure(FILE *fp, listtext *text)
-{
-    char *buffer = scanbuffer;
-    long long depth = 1;
-    long long closings = 0; // times the braces all closed
-    bool instring = false;
-    size_t skip = 0; // an escaped character that begins the next piece
-    int first = EOF; // the first and last characters other than white space
-    int last = '{';
-    text->length = 0;
-    size_t n;
-    while ((n = fread(buffer, 1, streamsize, fp)) > 0) {
-        size_t i = skip;
-        while (i < n) {
-            if (instring) {
-                // Most of a list is strings: straight on to the closing
-                // quote, unless a backslash before it escapes a character.
-                char *quote = (char *)memchr(buffer + i, '"', n - i);
-                size_t end = quote != nullptr ? quote - buffer : n;
-                char *slash = (char *)memchr(buffer + i, '\\', end - i);
-                if (slash != nullptr)
-                    i = slash - buffer + 2;
-                else if (quote != nullptr) {
-                    instring = false;
-                    i = end + 1;
-                } else
-                    i = n;
-                continue;
-            }
-            char c = buffer[i++];
-            if (c == '"')
-                instring = true;
-            else if (c == '{')
-                depth++;
-            else if (c == '}' && --depth == 0)
-                closings++;
-        }
-        skip = i > n ? i - n : 0;
-        for (size_t i = 0; first == EOF && i < n; i++)
-            if (!white(buffer[i]))
-                first = (unsigned char)buffer[i];
-        for (size_t i = n; i > 0; i--)
-            if (!white(buffer[i - 1])) {
-                last = (unsigned char)buffer[i - 1];
-                break;
-            }
-        text->length += n;
-    }
-    text->empty = first == '}';
-    text->closed = last == '}' && depth == 0 && closings == 1 && !instring;
-    return !ferror(fp);
-}
+// The files of one call.
+struct call {
+    FILE *list;
+    bool writable;
+    filestamp stamp;    // the list's, once locked
+    long long read;     // bytes read of the list
+    char lead[sizeof bom - 1 + leadmax];
+    int nlead;          // bytes before the brace
+    textfile backup;    // the new backup; fp null where none was made
+    bool made;          // newname stands for it
+};
 
-// Tells whether length, the number of characters a text stream gave for the
-// whole list, stands for all of its bytes: added if so. A text stream may
-// turn each CR LF into a line feed; a shorter read ended early, as Windows'
-// text streams do at a Ctrl-Z character (cutshort). Without one, the list
-// changed between the reads, or reading failed (unreadable).
-static addresult wholelist(long long length, char *buffer)
+// Closes fp; false if what it held could not be written or closing failed.
+static bool closefile(FILE *fp)
 {
-    fileopen how;
-    FILE *fp = openfile(listname, readbinary, scanbuffer, streamsize, &how);
-    if (fp == nullptr)
-        return unreadable;
-    addresult result = unreadable;
-    if (fseek(fp, 0, SEEK_END) == 0 && ftell(fp) == length) {
-        result = added; // every byte came through as it is
-    } else if (fseek(fp, 0, SEEK_SET) == 0) {
-        long long bytes = 0;
-        long long crlf = 0;
-        bool cr = false;
-        bool ctrlz = false;
-        size_t n;
-        while ((n = fread(buffer, 1, linesize, fp)) > 0) {
-            for (size_t i = 0; i < n; i++) {
-                if (cr && buffer[i] == '\n')
-                    crlf++;
-                cr = buffer[i] == '\r';
-                ctrlz = ctrlz || buffer[i] == '\x1a';
-            }
-            bytes += n;
-        }
-        if (!ferror(fp) && bytes - crlf == length)
-            result = added;
-        else if (!ferror(fp) && ctrlz)
-            result = cutshort;
-    }
-    fclose(fp); // read only: the answer is in
-    return result;
-}
-
-// Opens sounds.backup for the list read through fp: a regular file of its
-// own, never reached through a link, with no other name and not the list
-// itself, given the list's permission bits and emptied. Sets *made if it
-// was created. Returns nullptr, having written nothing, if any of that
-// fails.
-static FILE *openbackup(FILE *fp, bool *made)
-{
-    fileopen how;
-    FILE *fp2 = openfile(backupname, maketext, backupbuffer, streamsize, &how);
-    if (fp2 == nullptr)
-        return nullptr;
-    *made = how == created;
-    bool ok = links(fp2) == 1 && !samefile(fp2, fp) && copymode(fp2, fp)
-        && emptyfile(fp2);
-    if (!ok) {
-        fclose(fp2); // nothing was written through it
-        return nullptr;
-    }
-    return fp2;
-}
-
-// The one writer of the list: empties it, writes the lead, then the entry
-// block for name (or, with name null, the list's own opening brace), then
-// all of the backup's text, and flushes the list to the disk. Returns the
-// number of characters copied from the backup, or -1 if anything failed.
-static long long writelist(FILE *fp, const char *lead, int nlead,
-                           const char *name, bool empty, FILE *fp2,
-                           char *buffer)
-{
-    if (!emptyfile(fp) || fwrite(lead, 1, nlead, fp) != (size_t)nlead)
-        return -1;
-    if (name != nullptr ? fprintf(fp, entry, name, name, empty ? "" : ",") < 0
-                        : putc('{', fp) == EOF)
-        return -1;
-    long long copied = copylines(fp2, fp, buffer);
-    if (copied < 0 || !syncfile(fp))
-        return -1;
-    return copied;
-}
-
-// Puts the list's old text back after a failed rewrite, through a stream of
-// its own: the failed one may still hold text it could not write. True if
-// the list holds all of it again, on the disk.
-static bool restore(const char *lead, int nlead, FILE *fp2, long long parked,
-                    char *buffer)
-{
-    fileopen how;
-    FILE *fp = openfile(listname, updatetext, writebuffer, streamsize, &how);
-    if (fp == nullptr)
-        return false;
-    rewind(fp2);
-    bool ok = writelist(fp, lead, nlead, nullptr, false, fp2, buffer) == parked;
+    bool ok = fflush(fp) == 0;
     if (fclose(fp) != 0)
         ok = false;
     return ok;
 }
 
-// The work of addentry, with the lock taken and the stops held. The list is
-// read and checked through fp, and opened for writing as fp3, before
-// sounds.backup (fp2) is touched; it is emptied only once the backup holds
-// its text on the disk, and rewritten from the backup only if all of that
-// text is read back.
-static addresult update(const char *name)
+static bool writeall(FILE *fp, const char *p, size_t n)
 {
-    char lead[linesize];
-    char string[linesize];
-    char string2[linesize];
-
-    fileopen how;
-    FILE *fp = openfile(listname, readtext, readbuffer, streamsize, &how);
-    if (fp == nullptr)
-        return how == absent ? notfound : unreadable;
-    int nlead = readlead(fp, lead);
-    listtext text;
-    if (nlead < 0 || !measure(fp, &text)) {
-        bool readerror = ferror(fp);
-        fclose(fp); // read only
-        if (readerror)
-            return unreadable;
-        return nlead == -2 ? badend : badstart;
-    }
-    addresult checked = wholelist(nlead + 1 + text.length, string);
-    if (checked == added && !text.closed)
-        checked = badend;
-    if (checked != added) {
-        fclose(fp); // read only
-        return checked;
-    }
-
-    FILE *fp3 = openfile(listname, updatetext, writebuffer, streamsize, &how);
-    if (fp3 == nullptr) {
-        fclose(fp); // read only
-        return how == failed ? unwritable : unreadable;
-    }
-    bool made = false;
-    FILE *fp2 = openbackup(fp, &made);
-    if (fp2 == nullptr) {
-        fclose(fp3); // nothing was written through it
-        fclose(fp);
-        return nobackup;
-    }
-
-    // Park the text after the brace, read again from the start of the
-    // stream that was measured, on the disk. A length other than the one
-    // measured means that another program changed the list meanwhile.
-    addresult result = added;
-    long long parked = -1;
-    rewind(fp);
-    if (readlead(fp, lead) != nlead)
-        result = unreadable;
-    else if ((parked = copylines(fp, fp2, string)) != text.length)
-        result = parked < 0 && !ferror(fp) ? nobackup : unreadable;
-    else if (!syncfile(fp2) || (made && !syncfolder()))
-        result = nobackup; // a new backup's name must be on the disk too
-    else
-        rewind(fp2);
-    fclose(fp); // read only
-
-    bool ok = result == added
-        && writelist(fp3, lead, nlead, name, text.empty, fp2, string2) == parked;
-    if (fclose(fp3) != 0)
-        ok = false;
-    if (result == added && !ok)
-        result = restore(lead, nlead, fp2, parked, string2) ? restored : inbackup;
-    fclose(fp2); // its text is on the disk, or the list is what counts
-    return result;
+    return n == 0 || fwrite(p, 1, n, fp) == n;
 }
 
-addresult addentry(const char *name)
+// Writes the n bytes at p to f. Where text files end lines with CR LF, a
+// line feed that no CR comes before goes out as CR LF (and one that has one
+// stays as it is), as Windows' text streams write a text that they read.
+static bool putlines(textfile *f, const char *p, size_t n)
 {
-    addresult checked = checkname(name);
-    if (checked != added)
-        return checked;
-    switch (lockfile(listname)) {
-    case locked:
-    case nolock:
+    bool ok = true;
+    if (!crlftext)
+        ok = writeall(f->fp, p, n);
+    else {
+        size_t m = 0;
+        for (size_t i = 0; ok && i < n; i++) {
+            if (p[i] == '\n' && !f->cr)
+                crlfpiece[m++] = '\r';
+            crlfpiece[m++] = p[i];
+            f->cr = p[i] == '\r';
+            if (m >= sizeof crlfpiece - 1) {
+                ok = writeall(f->fp, crlfpiece, m);
+                f->written += (long long)m;
+                m = 0;
+            }
+        }
+        ok = ok && writeall(f->fp, crlfpiece, m);
+        n = m;
+    }
+    f->written += (long long)n;
+    if (f->written - f->started >= writeahead) {
+        startwrite(f->fp, f->started, f->written - f->started);
+        f->started = f->written;
+    }
+    return ok;
+}
+
+// What copylines did.
+enum copied { copiedall, readfailed, writefailed, copystopped };
+
+// Copies the n bytes at p, then what is left of from, to to (if given) as
+// text, each piece scanned first where scan is given; a scan ends at a
+// stop that would end the program. Adds the bytes read from from to *read.
+static copied copylines(FILE *from, textfile *to, listscan *scan,
+                        const char *p, size_t n, long long *read)
+{
+    for (;;) {
+        if (scan != nullptr)
+            scanpiece(scan, p, n);
+        if (to != nullptr && !putlines(to, p, n))
+            return writefailed;
+        if (scan != nullptr && stopping())
+            return copystopped;
+        n = fread(piece, 1, piecesize, from);
+        if (n == 0)
+            return ferror(from) ? readfailed : copiedall;
+        p = piece;
+        *read += (long long)n;
+    }
+}
+
+// Reads the list's first piece and what stands before its opening brace: an
+// optional byte-order mark, then up to leadmax white-space characters, kept
+// in c->lead. Returns added once the brace is found, with *at the offset of
+// the byte after it in piece and *got the bytes in piece.
+static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
+{
+    size_t n = fread(piece, 1, piecesize, c->list);
+    if (ferror(c->list))
+        return unreadable;
+    c->read = (long long)n;
+    size_t i = 0;
+    while (i < 3 && i < n && piece[i] == bom[i])
+        i++;
+    if (i == n && i < 3)
+        return badend; // nothing, or the start of a mark: cut before the brace
+    if (i > 0 && i < 3)
+        return badstart;
+    memcpy(c->lead, piece, i);
+    c->nlead = (int)i;
+    long long white = 0;
+    *lines = 1;
+    for (;;) {
+        for (; i < n; i++) {
+            char b = piece[i];
+            if (b != ' ' && b != '\t' && b != '\n' && b != '\r')
+                break;
+            if (white++ < leadmax)
+                c->lead[c->nlead++] = b;
+            *lines += b == '\n';
+        }
+        if (i < n)
+            break;
+        // A piece of white space alone: the rest will tell.
+        n = fread(piece, 1, piecesize, c->list);
+        if (ferror(c->list))
+            return unreadable;
+        if (n == 0)
+            return badend; // white space alone, as a list emptied and cut
+        c->read += (long long)n;
+        i = 0;
+    }
+    if (piece[i] == '\0')
+        return nulbytes;
+    if (piece[i] != '{' || white > leadmax)
+        return badstart;
+    *at = i + 1;
+    *got = n;
+    return added;
+}
+
+// The checking half: reads the list once, scanning its text after the brace
+// while copying it into the new backup (on a list that can be written). Only
+// that new file is made; added means that it is complete and on the disk.
+static addresult check(call *c, const char *name, int length)
+{
+    long long firstline;
+    size_t at, got;
+    addresult result = readlead(c, &firstline, &at, &got);
+    if (result != added)
+        return result;
+    scanstart(&scan, name, length, firstline);
+    if (c->writable) {
+        if (folderat(backupname) || makefile(newname, c->list, &c->backup.fp) != sysok)
+            return nobackup;
+        c->made = true;
+    }
+    switch (copylines(c->list, c->backup.fp != nullptr ? &c->backup : nullptr,
+                      &scan, piece + at, got - at, &c->read)) {
+    case copiedall:
         break;
-    case lockabsent:
-    case lockfailed:
+    case readfailed:
+        return unreadable;
+    case writefailed:
+        return nobackup;
+    case copystopped:
+        return stopped;
+    }
+    if (crlftext && scan.ctrlz)
+        return cutshort;
+    if (scan.nul)
+        return nulbytes;
+    if (!scan.closed)
+        return badend;
+    if (scan.afterline != 0)
+        return textafter;
+    if (scan.present)
+        return present;
+    // What was read is all the list held, and nothing wrote to it meanwhile.
+    filestamp now;
+    if (stampof(c->list, &now) != sysok || memcmp(&now, &c->stamp, sizeof now) != 0
+        || now.size != c->read)
+        return unreadable;
+    if (!c->writable)
+        return unwritable;
+    if (syncfile(c->backup.fp) != sysok)
+        return nobackup;
+    return added;
+}
+
+// Tells whether the name sounds.json leads to the file that was read.
+static bool stillnamed(const call *c)
+{
+    filestamp named;
+    return stampat(listname, &named) == sysok
+        && memcmp(named.id, c->stamp.id, sizeof named.id) == 0;
+}
+
+// Tells whether the list is still the file that was read, unchanged, under
+// its name: added if so, else the outcome for it.
+static addresult samelist(const call *c)
+{
+    filestamp now;
+    if (stampof(c->list, &now) != sysok || memcmp(&now, &c->stamp, sizeof now) != 0)
+        return unreadable;
+    return stillnamed(c) ? added : replaced;
+}
+
+// The one writer of the list: empties it and flushes that to the disk (so
+// that no power cut leaves new text laid over old), then writes the lead,
+// the entry block for name (or, with name null, the list's own opening
+// brace), and all of the backup's text, and flushes the list to the disk.
+// True if all of it is there.
+static bool writelist(call *c, const char *name, bool empty)
+{
+    if (emptyfile(c->list) != sysok || syncfile(c->list) != sysok)
+        return false;
+    textfile list = {c->list, false, 0, 0};
+    char head[sizeof c->lead + sizeof entry + 2 * namemax];
+    int n = c->nlead;
+    memcpy(head, c->lead, n);
+    if (name != nullptr)
+        n += snprintf(head + n, sizeof head - n, entry, name, name, empty ? "" : ",");
+    else
+        head[n++] = '{';
+    long long read = 0;
+    return putlines(&list, head, n) && fseek(c->backup.fp, 0, SEEK_SET) == 0
+        && copylines(c->backup.fp, &list, nullptr, nullptr, 0, &read) == copiedall
+        && read == c->backup.written && syncfile(c->list) == sysok;
+}
+
+// The rewriting half, once the new backup is complete: it becomes
+// sounds.backup, then the list is written anew from it, or, if that fails,
+// put back as it was.
+static addresult rewrite(call *c, const char *name)
+{
+    if (replacefile(newname, backupname) != sysok)
+        return nobackup;
+    c->made = false;
+    // The last moment to end the call with the list as it was.
+    if (stopping())
+        return stopped;
+    addresult same = samelist(c);
+    if (same != added)
+        return same;
+    if (writelist(c, name, scan.empty))
+        return added;
+    return writelist(c, nullptr, false) ? restored : inbackup;
+}
+
+addresult checkname(const char *name, int length)
+{
+    if (length > namemax)
+        return toolong;
+    if (memchr(name, '\\', length) != nullptr)
+        return backslash;
+    for (int i = 0; i < length; i++)
+        if (!pathbyte((unsigned char)name[i]))
+            return badchars;
+    if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
+        return withogg;
+    return added;
+}
+
+// Fills report with what the scan found, where the list was read to its end
+// and what it found still stands in sounds.json.
+static void tell(addresult result, listreport *report)
+{
+    switch (result) {
+    case added:
+    case present:
+    case badend:
+    case textafter:
+    case nulbytes:
+    case cutshort:
+    case nobackup:
+    case unwritable:
+    case restored:
+        break;
+    default:
+        return;
+    }
+    long long down = result == added ? entrylines : 0;
+    report->afterline = scan.afterline + down;
+    report->problems = scan.problems;
+    for (int i = 0; i < problemsshown; i++) {
+        report->shown[i] = scan.shown[i];
+        report->shown[i].line += down;
+    }
+}
+
+addresult addentry(const char *name, listreport *report)
+{
+    report->afterline = 0;
+    report->problems = 0;
+    int length = 0;
+    while (length <= namemax && name[length] != '\0')
+        length++;
+    addresult result = checkname(name, length);
+    if (result != added)
+        return result;
+
+    call c = {};
+    switch (openlist(listname, &c.list, &c.writable)) {
+    case sysok:
+        break;
+    case sysabsent:
+    case sysdenied:
         return notfound;
-    case locknotregular:
+    default:
         return unreadable;
     }
+    sysresult lock = locklist(c.list, c.writable);
+    if (lock == sysfailed) {
+        closefile(c.list); // read-only so far
+        return lockfailed;
+    }
     holdstops();
-    addresult result = update(name);
+    // Another program may have put a new list in place while this one
+    // waited for the lock.
+    if (stampof(c.list, &c.stamp) != sysok)
+        result = unreadable;
+    else if (!stillnamed(&c))
+        result = replaced;
+    else
+        result = check(&c, name, length);
+    if (result == added)
+        result = rewrite(&c, name);
+    if (c.backup.fp != nullptr)
+        closefile(c.backup.fp); // flushed to the disk, or not needed
+    if (c.made)
+        removefile(newname);
     // The lock goes first: a suspend held until now must not keep other
     // programs waiting for as long as this one is stopped.
-    unlockfile();
+    if (lock == sysok)
+        unlocklist(c.list);
+    if (!closefile(c.list) && result == added)
+        result = inbackup;
+    // The entry went into a file that another program has since put a new
+    // list in place of.
+    if (result == added && !stillnamed(&c))
+        result = replaced;
+    tell(result, report);
     releasestops();
     return result;
-}
-
-long long copylines(FILE *from, FILE *to, char *buffer)
-{
-    long long copied = 0;
-    size_t n;
-    while ((n = fread(buffer, 1, linesize, from)) > 0) {
-        if (to != nullptr && fwrite(buffer, 1, n, to) != n)
-            return -1;
-        copied += n;
-    }
-    return ferror(from) ? -1 : copied;
 }

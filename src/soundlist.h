@@ -3,46 +3,61 @@
 #ifndef SOUNDLIST_H
 #define SOUNDLIST_H
 
-#include <cstdio>
-
-// The longest name that addentry takes, and the size of its line buffers.
-const int namemax = 99;
-const int linesize = 5000;
+#include "scan.h"
 
 // What became of one call of addentry.
 enum addresult {
-    added,      // the entry stands at the head of sounds.json
-    notfound,   // sounds.json cannot be opened for reading; no file touched
-    toolong,    // the name is longer than namemax; no file touched
-    badname,    // the name holds a " or \ or a control character; no file touched
-    badutf8,    // the name is not UTF-8 text; no file touched
-    badstart,   // sounds.json does not begin with {; no file touched
-    badend,     // sounds.json does not end with } (it may have been cut
-                // short); no file touched, so sounds.backup keeps its text
-    unreadable, // sounds.json is not a regular file or reading it failed; it
-                // was not changed
-    cutshort,   // a text read of sounds.json ends before the file does (at
-                // a Ctrl-Z on Windows); it was not changed
-    nobackup,   // sounds.backup could not be made or read back whole, or is
-                // not a file of its own; sounds.json was not changed
-    unwritable, // sounds.json cannot be opened for writing; it was not changed
+    added,      // the entry stands at the head of sounds.json, on the disk
+    notfound,   // sounds.json is not there or cannot be opened for reading
+    toolong,    // the name is longer than namemax bytes; no file touched
+    backslash,  // the name holds a backslash; no file touched
+    badchars,   // the name holds a byte other than a-z 0-9 / . _ -
+    withogg,    // the name ends with .ogg, which the game adds itself
+    present,    // the name is a key of the list already
+    badstart,   // sounds.json does not begin with {
+    badend,     // sounds.json ends before the brace that closes its object,
+                // as a list cut short does
+    textafter,  // sounds.json has text after the brace that closes it
+    nulbytes,   // sounds.json holds NUL bytes, as one cut by a power cut may
+    unreadable, // sounds.json is not a regular file, reading it failed, or
+                // another program changed it while it was read
+    cutshort,   // on Windows: sounds.json holds a Ctrl-Z, where Windows ends
+                // a text file
+    nobackup,   // the new sounds.backup could not be made, written, flushed
+                // or named; sounds.json was not changed
+    unwritable, // sounds.json cannot be written; it was not changed
     restored,   // rewriting sounds.json failed; its old text was put back
-    inbackup,   // putting it back failed too; sounds.backup holds the old text
-                // less its opening brace
+    inbackup,   // putting it back failed too; sounds.backup holds the old
+                // text less its opening brace
+    replaced,   // another program put a new sounds.json in place of the
+                // one the entry went into; the name is not in the new one
+    lockfailed, // sounds.json could not be locked; nothing was changed
+    stopped,    // a stop came before the list was touched; nothing was
+                // changed, and the program ends by it
 };
 
-// Puts the entry block for name in front of the members of sounds.json.
-// sounds.backup is left holding the list's old text after its opening brace,
-// and is written only by a call that goes on to rewrite the list. Both are
-// on the disk when the call returns added. One call at a time per list,
-// across processes: a call waits for another's to end. Stops (an interrupt,
-// a closed console) that come during the call are held until both files are
-// closed, then take effect. Prints nothing.
-addresult addentry(const char *name);
+// What a call found in the list, for the prompt loop to show after the
+// outcome. Lines count from 1 in sounds.json as the call leaves it.
+struct listreport {
+    long long afterline; // textafter: the line of what stands after the object
+    int problems;        // what the game would refuse the list for
+    problem shown[problemsshown];
+};
 
-// Copies what is left of from to to through buffer (linesize characters),
-// every byte as it is; with to null it only counts. Returns the number of
-// characters copied, or -1 if a read or a write failed.
-long long copylines(FILE *from, FILE *to, char *buffer);
+// Tells whether the length bytes at name can be added as a name: added if
+// so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
+// and no .ogg at its end.
+addresult checkname(const char *name, int length);
+
+// Puts the entry block for name in front of the members of sounds.json,
+// unless the name is not one the game can load or the list is not one that
+// can be read as a whole object, or holds the name as a key already. While
+// the list is read, its text after the opening brace goes into a new file,
+// which, once flushed to the disk, replaces sounds.backup: the list is
+// emptied only after that. One call at a time per list, across processes:
+// a call waits for another's to end. A stop that comes while the list is
+// read ends the call with nothing changed; one that comes later is held
+// until the list is whole again. Fills report; prints nothing.
+addresult addentry(const char *name, listreport *report);
 
 #endif

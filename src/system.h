@@ -1,98 +1,120 @@
-// Platform layer of addsound: what the C streams cannot do. Opening a file
-// without following a link and without waiting on it, telling its kind and
-// identity, its permission bits, emptying it and flushing it to the disk, a
-// lock held for one insertion, holding the stops that come during one, and
-// the console. systemposix.cpp and systemwin.cpp each implement all of it;
-// the code above reads the same on both systems.
+// Platform layer of addsound: what the C streams cannot do. Opening the list
+// without waiting on it and without opening anything but a file, making a
+// new file that nothing planted can redirect, renaming it over another,
+// telling a file's identity and whether it changed, emptying a file and
+// flushing it to the disk, the lock held for one insertion, the stops held
+// during one, and the console. systemposix.cpp and systemwin.cpp each
+// implement all of it with the one family of results below; the code above
+// reads the same on both systems.
 #ifndef SYSTEM_H
 #define SYSTEM_H
 
+#include <cstddef>
 #include <cstdio>
 
-// How openfile opens a file.
-enum filemode {
-    readtext,   // reading, text stream ("r"); a link is followed
-    readbinary, // reading, binary stream ("rb"); a link is followed
-    updatetext, // writing, text stream, not emptied ("r+"); a link is followed
-    maketext,   // writing and reading, text stream ("w+" but not emptied):
-                // created if absent, never opened through a link
+// What became of a call into the platform layer.
+enum sysresult {
+    sysok,
+    sysabsent,  // there is no file of that name
+    sysnotfile, // not a regular file: a folder, a FIFO, a device, a link
+                // that leads nowhere or to itself
+    sysdenied,  // the system refuses: no permission, a read-only file
+    sysnolocks, // the file system has no locks
+    sysfailed,  // any other failure
 };
 
-// What became of an opening.
-enum fileopen {
-    opened,     // an existing regular file is open
-    created,    // the file did not exist and was created (maketext only)
-    absent,     // there is no file of that name
-    notregular, // a folder, a FIFO, a device, or (maketext) a link
-    failed,     // any other failure, such as missing permissions
+// Text files on this system: true where a line ends with CR LF, as on
+// Windows. There every line feed written goes out as CR LF, and a list that
+// holds a Ctrl-Z is left alone, as Windows' own text files end at one.
+extern const bool crlftext;
+
+// Opens the regular file name, following links, as a binary stream without
+// a buffer of its own: for reading and writing where the system allows,
+// else for reading alone (*writable tells). Anything that is not a regular
+// file is refused, where the system can tell, before it is opened; nothing
+// is ever waited on, and nothing is emptied by the opening.
+sysresult openlist(const char *name, FILE **fp, bool *writable);
+
+// Makes the new file name in the working directory, for reading and
+// writing, as a binary stream without a buffer of its own, with the
+// permission bits (and, where allowed, the owner) of the open file like.
+// Only ever a new file: a link or anything else standing under that name,
+// as a stop may leave, has its name removed (never what it leads to) and
+// the file is made anew; a folder there is refused.
+sysresult makefile(const char *name, FILE *like, FILE **fp);
+
+// Renames from over to, which may be missing or anything but a folder
+// (a link is replaced, not followed), and flushes the working directory
+// to the disk, so that the new name holds after a power cut.
+sysresult replacefile(const char *from, const char *to);
+
+// Removes the name name from the working directory; what it led to is not
+// touched.
+sysresult removefile(const char *name);
+
+// Tells whether name stands for a folder (a link to one counts).
+bool folderat(const char *name);
+
+// A file's identity, with its size and when it was last written to or
+// changed, to compare. Two stamps of one unchanged file are equal.
+struct filestamp {
+    unsigned long long id[3]; // device and file number; on Windows volume
+                              // serial number and 128-bit file id
+    long long size;
+    long long times[2];       // last written, last changed
 };
 
-// Opens the regular file name in mode, with buffer (size bytes) as the
-// stream's buffer. Never waits on a FIFO or a device: anything but a regular
-// file is refused at once, and nothing is truncated by the opening itself.
-// Sets *how; returns nullptr unless it says opened or created.
-FILE *openfile(const char *name, filemode mode, char *buffer, size_t size,
-               fileopen *how);
+// The stamp of the open file fp.
+sysresult stampof(FILE *fp, filestamp *stamp);
 
-// Tells whether two open streams are one file (device and file id; on
-// Windows volume serial and file index). False if either cannot be told.
-bool samefile(FILE *a, FILE *b);
+// The stamp of the file that name leads to now.
+sysresult stampat(const char *name, filestamp *stamp);
 
-// The number of names the open file has (hard links), or -1.
-long links(FILE *fp);
+// Empties the file of fp and puts the stream at its start.
+sysresult emptyfile(FILE *fp);
 
-// Gives the file of to the permission bits of the file of from. Where the
-// system has no such bits it does nothing. False on failure.
-bool copymode(FILE *to, FILE *from);
+// Flushes the file of fp to the disk: once this returns sysok, its text
+// survives a power cut.
+sysresult syncfile(FILE *fp);
 
-// Empties the file of fp and puts the stream at its start. Whatever the
-// stream held in its buffer must have been written or be unwanted.
-bool emptyfile(FILE *fp);
+// Asks the system to start writing length bytes of fp's file, from offset
+// from, to the disk, so that the flush at the end waits less. Does nothing
+// where there is no such request.
+void startwrite(FILE *fp, long long from, long long length);
 
-// Writes the stream's buffer and then flushes the file to the disk. False on
-// failure: the file's text may then not be on the disk.
-bool syncfile(FILE *fp);
+// Waits until this process alone holds the lock on the list open as fp, for
+// writing (writable) or, for a list that cannot be written, for reading.
+// Any copy of the program waits for it, whichever system's program it is
+// (on Linux, the Windows program under Wine too). One lock at a time, and
+// no stop is held while it waits.
+sysresult locklist(FILE *fp, bool writable);
 
-// Flushes the working directory itself to the disk, so that a file created
-// in it keeps its name after a power cut. True where there is nothing to do.
-bool syncfolder();
-
-// What became of lockfile.
-enum lockresult {
-    locked,    // the lock is held
-    nolock,    // the file system has no locks; the file is open all the same
-    lockabsent,     // there is no file of that name
-    locknotregular, // not a regular file
-    lockfailed,     // any other failure
-};
-
-// Opens name and waits until this process alone holds an exclusive lock on
-// it. Another process calling lockfile on the same file waits in turn until
-// unlockfile, whichever system's program it is (on Linux, the Windows
-// program under Wine too). Does not hold any stop while it waits. One lock
-// at a time.
-lockresult lockfile(const char *name);
-
-// Lets the lock go and closes what lockfile opened.
-void unlockfile();
+// Lets the lock go, before the list is closed.
+void unlocklist(FILE *fp);
 
 // From holdstops to releasestops, the stops that would end or suspend the
-// program (an interrupt, a terminate, a hang-up, a quit, a suspend; on
-// Windows the console's Ctrl-C, Ctrl-Break, close, log-off and shut-down
-// events) are held, and a write past a file-size limit fails instead of
-// ending the program. releasestops puts everything back as it was; a stop
-// that came in between then takes effect: the program ends (or is
-// suspended) before releasestops returns.
+// program (signals; on Windows the console's Ctrl-C, Ctrl-Break, close,
+// log-off and shut-down events) are held, and a write past a file-size limit
+// fails instead of ending the program. stopping tells whether one that
+// would end it has come meanwhile. releasestops puts everything back as it
+// was; a stop that came in between then takes effect: the program ends (or
+// is suspended) before releasestops returns.
 void holdstops();
+bool stopping();
 void releasestops();
 
-// Prepares standard input and output for the prompt loop: on a console
-// that would not give or show UTF-8, names typed there arrive as UTF-8 and
-// text written shows as such. Call once, first.
+// Prepares standard input and output for the prompt loop: a write to a
+// closed pipe fails instead of ending the program; piped input is read as
+// bytes; on a console that would not give or show UTF-8, names typed there
+// arrive as UTF-8 and text written shows as such. Call once, first.
 void startconsole();
 
-// The next byte of standard input, or EOF at its end or on an error. From a
-// console the bytes are UTF-8, whatever the console's code page.
+// The next byte of standard input; inputend at its end, inputfailed when
+// reading it failed. From a console the bytes are UTF-8, whatever the
+// console's code page. A console read cut short by Ctrl-C ends the program
+// as the interrupt does.
+const int inputend = -1;
+const int inputfailed = -2;
 int readbyte();
 
 // Writes text (UTF-8) to standard output and flushes it. False on failure.

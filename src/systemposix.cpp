@@ -1,202 +1,263 @@
-// Platform layer, POSIX side: opening files by descriptor so that a link or a
-// FIFO is never waited on or written through, flock for the lock, blocked
-// signals for the stops, fsync for the disk. See system.h.
+// Platform layer, POSIX side (see system.h): files opened by descriptor so
+// that nothing but a regular file is opened and no link is written through,
+// an open-file-description lock on one byte far past the end of the list,
+// signals blocked by the system call itself, fsync for the disk.
 #include "system.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <initializer_list>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-// Turns an open descriptor of a regular file into a stream in mode. Closes
-// fd on failure.
-static FILE *streamof(int fd, const char *mode, char *buffer, size_t size)
+#ifndef F_OFD_SETLKW
+#include <sys/file.h>
+#endif
+
+const bool crlftext = false;
+
+static sysresult fromerrno(int error)
 {
-    // The descriptor was opened without waiting; reads and writes of a
-    // regular file never wait anyway, but a stream wants the plain flags.
+    switch (error) {
+    case ENOENT:
+        return sysabsent;
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+    case ENOTDIR:
+        return sysnotfile;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return sysdenied;
+    default:
+        return sysfailed;
+    }
+}
+
+// Turns the descriptor of a regular file into a binary stream without a
+// buffer of its own. Closes fd on failure.
+static sysresult streamof(int fd, const char *mode, FILE **fp)
+{
     int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
         close(fd);
-        return nullptr;
+        return sysfailed;
     }
-    FILE *fp = fdopen(fd, mode);
-    if (fp == nullptr) {
+    *fp = fdopen(fd, mode);
+    if (*fp == nullptr) {
         close(fd);
-        return nullptr;
+        return sysfailed;
     }
-    setvbuf(fp, buffer, _IOFBF, size);
-    return fp;
+    // Every write reaches the file at once: a stream never holds text
+    // that a failed write left behind.
+    if (setvbuf(*fp, nullptr, _IONBF, 0) != 0) {
+        fclose(*fp);
+        *fp = nullptr;
+        return sysfailed;
+    }
+    return sysok;
 }
 
-FILE *openfile(const char *name, filemode mode, char *buffer, size_t size,
-               fileopen *how)
+sysresult openlist(const char *name, FILE **fp, bool *writable)
 {
-    int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const char *cmode = "r";
-    if (mode == updatetext) {
-        flags |= O_RDWR;
-        cmode = "r+";
-    } else if (mode == maketext) {
-        flags |= O_RDWR | O_NOFOLLOW;
-        cmode = "w+";
-    }
-    *how = opened;
-    int fd = open(name, flags);
-    if (fd < 0 && errno == ENOENT && mode == maketext) {
-        // New files start private; copymode gives them their bits.
-        fd = open(name, flags | O_CREAT | O_EXCL, 0600);
-        *how = created;
-    }
-    if (fd < 0) {
-        if (errno == ENOENT)
-            *how = absent;
-        else if (errno == ELOOP || errno == EISDIR || errno == ENXIO)
-            *how = notregular; // a link, a folder, a FIFO without a reader
-        else
-            *how = failed;
-        return nullptr;
-    }
+    // A device is never opened: opening one may do something.
     struct stat st;
-    bool known = fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        *how = known ? notregular : failed;
+    if (stat(name, &st) != 0)
+        return fromerrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return sysnotfile;
+    int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(name, flags | O_RDWR);
+    *writable = fd >= 0;
+    if (fd < 0 && fromerrno(errno) == sysdenied)
+        fd = open(name, flags | O_RDONLY);
+    if (fd < 0)
+        return fromerrno(errno);
+    // What was opened may have been put there since it was looked at.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return nullptr;
+        return sysnotfile;
     }
-    FILE *fp = streamof(fd, cmode, buffer, size);
-    if (fp == nullptr)
-        *how = failed;
-    return fp;
+    return streamof(fd, *writable ? "r+b" : "rb", fp);
 }
 
-bool samefile(FILE *a, FILE *b)
-{
-    struct stat sa, sb;
-    return fstat(fileno(a), &sa) == 0 && fstat(fileno(b), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-long links(FILE *fp)
+sysresult makefile(const char *name, FILE *like, FILE **fp)
 {
     struct stat st;
-    return fstat(fileno(fp), &st) == 0 ? (long)st.st_nlink : -1;
+    if (fstat(fileno(like), &st) != 0)
+        return sysfailed;
+    int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    // New files start private, whatever the umask; fchmod widens them.
+    int fd = open(name, flags, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(name) == 0)
+        fd = open(name, flags, 0600);
+    if (fd < 0)
+        return fromerrno(errno);
+    // The owner is kept where this process may give it, as when root adds
+    // a name to someone's list; elsewhere the file stays this user's.
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    if (fchmod(fd, st.st_mode & 0777) != 0) {
+        close(fd);
+        unlink(name);
+        return sysfailed;
+    }
+    sysresult result = streamof(fd, "w+b", fp);
+    if (result != sysok)
+        unlink(name);
+    return result;
 }
 
-bool copymode(FILE *to, FILE *from)
-{
-    struct stat st;
-    return fstat(fileno(from), &st) == 0
-        && fchmod(fileno(to), st.st_mode & 07777) == 0;
-}
-
-bool emptyfile(FILE *fp)
-{
-    if (fflush(fp) != 0 || ftruncate(fileno(fp), 0) != 0)
-        return false;
-    rewind(fp);
-    return ferror(fp) == 0;
-}
-
-bool syncfile(FILE *fp)
-{
-    return fflush(fp) == 0 && fsync(fileno(fp)) == 0;
-}
-
-bool syncfolder()
+// Flushes the working directory to the disk.
+static sysresult syncfolder()
 {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = fsync(fd) == 0;
+        return fromerrno(errno);
+    sysresult result = fsync(fd) == 0 ? sysok : sysfailed;
     if (close(fd) != 0)
-        ok = false;
-    return ok;
+        result = sysfailed;
+    return result;
 }
 
-static int lockfd = -1;
-static int winefd = -1;
-
-// The Windows program run under Wine locks one byte far past the end of the
-// list (offset 0x7FFFFFFF00000000) with a POSIX lock, which flock does not
-// see. A lock of the same byte held by an open file description excludes it
-// as well, and unlike a plain POSIX lock is not dropped when another
-// descriptor of the file is closed. It needs the list open for writing; a
-// list that cannot be, or a system without such locks, goes without it (the
-// flock still keeps this program's copies apart).
-static void lockforwine(const char *name)
+sysresult replacefile(const char *from, const char *to)
 {
-#ifdef F_OFD_SETLKW
-    if (sizeof(off_t) < 8)
-        return;
-    winefd = open(name, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (winefd < 0)
-        return;
-    struct flock byte = {};
-    byte.l_type = F_WRLCK;
-    byte.l_whence = SEEK_SET;
-    byte.l_start = (off_t)0x7FFFFFFF << 32;
-    byte.l_len = 1;
-    while (fcntl(winefd, F_OFD_SETLKW, &byte) != 0 && errno == EINTR) {
-    }
+    if (rename(from, to) != 0)
+        return fromerrno(errno);
+    return syncfolder();
+}
+
+sysresult removefile(const char *name)
+{
+    return unlink(name) == 0 ? sysok : fromerrno(errno);
+}
+
+bool folderat(const char *name)
+{
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static void stamp(const struct stat &st, filestamp *s)
+{
+    *s = {};
+    s->id[0] = (unsigned long long)st.st_dev;
+    s->id[1] = (unsigned long long)st.st_ino;
+    s->size = (long long)st.st_size;
+    s->times[0] = (long long)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    s->times[1] = (long long)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+sysresult stampof(FILE *fp, filestamp *s)
+{
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0)
+        return fromerrno(errno);
+    stamp(st, s);
+    return sysok;
+}
+
+sysresult stampat(const char *name, filestamp *s)
+{
+    struct stat st;
+    if (stat(name, &st) != 0)
+        return fromerrno(errno);
+    stamp(st, s);
+    return sysok;
+}
+
+sysresult emptyfile(FILE *fp)
+{
+    if (fflush(fp) != 0 || ftruncate(fileno(fp), 0) != 0)
+        return sysfailed;
+    rewind(fp);
+    return ferror(fp) ? sysfailed : sysok;
+}
+
+sysresult syncfile(FILE *fp)
+{
+    return fflush(fp) == 0 && fsync(fileno(fp)) == 0 ? sysok : sysfailed;
+}
+
+void startwrite(FILE *fp, long long from, long long length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    sync_file_range(fileno(fp), from, length, SYNC_FILE_RANGE_WRITE);
 #else
-    (void)name;
+    (void)fp;
+    (void)from;
+    (void)length;
 #endif
 }
 
-lockresult lockfile(const char *name)
+// The byte that is locked: the Windows program takes the same one, as Wine
+// turns its lock into a POSIX lock of that byte. A lock held by an open file
+// description and a POSIX lock wait for each other, across processes.
+static const off_t lockedbyte = (off_t)0x7FFFFFFF << 32;
+
+sysresult locklist(FILE *fp, bool writable)
 {
-    lockfd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (lockfd < 0)
-        return errno == ENOENT ? lockabsent
-             : errno == ENXIO || errno == ELOOP ? locknotregular : lockfailed;
-    struct stat st;
-    bool known = fstat(lockfd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        unlockfile();
-        return known ? locknotregular : lockfailed;
-    }
-    // flock, not fcntl: closing any other descriptor of the file, as every
-    // stream of the call does, would drop an fcntl lock.
-    while (flock(lockfd, LOCK_EX) != 0) {
+#ifdef F_OFD_SETLKW
+    struct flock byte = {};
+    byte.l_type = writable ? F_WRLCK : F_RDLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = lockedbyte;
+    byte.l_len = 1;
+    while (fcntl(fileno(fp), F_OFD_SETLKW, &byte) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
-            return nolock;
-        unlockfile();
-        return lockfailed;
+        return errno == ENOLCK || errno == EOPNOTSUPP ? sysnolocks : sysfailed;
     }
-    lockforwine(name);
-    return locked;
+    return sysok;
+#else
+    // Without locks of open file descriptions: flock, which closing no
+    // other descriptor lets go.
+    (void)writable;
+    while (flock(fileno(fp), LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == ENOLCK || errno == EOPNOTSUPP ? sysnolocks : sysfailed;
+    }
+    return sysok;
+#endif
 }
 
-void unlockfile()
+void unlocklist(FILE *fp)
 {
-    // Closing the last descriptor of each lets its lock go.
-    if (winefd >= 0)
-        close(winefd);
-    if (lockfd >= 0)
-        close(lockfd);
-    winefd = -1;
-    lockfd = -1;
+#ifdef F_OFD_SETLKW
+    struct flock byte = {};
+    byte.l_type = F_UNLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = lockedbyte;
+    byte.l_len = 1;
+    fcntl(fileno(fp), F_OFD_SETLK, &byte);
+#else
+    flock(fileno(fp), LOCK_UN);
+#endif
 }
 
-static sigset_t oldmask;
+// The signal masks as the kernel keeps them: the C library's own calls
+// leave out the two signals it keeps for itself (32 and 33), which end a
+// program all the same.
+typedef unsigned long long kernelset;
+static kernelset oldmask;
 static struct sigaction oldxfsz;
 
-// Every signal that can be held is: an interrupt, a terminate, a hang-up,
-// a quit and a suspend, and all others whose default ends the program
-// (an alarm, SIGUSR1, ...). Not those that a fault of the program itself
-// raises, which cannot wait.
+static int masksignals(int how, const kernelset *set, kernelset *old)
+{
+    return (int)syscall(SYS_rt_sigprocmask, how, set, old, sizeof(kernelset));
+}
+
+// Every signal is held, those a fault of the program raises included: sent
+// by another program they wait like the rest, and a real fault is still
+// delivered by the kernel.
 void holdstops()
 {
-    sigset_t stops;
-    sigfillset(&stops);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXFSZ})
-        sigdelset(&stops, sig);
-    sigprocmask(SIG_BLOCK, &stops, &oldmask);
+    kernelset all = ~0ull;
+    masksignals(SIG_BLOCK, &all, &oldmask);
     // Blocked, SIGXFSZ would end the program once let through: ignored,
     // a write past the limit just fails.
     struct sigaction ignore = {};
@@ -205,20 +266,40 @@ void holdstops()
     sigaction(SIGXFSZ, &ignore, &oldxfsz);
 }
 
+// The signals whose default does not end the program.
+static kernelset bit(int sig)
+{
+    return 1ull << (sig - 1);
+}
+
+bool stopping()
+{
+    kernelset pending = 0;
+    if (syscall(SYS_rt_sigpending, &pending, sizeof pending) != 0)
+        return false;
+    kernelset harmless = bit(SIGCHLD) | bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN)
+        | bit(SIGTTOU) | bit(SIGURG) | bit(SIGWINCH) | bit(SIGSTOP);
+    return (pending & ~oldmask & ~harmless) != 0;
+}
+
 void releasestops()
 {
     sigaction(SIGXFSZ, &oldxfsz, nullptr);
     // Any stop that came is delivered here, before this returns.
-    sigprocmask(SIG_SETMASK, &oldmask, nullptr);
+    masksignals(SIG_SETMASK, &oldmask, nullptr);
 }
 
 void startconsole()
 {
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int readbyte()
 {
-    return getchar();
+    int c = getchar();
+    if (c == EOF)
+        return ferror(stdin) ? inputfailed : inputend;
+    return c;
 }
 
 bool writetext(const char *text)

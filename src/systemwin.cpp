@@ -1,13 +1,16 @@
 // The Windows side of the platform layer of addsound (see system.h): files
-// opened through the Windows API and handed to the C streams, a lock far
-// beyond the end of the list, a console control handler that holds the
-// console's stops, and a console read and written in UTF-16.
+// opened through the Windows API and handed to the C streams as binary
+// streams, a new backup made only where nothing stands and renamed over the
+// old one, a lock far beyond the end of the list, a console control handler
+// that holds the console's stops, and a console read and written in UTF-16.
 #include "system.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+const bool crlftext = true;
 
 // The handle under the stream fp, or INVALID_HANDLE_VALUE.
 static HANDLE handleof(FILE *fp)
@@ -18,65 +21,37 @@ static HANDLE handleof(FILE *fp)
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-// What the open handle h is: fileopen's opened for a regular file (the
-// attributes refused aside), notregular for anything else, failed if it
-// cannot be told.
-static fileopen kindof(HANDLE h, DWORD refused)
+static sysresult fromerror(DWORD error)
 {
-    if (GetFileType(h) != FILE_TYPE_DISK)
-        return notregular;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info))
-        return failed;
-    return (info.dwFileAttributes & refused) != 0 ? notregular : opened;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return sysabsent;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return sysdenied;
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_DIRECTORY:
+        return sysnotfile;
+    default:
+        return sysfailed;
+    }
 }
 
-// Tells whether the open handle h is the file name itself, in the folder
-// that name names, and not a file that a link leads to. True when it cannot
-// be told. Windows opens a link itself when asked to, and the attributes
-// tell it; Wine follows a Unix symbolic link all the same and shows a plain
-// file, and only the final path of what it opened tells. name is a bare
-// file name, in the working directory. The paths are
-// asked for in UTF-16, as a folder's name may hold any character.
-static bool itself(HANDLE h, const char *name)
+// Tells whether error is that another program holds the file for a moment
+// without sharing it, as a virus scanner or a sync client does.
+static bool held(DWORD error)
 {
-    static const DWORD size = 32768;
-    static wchar_t wname[MAX_PATH];
-    static wchar_t full[size];
-    static wchar_t expected[size];
-    static wchar_t got[size];
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wname, MAX_PATH) == 0)
-        return true;
-    wchar_t *base = nullptr;
-    DWORD n = GetFullPathNameW(wname, size, full, &base);
-    if (n == 0 || n >= size || base == nullptr)
-        return true;
-    *base = L'\0'; // full is now the folder
-    HANDLE d = CreateFileW(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE
-                           | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (d == INVALID_HANDLE_VALUE)
-        return true;
-    n = GetFinalPathNameByHandleW(d, expected, size, FILE_NAME_NORMALIZED);
-    CloseHandle(d);
-    if (n == 0 || n >= size)
-        return true;
-    if (expected[n - 1] != L'\\')
-        expected[n++] = L'\\';
-    expected[n] = L'\0';
-    if (n + lstrlenW(wname) >= size)
-        return true;
-    lstrcatW(expected, wname);
-    n = GetFinalPathNameByHandleW(h, got, size, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= size)
-        return true;
-    return lstrcmpiW(expected, got) == 0;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Opens name with CreateFileA, shared with every other handle of the file.
-// A program that holds the file for a moment without sharing it (a virus
-// scanner, a sync client) is waited for, a few seconds at most. Leaves the
-// error of the last try for GetLastError.
+// Opens name with CreateFileA, shared with every other handle of the file. A
+// program that holds the file without sharing it is waited for, a few
+// seconds at most: this runs before any stop is held. Leaves the error of
+// the last try for GetLastError.
 static HANDLE createfile(const char *name, DWORD access, DWORD disposition,
                          DWORD flags)
 {
@@ -85,217 +60,233 @@ static HANDLE createfile(const char *name, DWORD access, DWORD disposition,
         HANDLE h = CreateFileA(name, access, share, nullptr, disposition,
                                flags, nullptr);
         DWORD error = GetLastError();
-        if (h != INVALID_HANDLE_VALUE || tries == 50
-            || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION))
+        if (h != INVALID_HANDLE_VALUE || tries == 30 || !held(error))
             return h;
         Sleep(100);
         SetLastError(error);
     }
 }
 
-// Opens name as the reading, writing or making of mode asks, shared with
-// every other handle of the file, and hands it to a C stream with buffer.
-// A file is never emptied by the opening, and maketext never opens a link:
-// it takes the link itself and refuses it. A folder cannot be opened as a
-// file on Windows (access denied); that is told as failed, not notregular,
-// as the open itself failed and the name is not looked up a second time.
-FILE *openfile(const char *name, filemode mode, char *buffer, size_t size,
-               fileopen *how)
+// Hands the open handle h of a regular file to a binary C stream without a
+// buffer of its own. Closes h on failure.
+static sysresult streamof(HANDLE h, bool writable, FILE **fp)
 {
-    bool reading = mode == readtext || mode == readbinary;
-    DWORD access = reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    DWORD flags = FILE_ATTRIBUTE_NORMAL;
-    if (mode == maketext)
-        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE h = createfile(name, access, OPEN_EXISTING, flags);
-    DWORD error = GetLastError();
-    bool made = false;
-    if (h == INVALID_HANDLE_VALUE && mode == maketext
-        && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-        // Made only where nothing stands, not even a link that leads
-        // nowhere: the system refuses to make a new file through one.
-        h = createfile(name, access, CREATE_NEW, flags);
-        error = GetLastError();
-        made = true;
-    }
-    if (h == INVALID_HANDLE_VALUE) {
-        bool missing = error == ERROR_FILE_NOT_FOUND
-            || error == ERROR_PATH_NOT_FOUND;
-        *how = missing ? absent : failed;
-        return nullptr;
-    }
-
-    DWORD refused = FILE_ATTRIBUTE_DIRECTORY;
-    if (mode == maketext)
-        refused |= FILE_ATTRIBUTE_REPARSE_POINT;
-    fileopen kind = kindof(h, refused);
-    if (kind == opened && mode == maketext && !itself(h, name))
-        kind = notregular;
-    if (kind != opened) {
-        *how = kind;
-        CloseHandle(h);
-        return nullptr;
-    }
-
-    int osflags = 0;
-    const char *streammode = "";
-    switch (mode) {
-    case readtext:
-        osflags = _O_RDONLY | _O_TEXT;
-        streammode = "r";
-        break;
-    case readbinary:
-        osflags = _O_RDONLY;
-        streammode = "rb";
-        break;
-    case updatetext:
-        osflags = _O_TEXT;
-        streammode = "r+";
-        break;
-    case maketext:
-        osflags = _O_TEXT;
-        // The file was opened without being emptied; "w+" only tells the
-        // stream that it may read and write.
-        streammode = "w+";
-        break;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), osflags);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h),
+                             _O_BINARY | (writable ? 0 : _O_RDONLY));
     if (fd < 0) {
-        *how = failed;
         CloseHandle(h);
-        return nullptr;
+        return sysfailed;
     }
-    FILE *fp = _fdopen(fd, streammode);
-    if (fp == nullptr) {
-        *how = failed;
+    *fp = _fdopen(fd, writable ? "r+b" : "rb");
+    if (*fp == nullptr) {
         _close(fd); // closes the handle too
-        return nullptr;
+        return sysfailed;
     }
-    if (setvbuf(fp, buffer, _IOFBF, size) != 0) {
-        *how = failed;
-        fclose(fp);
-        return nullptr;
+    // Every write reaches the file at once: a stream never holds text
+    // that a failed write left behind.
+    if (setvbuf(*fp, nullptr, _IONBF, 0) != 0) {
+        fclose(*fp);
+        *fp = nullptr;
+        return sysfailed;
     }
-    *how = made ? created : opened;
-    return fp;
+    return sysok;
 }
 
-// Tells whether both streams are one file: the same volume serial number and
-// file index. False if either cannot be asked.
-bool samefile(FILE *a, FILE *b)
-{
-    BY_HANDLE_FILE_INFORMATION ia;
-    BY_HANDLE_FILE_INFORMATION ib;
-    if (!GetFileInformationByHandle(handleof(a), &ia)
-        || !GetFileInformationByHandle(handleof(b), &ib))
-        return false;
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
-        && ia.nFileIndexHigh == ib.nFileIndexHigh
-        && ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
-// The number of names (hard links) the file of fp has, or -1.
-long links(FILE *fp)
+// Tells whether the open handle h is a regular file.
+static bool regular(HANDLE h)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handleof(fp), &info))
-        return -1;
-    return (long)info.nNumberOfLinks;
+    return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Windows files have no permission bits to copy.
-bool copymode(FILE *, FILE *)
+sysresult openlist(const char *name, FILE **fp, bool *writable)
 {
-    return true;
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fromerror(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return sysnotfile;
+    HANDLE h = createfile(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL);
+    *writable = h != INVALID_HANDLE_VALUE;
+    if (!*writable && GetLastError() == ERROR_ACCESS_DENIED)
+        h = createfile(name, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    if (!regular(h)) {
+        CloseHandle(h);
+        return sysnotfile;
+    }
+    return streamof(h, *writable, fp);
 }
 
-// Writes what the stream holds, cuts the file to nothing and puts the
-// stream at its start. False if any of it failed.
-bool emptyfile(FILE *fp)
+// Makes name, only where nothing stands under it, not even a link that
+// leads nowhere: Windows makes no new file through one.
+static HANDLE makenew(const char *name)
+{
+    // Shared for deleting, so that it can be renamed while open.
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Windows files have no permission bits to copy: a new file takes what its
+// folder gives.
+sysresult makefile(const char *name, FILE *, FILE **fp)
+{
+    HANDLE h = makenew(name);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return fromerror(error);
+        // DeleteFile takes a link itself away, never what it leads to, and
+        // refuses a folder.
+        if (!DeleteFileA(name))
+            return fromerror(GetLastError());
+        h = makenew(name);
+        if (h == INVALID_HANDLE_VALUE)
+            return fromerror(GetLastError());
+    }
+    sysresult result = streamof(h, true, fp);
+    if (result != sysok)
+        DeleteFileA(name);
+    return result;
+}
+
+// MOVEFILE_WRITE_THROUGH returns once the new name is on the disk: a
+// folder needs no flush of its own. A program that holds the old file for
+// a moment is waited for, a second at most, as stops may be held.
+sysresult replacefile(const char *from, const char *to)
+{
+    for (int tries = 0;; tries++) {
+        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return sysok;
+        DWORD error = GetLastError();
+        if (tries == 10 || !(held(error) || error == ERROR_ACCESS_DENIED))
+            return fromerror(error);
+        Sleep(100);
+    }
+}
+
+sysresult removefile(const char *name)
+{
+    return DeleteFileA(name) ? sysok : fromerror(GetLastError());
+}
+
+bool folderat(const char *name)
+{
+    DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// GetFileInformationByHandleEx came with Vista, its 128-bit file id with
+// Windows 8 (ReFS reuses 64-bit file indexes): both are looked up when
+// first needed and used where present.
+typedef BOOL(WINAPI *informationex)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+static informationex getinformationex;
+static bool lookedup;
+
+// The class and layout of the 128-bit file id, as Windows 8 gives them.
+static const int fileidinfo = 18;
+struct fileid128 {
+    ULONGLONG volume;
+    BYTE id[16];
+};
+
+static sysresult stamphandle(HANDLE h, filestamp *s)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info))
+        return fromerror(GetLastError());
+    *s = {};
+    s->id[0] = info.dwVolumeSerialNumber;
+    s->id[1] = (ULONGLONG)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+    s->size = (long long)((ULONGLONG)info.nFileSizeHigh << 32 | info.nFileSizeLow);
+    s->times[0] = (long long)((ULONGLONG)info.ftLastWriteTime.dwHighDateTime << 32
+                              | info.ftLastWriteTime.dwLowDateTime);
+    if (!lookedup) {
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        if (kernel != nullptr)
+            getinformationex = reinterpret_cast<informationex>(
+                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFileInformationByHandleEx")));
+        lookedup = true;
+    }
+    if (getinformationex == nullptr)
+        return sysok;
+    fileid128 id;
+    if (getinformationex(h, (FILE_INFO_BY_HANDLE_CLASS)fileidinfo, &id, sizeof id)) {
+        s->id[0] = id.volume;
+        memcpy(&s->id[1], id.id, 8);
+        memcpy(&s->id[2], id.id + 8, 8);
+    }
+    FILE_BASIC_INFO basic;
+    if (getinformationex(h, FileBasicInfo, &basic, sizeof basic))
+        s->times[1] = basic.ChangeTime.QuadPart;
+    return sysok;
+}
+
+sysresult stampof(FILE *fp, filestamp *s)
+{
+    return stamphandle(handleof(fp), s);
+}
+
+sysresult stampat(const char *name, filestamp *s)
+{
+    HANDLE h = createfile(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    sysresult result = stamphandle(h, s);
+    CloseHandle(h);
+    return result;
+}
+
+sysresult emptyfile(FILE *fp)
 {
     if (fflush(fp) != 0)
-        return false;
+        return sysfailed;
     HANDLE h = handleof(fp);
     LARGE_INTEGER start = {};
-    // The stream's next seek sets the position it keeps for itself.
-    return h != INVALID_HANDLE_VALUE
-        && SetFilePointerEx(h, start, nullptr, FILE_BEGIN)
-        && SetEndOfFile(h)
-        && fseek(fp, 0, SEEK_SET) == 0;
+    // The stream's seek then sets the position it keeps for itself.
+    bool ok = h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, start, nullptr, FILE_BEGIN)
+        && SetEndOfFile(h) && fseek(fp, 0, SEEK_SET) == 0;
+    return ok ? sysok : sysfailed;
 }
 
-// Writes what the stream holds and has Windows put the file on the disk.
-// The stream must be open for writing: Windows refuses to flush a handle
-// open only for reading.
-bool syncfile(FILE *fp)
+// Windows refuses to flush a handle open only for reading.
+sysresult syncfile(FILE *fp)
 {
-    return fflush(fp) == 0 && _commit(_fileno(fp)) == 0;
+    return fflush(fp) == 0 && FlushFileBuffers(handleof(fp)) ? sysok : sysfailed;
 }
 
-// Windows keeps a new file's name without a flush of its folder.
-bool syncfolder()
+// Windows has no request to start writing early.
+void startwrite(FILE *, long long, long long)
 {
-    return true;
 }
 
 // The lock is on one byte far beyond the end of any list: Windows' locks are
-// mandatory, and a lock on the text would stop this very program's reads and
-// writes of it through its other handles.
+// mandatory, and a lock on the text would stop other programs' reads of it.
 static const DWORD lockoffsethigh = 0x7FFFFFFF;
 
-static HANDLE lockhandle = INVALID_HANDLE_VALUE;
-static bool lockheld;
-
-// Opens name for reading (shared with every other handle) and waits in
-// LockFileEx for the exclusive lock. A file system without locks leaves the
-// file open, unlocked.
-lockresult lockfile(const char *name)
+sysresult locklist(FILE *fp, bool)
 {
-    if (lockhandle != INVALID_HANDLE_VALUE)
-        return lockfailed;
-    HANDLE h = createfile(name, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return lockabsent;
-        return lockfailed;
-    }
-    fileopen kind = kindof(h, FILE_ATTRIBUTE_DIRECTORY);
-    if (kind != opened) {
-        CloseHandle(h);
-        return kind == notregular ? locknotregular : lockfailed;
-    }
     OVERLAPPED at = {};
     at.OffsetHigh = lockoffsethigh;
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
-        DWORD error = GetLastError();
-        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
-            lockhandle = h;
-            lockheld = false;
-            return nolock;
-        }
-        CloseHandle(h);
-        return lockfailed;
-    }
-    lockhandle = h;
-    lockheld = true;
-    return locked;
+    if (LockFileEx(handleof(fp), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+        return sysok;
+    DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+        return sysnolocks;
+    return sysfailed;
 }
 
-// Closing the handle would let the lock go as well; the unlock only makes
-// it go at once.
-void unlockfile()
+void unlocklist(FILE *fp)
 {
-    if (lockhandle == INVALID_HANDLE_VALUE)
-        return;
-    if (lockheld) {
-        OVERLAPPED at = {};
-        at.OffsetHigh = lockoffsethigh;
-        UnlockFileEx(lockhandle, 0, 1, 0, &at);
-    }
-    CloseHandle(lockhandle);
-    lockhandle = INVALID_HANDLE_VALUE;
-    lockheld = false;
+    OVERLAPPED at = {};
+    at.OffsetHigh = lockoffsethigh;
+    UnlockFileEx(handleof(fp), 0, 1, 0, &at);
 }
 
 // What Windows' own handling of a console stop ends the program with.
@@ -309,8 +300,9 @@ static bool stopped;  // a stop came while holding
 // Runs on a thread of its own for each console event. Outside a call it
 // leaves the event to the next handler, Windows' own, which ends the
 // program. Inside one it notes the event and never returns: releasestops
-// ends the process, this thread with it. (Windows ends a program a few
-// seconds after a close, log-off or shut-down event all the same.)
+// ends the process, this thread with it. (Windows ends a program about five
+// seconds after a close, log-off or shut-down event all the same; a call
+// holds the stops for less than that.)
 static BOOL WINAPI stophandler(DWORD event)
 {
     switch (event) {
@@ -352,6 +344,16 @@ void holdstops()
     LeaveCriticalSection(&stopguard);
 }
 
+bool stopping()
+{
+    if (!handling)
+        return false;
+    EnterCriticalSection(&stopguard);
+    bool stop = stopped;
+    LeaveCriticalSection(&stopguard);
+    return stop;
+}
+
 // A stop that came while held ends the process here, as Windows would have.
 // One that comes after the guard is left goes to Windows' own handling.
 void releasestops()
@@ -380,7 +382,7 @@ static int narrowlength;
 static int narrowat;
 static wchar_t carried;   // a high surrogate or CR that ended the last read
 static bool linestart = true;
-static bool inputended;
+static int inputover;     // inputend or inputfailed, once input is over
 
 // Tells whether handle h is a console.
 static bool console(HANDLE h)
@@ -390,20 +392,24 @@ static bool console(HANDLE h)
 }
 
 // Where standard input or output is a console, it is read and written in
-// UTF-16 so that the console's code page does not matter; elsewhere the C
-// streams carry the bytes as they are.
+// UTF-16 so that the console's code page does not matter. Elsewhere the C
+// streams carry the bytes as they are: piped input as bytes (a Ctrl-Z in
+// it is a byte like any other, not its end), output as text.
 void startconsole()
 {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     consolein = console(in) ? in : INVALID_HANDLE_VALUE;
     consoleout = console(out) ? out : INVALID_HANDLE_VALUE;
+    if (consolein == INVALID_HANDLE_VALUE)
+        _setmode(_fileno(stdin), _O_BINARY);
 }
 
 // Reads the console until it gives at least one byte, into narrow. CR LF
-// becomes a line feed, as the C runtime makes it. False at the end of input
-// (a line that begins with Ctrl-Z) or on an error.
-static bool readconsole()
+// becomes a line feed, as the C runtime makes it. Returns 0, or inputend at
+// the end of input (a line that begins with Ctrl-Z), or inputfailed. A read
+// that Ctrl-C cut short ends the program as the interrupt itself does.
+static int readconsole()
 {
     for (;;) {
         DWORD n = 0;
@@ -411,14 +417,18 @@ static bool readconsole()
             wide[n++] = carried;
         carried = 0;
         DWORD got = 0;
-        if (!ReadConsoleW(consolein, wide + n, widesize - n, &got, nullptr))
-            got = 0;
+        SetLastError(0);
+        BOOL ok = ReadConsoleW(consolein, wide + n, widesize - n, &got, nullptr);
+        if (GetLastError() == ERROR_OPERATION_ABORTED)
+            ExitProcess(stopstatus);
+        if (!ok)
+            return inputfailed;
         if (got == 0 && n == 0)
-            return false;
+            return inputend;
         bool more = got > 0;
         n += got;
         if (linestart && wide[0] == 0x1A)
-            return false;
+            return inputend;
         // Keep back what the next read may complete.
         wchar_t last = wide[n - 1];
         if (more && (last == L'\r' || (last >= 0xD800 && last <= 0xDBFF))) {
@@ -437,21 +447,28 @@ static bool readconsole()
                                            narrow, (int)sizeof narrow,
                                            nullptr, nullptr);
         narrowat = 0;
-        return narrowlength > 0;
+        return narrowlength > 0 ? 0 : inputfailed;
     }
 }
 
-// From a console, the bytes of what was typed as UTF-8; once the input has
-// ended it stays ended. Elsewhere the C stream's next byte.
+// From a console, the bytes of what was typed as UTF-8; once the input is
+// over it stays over. Elsewhere the C stream's next byte.
 int readbyte()
 {
-    if (consolein == INVALID_HANDLE_VALUE)
-        return getchar();
-    if (inputended)
-        return EOF;
-    if (narrowat == narrowlength && !readconsole()) {
-        inputended = true;
-        return EOF;
+    if (consolein == INVALID_HANDLE_VALUE) {
+        int c = getchar();
+        if (c == EOF)
+            return ferror(stdin) ? inputfailed : inputend;
+        return c;
+    }
+    if (inputover != 0)
+        return inputover;
+    if (narrowat == narrowlength) {
+        int over = readconsole();
+        if (over != 0) {
+            inputover = over;
+            return over;
+        }
     }
     return (unsigned char)narrow[narrowat++];
 }

@@ -1,0 +1,144 @@
+// The scan of the sound list: reads the text after the list's opening brace,
+// piece by piece as it is copied, and tells what the list holds. Its
+// structure (where the object closes, what stands after it, NUL bytes), the
+// name about to be added standing as a key already, and what the game would
+// refuse the whole file for: JSON that is not valid, a top-level key that
+// stands twice, a key or sound name with characters the game cannot load.
+// One plain loop reads a byte at a time and is the reference; a fast path
+// jumps over runs of white space and string text with the processor's
+// vector instructions and must give the very same answers.
+#ifndef SCAN_H
+#define SCAN_H
+
+#include <cstddef>
+
+// The longest name that can be added, in bytes.
+const int namemax = 99;
+
+// Tells whether the game can load c in a key or a sound name's path:
+// a-z 0-9 / . _ -.
+bool pathbyte(unsigned char c);
+
+// How many bytes of a key or sound name a problem keeps to show.
+const int textmax = 100;
+
+// How many problems are kept to show; the others are only counted.
+const int problemsshown = 3;
+
+// What the game refuses a list for.
+enum problemkind {
+    twice,     // a top-level key stands again
+    badtext,   // a top-level key or a sound name holds characters the game
+               // cannot load
+    badsyntax, // the text is not valid JSON from this character on
+};
+
+struct problem {
+    problemkind kind;
+    long long line;   // counted from 1 in the list as read
+    int length;       // bytes kept in text, escapes decoded
+    bool cut;         // the text was longer than textmax
+    char text[textmax];
+};
+
+// Top-level keys that the check for keys that stand twice remembers.
+const int keysremembered = 65536;
+const int keyslots = 2 * keysremembered;
+
+// The scan of one list: its answers, and all it carries from one piece of the
+// text to the next. Fixed in size, whatever the length of the list.
+struct listscan {
+    // The answers, complete once the last piece has been scanned.
+    long long length;     // bytes scanned
+    bool empty;           // the object has no member
+    bool closed;          // the brace that closes the object was met
+    long long afterline;  // the line of the first character other than
+                          // white space after that brace, or 0
+    bool nul;             // a NUL byte stands somewhere in the list
+    bool ctrlz;           // a Ctrl-Z (0x1A) stands somewhere in the list
+    bool present;         // the name stands as a key of the object
+    int problems;         // problems found, each at most once
+    problem shown[problemsshown]; // the first of them, in the order they
+                                  // stand in the list
+
+    // What the scan carries from piece to piece.
+    const char *name;     // the name about to be added
+    int namelength;
+    long long line;       // the line of the next byte
+    // The object's structure: braces outside strings, as a cut list is told.
+    long long depth;
+    bool instring;
+    bool escaped;         // the next byte is escaped by a backslash
+    bool seen;            // a byte other than white space after the brace
+    bool candidate;       // a string at depth 1 that equals the name ended,
+                          // and only white space has followed it
+    // The JSON grammar, until it is broken.
+    bool broken;
+    int expect;           // what may come next between tokens
+    int number;           // where in a number, or 0
+    int literal;          // which of true, false, null, or -1
+    int literalat;
+    long long gdepth;     // objects and arrays open
+    unsigned char stack[8192]; // one bit for each: 1 an object, 0 an array
+    bool nextsounds;      // the last key of an entry was "sounds"
+    bool insounds;        // in the "sounds" array of an entry
+    bool inelement;       // in an object that is an element of it
+    bool nextname;        // the last key of that object was "name"
+    // The current string, where its decoded text is looked at.
+    int hexleft;          // hex digits of a \u escape still to come
+    unsigned codepoint;
+    unsigned high;        // a high surrogate waiting for its low one
+    int role;             // what is done with its text
+    const char *target;   // the text it is compared with, or null
+    int targetlength;
+    int matched;          // bytes that matched target so far, -1 if not
+    bool bad;             // a character the game cannot load
+    bool colon;           // a sound name's namespace ended
+    bool slash;           // a / before any colon
+    long long stringline;
+    int kept;             // bytes kept in text
+    bool cut;
+    char text[textmax];
+    unsigned long long hash; // of the decoded text, 32 bytes at a time
+    long long hashed;
+    int pending;
+    unsigned char chunk[32];
+    int keys;             // keys remembered in slots
+    unsigned slots[keyslots];
+};
+
+// Starts a scan for the text after a list's opening brace, which stands on
+// line firstline. name is the name about to be added (namelength bytes).
+void scanstart(listscan *s, const char *name, int namelength,
+               long long firstline);
+
+// Scans the next n bytes of the text with the fastest way this processor
+// has.
+void scanpiece(listscan *s, const char *piece, size_t n);
+
+// The ways the text can be scanned: the plain loop, and the fast path with
+// the vector instructions it needs.
+enum scanway {
+    plainway,
+    sse2way, // 16 bytes at a time, on every x86 processor this runs on
+    avx2way, // 32 bytes at a time, where the processor has AVX2
+};
+
+// The fastest way this processor has.
+scanway bestway();
+
+// Scans the next n bytes of the text the way asked for; a way that this
+// processor lacks is taken as the plain loop. Every way gives the same
+// answers for the same text, however it is cut into pieces.
+void scanwith(listscan *s, scanway way, const char *piece, size_t n);
+
+// The fast path's runs, one function for each: each returns how many of
+// the n bytes at p, from the first, belong to the run. whiterun also adds
+// the line feeds among them to *lines. Defined where the processor's vector
+// instructions are; elsewhere they return 0 and bestway is the plain loop.
+size_t whiterun(scanway way, const char *p, size_t n, long long *lines);
+size_t stringrun(scanway way, const char *p, size_t n); // no ", \ or control character
+size_t namerun(scanway way, const char *p, size_t n);   // only a-z 0-9 / . _ -
+size_t skiprun(scanway way, const char *p, size_t n);   // no ", {, } or control character
+
+#endif
