@@ -190,7 +190,10 @@ static addresult check(call *c, const char *name, int length)
         return result;
     scanstart(&scan, name, length, firstline);
     if (c->writable) {
-        if (folderat(backupname) || makefile(newname, c->list, &c->backup.fp) != sysok)
+        // Renaming over a folder fails; renaming over the list's own name,
+        // which sounds.json may lead to by a link, would take it away.
+        if (folderat(backupname) || sameentry(backupname, c->list)
+            || makefile(newname, c->list, &c->backup.fp) != sysok)
             return nobackup;
         c->made = true;
     }

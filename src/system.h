@@ -55,6 +55,11 @@ sysresult removefile(const char *name);
 // Tells whether name stands for a folder (a link to one counts).
 bool folderat(const char *name);
 
+// Tells whether the name name itself, not what a link standing there leads
+// to, is the file open as fp: a second name of it, or the name through which
+// a link to it was followed.
+bool sameentry(const char *name, FILE *fp);
+
 // A file's identity, with its size and when it was last written to or
 // changed, to compare. Two stamps of one unchanged file are equal.
 struct filestamp {

@@ -141,6 +141,13 @@ bool folderat(const char *name)
     return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool sameentry(const char *name, FILE *fp)
+{
+    struct stat entry, file;
+    return lstat(name, &entry) == 0 && fstat(fileno(fp), &file) == 0
+        && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+}
+
 static void stamp(const struct stat &st, filestamp *s)
 {
     *s = {};
@@ -251,25 +258,24 @@ static int masksignals(int how, const kernelset *set, kernelset *old)
     return (int)syscall(SYS_rt_sigprocmask, how, set, old, sizeof(kernelset));
 }
 
+static kernelset bit(int sig)
+{
+    return 1ull << (sig - 1);
+}
+
 // Every signal is held, those a fault of the program raises included: sent
 // by another program they wait like the rest, and a real fault is still
 // delivered by the kernel.
 void holdstops()
 {
-    kernelset all = ~0ull;
+    // Blocked, SIGXFSZ would end the program once let through: it is
+    // ignored instead, and a write past the limit just fails.
+    kernelset all = ~0ull & ~bit(SIGXFSZ);
     masksignals(SIG_BLOCK, &all, &oldmask);
-    // Blocked, SIGXFSZ would end the program once let through: ignored,
-    // a write past the limit just fails.
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &oldxfsz);
-}
-
-// The signals whose default does not end the program.
-static kernelset bit(int sig)
-{
-    return 1ull << (sig - 1);
 }
 
 bool stopping()
@@ -277,6 +283,7 @@ bool stopping()
     kernelset pending = 0;
     if (syscall(SYS_rt_sigpending, &pending, sizeof pending) != 0)
         return false;
+    // The signals whose default does not end the program.
     kernelset harmless = bit(SIGCHLD) | bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN)
         | bit(SIGTTOU) | bit(SIGURG) | bit(SIGWINCH) | bit(SIGSTOP);
     return (pending & ~oldmask & ~harmless) != 0;

@@ -6,6 +6,7 @@
 #include "system.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -241,6 +242,21 @@ sysresult stampat(const char *name, filestamp *s)
     sysresult result = stamphandle(h, s);
     CloseHandle(h);
     return result;
+}
+
+// Under Wine a Unix link is followed all the same: the answer is then the
+// one for the file it leads to, which refuses more, never less.
+bool sameentry(const char *name, FILE *fp)
+{
+    HANDLE h = createfile(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    filestamp entry, file;
+    bool same = stamphandle(h, &entry) == sysok && stampof(fp, &file) == sysok
+        && memcmp(entry.id, file.id, sizeof entry.id) == 0;
+    CloseHandle(h);
+    return same;
 }
 
 sysresult emptyfile(FILE *fp)

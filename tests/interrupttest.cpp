@@ -1,13 +1,16 @@
 // Stops of addsound: signals sent at moments spread over one insertion into
 // a large list. Whenever they come, the list afterwards is the old one or the
-// old one with the new entry in front, never anything between; a hard stop
-// that cannot be held leaves the old text whole in sounds.backup.
+// old one with the new entry in front, never anything between, and nothing
+// of the call is left behind; a hard stop that cannot be held leaves the old
+// text whole in sounds.backup.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -89,37 +92,52 @@ protected:
 std::string *Interrupt::old, *Interrupt::added;
 std::chrono::microseconds Interrupt::length;
 
-TEST_F(Interrupt, TheListIsAlwaysWholeAndTheSignalStillEndsTheProgram)
+// Sends each signal of sigs at moments spread over a call; returns how many
+// came during one and were held.
+int sendduring(const std::vector<int> &sigs, int moments, const std::string &old,
+               const std::string &added, std::chrono::microseconds length)
 {
     int held = 0, tries = 0;
-    // The stops a user or the system sends, and two that nobody means as
-    // one but that end a program all the same.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}) {
-        for (int tenth = 0; tenth <= 10; tenth++) {
-            shot s = {length * tenth / 10, sig, "", "", false};
-            SCOPED_TRACE(testing::Message() << strsignal(sig) << " after "
-                         << s.after.count() << " us of " << length.count());
+    for (int sig : sigs) {
+        for (int moment = 0; moment < moments; moment++) {
+            shot s = {length * moment / (moments - 1), sig, "", "", false};
+            SCOPED_TRACE(testing::Message() << "signal " << sig << " (" << strsignal(sig)
+                         << ") after " << s.after.count() << " us of " << length.count());
             scratch folder;
-            writefile(folder.path("sounds.json"), *old);
+            writefile(folder.path("sounds.json"), old);
             outcome got = runtool(folder.dir, "bell\n", {}, fire, &s);
             std::string now = readfile(folder.path("sounds.json"));
-            ASSERT_TRUE(now == *old || now == *added) << now.size() << " bytes";
+            EXPECT_TRUE(now == old || now == added) << now.size() << " bytes";
+            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
             // It ends by the signal, and claims success only when the
             // entry is in.
             EXPECT_EQ(got.signal, sig);
             if (got.out.find(done("bell")) != std::string::npos) {
-                EXPECT_TRUE(same(now, *added));
+                EXPECT_TRUE(now == added);
             }
-            if (now == *added && got.out.find(done("bell")) == std::string::npos)
-                held++; // came during the call, took effect after it
+            if (now == added && got.out.find(done("bell")) == std::string::npos)
+                held++; // came during the rewrite, took effect after it
             tries++;
         }
     }
-    // Some of the signals must have come during a call, or nothing was shown.
-    EXPECT_GT(held, 0);
-    RecordProperty("held", held);
-    std::cout << held << " of " << tries << " signals came during a call of "
+    std::cout << held << " of " << tries << " signals came during a rewrite of a call of "
               << length.count() / 1000 << " ms and were held\n";
+    return held;
+}
+
+TEST_F(Interrupt, TheListIsAlwaysWholeAndTheSignalStillEndsTheProgram)
+{
+    // The stops a user or the system sends, and two that nobody means as
+    // one but that end a program all the same.
+    EXPECT_GT(sendduring({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}, 11, *old, *added, length), 0);
+}
+
+TEST_F(Interrupt, SignalsThatFaultsRaiseAndThoseTheCLibraryKeepsAreHeldToo)
+{
+    // Sent by another program with kill, they wait like the rest; 32 and 33
+    // are the two that the C library keeps for itself.
+    EXPECT_GT(sendduring({32, 33, SIGABRT, SIGTRAP, SIGBUS, SIGSYS, SIGSEGV, SIGFPE, SIGILL},
+                         5, *old, *added, length), 0);
 }
 
 TEST_F(Interrupt, ASuspendWaitsForTheFilesAndTheProgramGoesOnAfterIt)
@@ -145,31 +163,56 @@ TEST_F(Interrupt, ASuspendWaitsForTheFilesAndTheProgramGoesOnAfterIt)
     std::cout << during << " of 11 suspends stopped the program with the entry in\n";
 }
 
-TEST_F(Interrupt, AHardStopLeavesTheOldTextWholeInOneOfTheFiles)
+// Sends SIGKILL once the list, watched from outside, has been emptied and
+// then grown to at least the share of its old size in arg (in percent).
+void killinrewrite(int pid, void *arg)
 {
-    // The rewrite is the last part of a call: most moments lie there.
-    int cut = 0;
-    for (int twentieth = 0; twentieth <= 20; twentieth++) {
-        shot s = {length * (30 + 70 * twentieth / 20) / 100, SIGKILL, "", "", false};
-        SCOPED_TRACE(testing::Message() << "SIGKILL after " << s.after.count() << " us of "
-                     << length.count());
-        scratch folder;
-        writefile(folder.path("sounds.json"), *old);
-        outcome got = runtool(folder.dir, "bell\n", {}, fire, &s);
-        EXPECT_EQ(got.signal, SIGKILL);
-        std::string now = readfile(folder.path("sounds.json"));
-        if (now == *old || now == *added)
+    shot *s = static_cast<shot *>(arg);
+    waitdefaults(pid);
+    long long oldsize = -1;
+    bool emptied = false;
+    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);) {
+        struct stat st;
+        if (stat((s->dir + "/sounds.json").c_str(), &st) != 0)
             continue;
+        if (oldsize < 0)
+            oldsize = st.st_size;
+        emptied = emptied || st.st_size < oldsize;
+        if (emptied && st.st_size * 100 >= oldsize * s->after.count())
+            break;
+    }
+    kill(pid, SIGKILL);
+}
+
+TEST_F(Interrupt, AHardStopInTheRewriteLeavesTheOldTextWholeInTheBackup)
+{
+    // The list is watched and the stop sent while it is being written anew:
+    // emptied, or partly written.
+    int cut = 0, tries = 0;
+    for (int percent : {0, 0, 1, 10, 25, 50, 75, 90}) {
+        scratch folder;
+        shot s = {std::chrono::microseconds(percent), SIGKILL, folder.dir, "", false};
+        SCOPED_TRACE(testing::Message() << "SIGKILL once the list was emptied and had "
+                     << percent << "% of its size again");
+        writefile(folder.path("sounds.json"), *old);
+        outcome got = runtool(folder.dir, "bell\n", {}, killinrewrite, &s);
+        EXPECT_EQ(got.signal, SIGKILL);
+        tries++;
+        std::string now = readfile(folder.path("sounds.json"));
+        if (now == *added)
+            continue; // the rewrite was done before the stop landed
+        ASSERT_NE(now, *old) << "the list was emptied, but is whole again";
         // Cut in the middle of the rewrite: the way back the README gives.
         cut++;
-        ASSERT_TRUE(exists(folder.path("sounds.backup")));
         ASSERT_TRUE(same("{" + readfile(folder.path("sounds.backup")), *old));
         // And the next run refuses the cut list, keeping the copy.
         outcome next = runtool(folder.dir, "horn\n");
-        EXPECT_NE(next.out.find("sounds.json does not end with }."), std::string::npos);
+        EXPECT_NE(next.out.find("sounds.json does not end with }."), std::string::npos) << next.out;
         EXPECT_TRUE(same("{" + readfile(folder.path("sounds.backup")), *old));
     }
-    std::cout << cut << " of 21 hard stops cut the list; its old text was in sounds.backup\n";
+    // The stops must land in the rewrite, or its way back is not shown.
+    EXPECT_GE(cut * 2, tries);
+    std::cout << cut << " of " << tries << " hard stops cut the list; its old text was in sounds.backup\n";
 }
 
 TEST(Prompt, AtThePromptASignalActsAtOnce)

@@ -123,7 +123,8 @@ outcome runtool(const std::string &dir, const std::string &input,
     std::vector<std::string> args;
     if (!options.strace.empty())
         args = {"/usr/bin/strace", "-f", "-y", "-qq", "-o", options.strace,
-                "-e", "trace=openat,open,ftruncate,fsync,fdatasync,write,close,rename,unlink"};
+                "-e", "trace=openat,open,ftruncate,fsync,fdatasync,write,pwrite64,close,"
+                "rename,renameat,renameat2,unlink,unlinkat"};
     if (onwindows() && !options.native)
         args.push_back(wine);
     args.push_back(program);

@@ -22,16 +22,21 @@ const std::string prompt =
 
 const std::string toolong =
     "Name too long: at most 99 characters. Nothing was added.\n";
-const std::string badname =
-    "Name must not contain a double quote, a backslash or a control "
-    "character. Nothing was added.\n";
+const std::string backslash =
+    "Name must not contain a backslash: separate folders with /. Nothing was added.\n";
+const std::string badchars =
+    "Name may hold only a-z, 0-9 and / . _ - characters. Nothing was added.\n";
+const std::string withogg = "Name must be given without .ogg. Nothing was added.\n";
 const std::string badstart =
     "sounds.json does not begin with {. Nothing was added.\n";
 const std::string notfound = "File not found. Check path.\n";
-const std::string badutf8 = "Name is not UTF-8 text. Nothing was added.\n";
 const std::string badend =
     "sounds.json does not end with }. Nothing was added. If it was cut short, "
     "its previous text, less its opening brace, may be in sounds.backup.\n";
+const std::string nulbytes =
+    "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
+    "Nothing was added. Its previous text, less its opening brace, may be in "
+    "sounds.backup.\n";
 const std::string nobackup =
     "Could not write sounds.backup. sounds.json was not changed.\n";
 const std::string ctrlzmessage =
@@ -45,6 +50,44 @@ const std::string restored =
 const std::string inbackup =
     "Could not write sounds.json. Its previous text, less its opening brace, "
     "is in sounds.backup.\n";
+const std::string replaced =
+    "Another program replaced sounds.json while the name was being added, so "
+    "it was not added. Type it again.\n";
+
+std::string present(const std::string &name)
+{
+    return name + " is already in sounds.json. Nothing was added.\n";
+}
+
+std::string textafter(int line)
+{
+    return "sounds.json has text after the } that closes it (line " + std::to_string(line)
+         + "). Nothing was added.\n";
+}
+
+// The warnings that follow an outcome.
+std::string twice(const std::string &key, int line)
+{
+    return "Warning: \"" + key + "\" stands twice in sounds.json (line " + std::to_string(line)
+         + "). The game refuses the whole file.\n";
+}
+
+std::string badtext(const std::string &text, int line)
+{
+    return "Warning: \"" + text + "\" in sounds.json (line " + std::to_string(line)
+         + ") holds characters the game cannot load. The game refuses the whole file.\n";
+}
+
+std::string badjson(int line)
+{
+    return "Warning: sounds.json is not valid JSON at line " + std::to_string(line)
+         + ". The game refuses the whole file.\n";
+}
+
+std::string more(int count)
+{
+    return "Warning: and " + std::to_string(count) + " more such problems in sounds.json.\n";
+}
 
 // The console text of a run that had one outcome per word and then ran out
 // of input.
@@ -120,7 +163,8 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
         {"mark and white space", bom + "\n\n", "\n" + member + "}\n", false, true},
         {"5000 blanks in front", std::string(5000, ' '), "\n" + member + "}\n", false, true},
-        {"braces and quotes in strings", "", "\n  \"a}\": \"{\\\"}\\\\\",\n  \"b\": [\"}}\"]\n}\n", false, true},
+        {"a mark and 5000 blanks", bom + std::string(5000, '\n'), "\n" + member + "}\n", false, true},
+        {"braces and quotes in strings", "", "\n  \"a\": \"{\\\"}\\\\\",\n  \"b\": [\"}}\"]\n}\n", false, true},
         {"escape across a piece of the read", "", straddle(262143, "\\\"}{"), false, true},
         {"escape at a piece's end", "", straddle(262142, "\\\"}{"), false, true},
         {"quote after a piece's end", "", straddle(262144, "\\\"}{"), false, true},
@@ -131,7 +175,6 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         {"line of 5000", "", "\n" + longmember(5000) + member + "}\n", false, true},
         {"line of 5001", "", "\n" + longmember(5001) + member + "}\n", false, true},
         {"line of 20000", "", "\n" + longmember(20000) + member + "}\n", false, true},
-        {"NUL bytes", "", std::string("\n  \"a\0b\": 1\0\n}", 14), false, false},
     };
     for (const layout &c : cases) {
         SCOPED_TRACE(c.label);
@@ -194,32 +237,31 @@ struct naming {
     std::string refusal; // the message, or empty when the name is added
 };
 
-TEST_F(Tool, NamesAreTakenAsTheyAreOrRefused)
+TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
 {
     const std::vector<naming> cases = {
         {"99 characters", std::string(99, 'n'), ""},
-        {"UTF-8", "glocke_l\xC3\xA4uten_\xE2\x99\xAA_\xF0\x9F\x94\x94", ""},
-        {"punctuation", "ambient/cave-01.ogg{},[]:'", ""},
-        {"printf conversions", "100%s%n", ""},
-        {"DEL", "a\x7f", ""},
+        {"every character allowed", "ambient/cave-01/drip_2.x", ""},
+        {"digits alone", "0123", ""},
+        {"ogg inside", "a.ogg/b.ogx", ""},
         {"100 characters", std::string(100, 'n'), toolong},
-        {"double quote", "say\"hi", badname},
-        {"backslash", "back\\slash", badname},
-        {"control character", "bell\x01", badname},
-        {"escape sequence", "\x1b[31mred", badname},
-        {"NUL", std::string("abc\0def", 7), badname},
-        {"NUL alone", std::string(1, '\0'), badname},
-        {"code page 437", "glocke_l\x84uten", badutf8},
-        {"Latin-1", "glocke_l\xE4uten", badutf8},
-        {"lone continuation byte", "\x80" "bell", badutf8},
-        {"overlong slash", "a\xC0\xAF", badutf8},
-        {"overlong three bytes", "a\xE0\x80\xAF", badutf8},
-        {"overlong four bytes", "a\xF0\x80\x80\xAF", badutf8},
-        {"surrogate", "a\xED\xA0\x80", badutf8},
-        {"past U+10FFFF", "a\xF4\x90\x80\x80", badutf8},
-        {"cut at the end", "bell\xE2\x99", badutf8},
-        {"cut in the middle", "be\xE2\x99ll", badutf8},
-        {"byte 0xFF", "bell\xFF", badutf8},
+        {"too long, with a backslash", std::string(99, 'n') + "\\", toolong},
+        {"backslash", "mob\\fox\\yip", backslash},
+        {"backslash before a capital", "Mob\\fox", backslash},
+        {"capital", "Bell", badchars},
+        {"colon", "minecraft:bell", badchars},
+        {"double quote", "say\"hi", badchars},
+        {"UTF-8 letter", "glocke_l\xC3\xA4uten", badchars},
+        {"code page 437", "glocke_l\x84uten", badchars},
+        {"control character", "bell\x01", badchars},
+        {"escape sequence", "\x1b[31mred", badchars},
+        {"DEL", "a\x7f", badchars},
+        {"NUL", std::string("abc\0def", 7), badchars},
+        {"braces", "{}", badchars},
+        {"printf conversions", "100%s%n", badchars},
+        {"ends with .ogg", "mob/fox.ogg", withogg},
+        {".ogg alone", ".ogg", withogg},
+        {".OGG", "bell.OGG", badchars},
     };
     const std::string old = "{\n" + member + "}\n";
     for (const naming &c : cases) {
@@ -246,8 +288,8 @@ TEST_F(Tool, AByteOrderMarkIsDroppedOnlyAtTheStartOfInput)
         {bom + "bell\n", {done("bell")}},
         {bom + "\nbell horn\n", {done("bell"), done("horn")}},
         {bom, {}},
-        {"\xEF\xBB" "bell\n", {badutf8}},
-        {"bell " + bom + "horn\n", {done("bell"), done(bom + "horn")}},
+        {"\xEF\xBB" "bell\n", {badchars}},
+        {"bell " + bom + "horn\n", {done("bell"), badchars}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.first));
@@ -256,6 +298,61 @@ TEST_F(Tool, AByteOrderMarkIsDroppedOnlyAtTheStartOfInput)
         outcome got = runtool(folder.dir, c.first);
         EXPECT_EQ(got.out, session(c.second));
     }
+}
+
+struct keyed {
+    const char *label;
+    std::string list;
+    std::string name;
+    bool present; // the name stands as a key of the object
+};
+
+TEST_F(Tool, ANameThatIsAKeyAlreadyIsRefusedAndNothingChanges)
+{
+    // Keys at the object's own level, escapes decoded; not strings deeper
+    // down, nor values.
+    const std::string edge(262144 - 20, 'x');
+    const std::vector<keyed> cases = {
+        {"a key", "{\n  \"a\": 1,\n  \"bell\": {\"sounds\": [\"bell\"]}\n}\n", "bell", true},
+        {"the first key", "{\"bell\":1}", "bell", true},
+        {"escaped", "{\n  \"b\\u0065ll\": 1\n}\n", "bell", true},
+        {"an escaped slash", "{\n  \"mob\\/fox\": 1\n}\n", "mob/fox", true},
+        {"white space before the colon", "{\"bell\"\r\n  :\t1}", "bell", true},
+        {"a mark, a lead and CR LF", "\xEF\xBB\xBF\r\n{\r\n  \"bell\": 1\r\n}\r\n", "bell", true},
+        {"across a read of 256 KiB", "{\"long\": \"" + edge + "\", \"ambient/cave/drip\": 1}", "ambient/cave/drip", true},
+        {"a key one level down", "{\n  \"a\": {\"bell\": 1}\n}\n", "bell", false},
+        {"a sound", "{\n  \"a\": {\"sounds\": [\"bell\"]}\n}\n", "bell", false},
+        {"a value", "{\n  \"a\": \"bell\"\n}\n", "bell", false},
+        {"a longer key", "{\n  \"bells\": 1\n}\n", "bell", false},
+        {"a shorter key", "{\n  \"bel\": 1\n}\n", "bell", false},
+        {"another case", "{\n  \"Bell\": 1\n}\n", "bell", false},
+    };
+    for (const keyed &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        writefile(folder.path("sounds.json"), c.list);
+        writefile(folder.path("sounds.backup"), "earlier");
+        outcome got = runtool(folder.dir, c.name + "\n");
+        std::string list = readfile(folder.path("sounds.json"));
+        if (c.present) {
+            EXPECT_EQ(got.out, session({present(c.name)}));
+            EXPECT_TRUE(same(list, c.list));
+            EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), "earlier"));
+        } else {
+            // Added, whatever the list's own problems.
+            EXPECT_EQ(got.out.rfind(lineends(prompt + done(c.name)), 0), 0u) << got.out;
+            EXPECT_NE(list, c.list);
+        }
+        EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    }
+}
+
+TEST_F(Tool, TheSameNameTwiceOnALineIsAddedOnce)
+{
+    putlist("{\n" + member + "}\n");
+    outcome got = run("horn horn\n");
+    EXPECT_EQ(got.out, session({done("horn"), present("horn")}));
+    EXPECT_TRUE(same(list(), lineends(block("horn") + "\n" + member + "}\n")));
 }
 
 TEST_F(Tool, ALongWordIsRefusedWholeAndTheNextOneTaken)
@@ -293,8 +390,9 @@ const std::string kept = "\n  \"kept\": {\"sounds\": [\"kept\"]}\n}\n";
 
 TEST_F(Tool, ACtrlZIsCarriedOverOrTheListIsLeftAlone)
 {
-    // Windows' text streams end a file at a Ctrl-Z; the list must not be cut
-    // there. Elsewhere the byte is carried like any other.
+    // Windows ends a text file at a Ctrl-Z; the list must not be cut there.
+    // Elsewhere the byte is carried like any other (and the game, which
+    // reads JSON, refuses it: a warning says where).
     for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
         SCOPED_TRACE(testing::PrintToString(ends));
         scratch folder;
@@ -304,54 +402,136 @@ TEST_F(Tool, ACtrlZIsCarriedOverOrTheListIsLeftAlone)
         outcome got = runtool(folder.dir, "bell\n");
         std::string list = readfile(folder.path("sounds.json"));
         if (onwindows()) {
-            EXPECT_EQ(got.out, session({ctrlzmessage}));
+            EXPECT_EQ(got.out, session({ctrlzmessage + badjson(2)}));
             EXPECT_TRUE(same(list, "{" + rest));
             EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         } else {
-            EXPECT_EQ(got.out, session({done("bell")}));
+            EXPECT_EQ(got.out, session({done("bell") + badjson(7)}));
             EXPECT_TRUE(same(list, block("bell") + rest));
         }
     }
 }
 
-TEST_F(Tool, AListThatDoesNotEndWithABraceKeepsTheBackup)
+struct refused {
+    std::string list;
+    std::string said; // the message and the warnings after it
+};
+
+TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
 {
-    // A list cut short by a failed rewrite or a hard stop: its whole text is
-    // in sounds.backup, which must not be overwritten with the cut one.
-    const std::vector<std::string> lists = {
-        "", // emptied by a rewrite that was stopped at once
-        "  \n",
-        "\xEF\xBB\xBF",
-        "\xEF\xBB",
-        "\xEF\xBB\xBF\n\n",
-        "{",
-        "{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sou",
-        "{\n" + member,
-        "{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sounds\": [\"b\"]}\n",
-        "{\n  \"a}\": \"{\\\"}\"\n",
-        "{\n  \"a\": \"}",
-        "{}x",
-        "{} \n\t\r\n]",
-        "{\"a\": 1}{\"b\": 2}", // more after the object: a cut of it
-        "{\"a\": 1}\n{}\n",      // would pass for a whole list
-        "{\"a\": 1}}",
-        "{\"a\": 1} x",
-        "{\"a\": \"}\"} \"}\"",
-        std::string("{}\0", 3),
-        "{}\x1a", // on Windows a text read ends at it: refused as such
-        "\xEF\xBB\xBF{\n  \"a\": 1\n",
+    // A list cut short by a failed rewrite, a hard stop or a power cut: its
+    // whole text is in sounds.backup, which must not be overwritten with the
+    // cut one. So is one with text after its object: a cut of a longer one
+    // may end with a brace.
+    const std::vector<refused> cases = {
+        {"", badend}, // emptied by a rewrite that was stopped at once
+        {"  \n", badend},
+        {std::string(6000, ' '), badend}, // white space alone, of any length
+        {"\xEF\xBB\xBF", badend},
+        {"\xEF\xBB", badend},
+        {"\xEF\xBB\xBF\n\n", badend},
+        {"{", badend},
+        {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sou", badend},
+        {"{\n" + member, badend},
+        {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sounds\": [\"b\"]}\n", badend},
+        {"{\n  \"a}\": \"{\\\"}\"\n", badend + badtext("a}", 2)},
+        {"{\n  \"a\": \"}", badend},
+        {"\xEF\xBB\xBF{\n  \"a\": 1\n", badend},
+        // An object where a key should stand: the braces do not close.
+        {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  {\n  \"b\": 1\n}\n", badend + badjson(3)},
+        {"{}x", textafter(1)},
+        {"{} \n\t\r\n]", textafter(3)},
+        {"{\"a\": 1}{\"b\": 2}", textafter(1)},
+        {"{\"a\": 1}\n{}\n", textafter(2)}, // would pass for a whole list
+        {"{\n  \"a\": 1\n}\n}\n", textafter(4)},
+        {"{\"a\": 1} x", textafter(1)},
+        {"{\"a\": \"}\"} \"}\"", textafter(1)},
+        {"{\n  \"a\": [}\n, \"b\": 1}", textafter(3) + badjson(2)},
+        {"{}\x1a", onwindows() ? ctrlzmessage : textafter(1)},
+        // What a power cut leaves where a write was lost: NUL bytes.
+        {std::string("\0\0\0\0\0\0", 6), nulbytes},
+        {std::string("{}\0", 3), nulbytes},
+        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + badjson(2)},
+        {std::string("{\n  \"a\": 1\0\n}", 14), nulbytes + badjson(2)},
     };
-    for (const std::string &text : lists) {
-        SCOPED_TRACE(testing::PrintToString(text));
+    for (const refused &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.list.substr(0, 60)));
         scratch folder;
-        writefile(folder.path("sounds.json"), text);
+        writefile(folder.path("sounds.json"), c.list);
         writefile(folder.path("sounds.backup"), kept);
         outcome got = runtool(folder.dir, "bell\n");
-        bool ctrlz = onwindows() && !text.empty() && text.back() == '\x1a';
-        EXPECT_EQ(got.out, session({ctrlz ? ctrlzmessage : badend}));
-        EXPECT_TRUE(same(readfile(folder.path("sounds.json")), text));
+        EXPECT_EQ(got.out, session({c.said}));
+        EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.list));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
+        EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
     }
+}
+
+struct problems {
+    const char *label;
+    std::string lines; // stand on lines 3 and on of the list
+    std::string warnings; // after an insertion, its lines 8 and on
+};
+
+TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
+{
+    const std::string head = "{\n  \"a\": {\"sounds\": [\"a\"]},\n";
+    const std::string tail = "  \"z\": {\"sounds\": [\"z\"]}\n}\n";
+    // "Across" begins three bytes before the end of the first read.
+    const std::string edge(262144 - head.size() - 20, 'x');
+    const std::vector<problems> cases = {
+        {"a clean list", "", ""},
+        {"a key twice", "  \"a\": {\"sounds\": [\"b\"]},\n", twice("a", 8)},
+        {"a key three times", "  \"a\": 1,\n  \"a\": 2,\n", twice("a", 8) + twice("a", 9)},
+        {"a key twice, once escaped", "  \"\\u0061\": 1,\n", twice("a", 8)},
+        {"a capital", "  \"customsounds.sendServer\": {\"sounds\": [\"x\"]},\n",
+         badtext("customsounds.sendServer", 8)},
+        {"a colon in a key", "  \"ns:x\": {\"sounds\": [\"x\"]},\n", badtext("ns:x", 8)},
+        {"a namespaced sound name", "  \"b\": {\"sounds\": [\"minecraft:block/x\", \"my_pack.2:y\"]},\n", ""},
+        {"an event sound name", "  \"c\": {\"sounds\": [{\"name\": \"minecraft:entity.x.y\", \"type\": \"event\"}]},\n", ""},
+        {"a bad name in an object", "  \"d\": {\"sounds\": [{\"volume\": 0.5, \"name\": \"Sound/X\"}]},\n",
+         badtext("Sound/X", 8)},
+        {"a bad sound name", "  \"d\": {\"sounds\": [\"ok\", \"a/b:c\"]},\n", badtext("a/b:c", 8)},
+        {"sound names in Japanese", "  \"e\": {\"sounds\": [\"station/\xE3\x81\x88\xE3\x81\x8D\"]},\n",
+         badtext("station/\xE3\x81\x88\xE3\x81\x8D", 8)},
+        {"values are free", "  \"f\": {\"sounds\": [], \"subtitle\": \"Sub Title!\", \"category\": \"X\"},\n", ""},
+        {"a comma missing", "  \"g\": 1\n", badjson(9)},
+        {"a comma too many", "  \"g\": 1,\n  \"h\": 2,,\n", badjson(9)},
+        {"a comment", "  // a comment\n", badjson(8)},
+        {"a bad escape", "  \"f\": \"\\x\",\n", badjson(8)},
+        {"a word that is not JSON", "  \"f\": yes,\n", badjson(8)},
+        {"bytes that are not UTF-8", "  \"g\xFF\": 1,\n", badtext("g\xEF\xBF\xBD", 8)},
+        {"a control character shown safely", "  \"\\u001b[31m\": 1,\n", badtext("\\u001b[31m", 8)},
+        {"four problems", "  \"A\": 1,\n  \"B\": 1,\n  \"a\": 1,\n  \"C\": 1,\n",
+         badtext("A", 8) + badtext("B", 9) + twice("a", 10) + more(1)},
+        {"a syntax error, then a bad key", "  \"f\": 1 2,\n  \"B\": 1,\n", badjson(8)},
+        {"across a read of 256 KiB", "  \"long\": \"" + edge + "\",\n  \"Across\": 1,\n",
+         badtext("Across", 9)},
+    };
+    for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
+        for (const problems &c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (ends == "\n" ? ", LF" : ", CR LF"));
+            std::string old = head + c.lines + tail;
+            if (ends != "\n") {
+                std::string crlf;
+                for (char b : old)
+                    crlf += b == '\n' ? ends : std::string(1, b);
+                old = crlf;
+            }
+            scratch folder;
+            writefile(folder.path("sounds.json"), old);
+            outcome got = runtool(folder.dir, "bell\n");
+            EXPECT_EQ(got.out, session({done("bell") + c.warnings}));
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
+        }
+    }
+}
+
+TEST_F(Tool, ARefusedNameStillShowsTheListsProblems)
+{
+    putlist("{\n  \"bell\": 1,\n  \"X\": 2\n}\n");
+    outcome got = run("bell\n");
+    EXPECT_EQ(got.out, session({present("bell") + badtext("X", 3)}));
 }
 
 TEST_F(Tool, ABackupThatCannotBeMadeLeavesTheListAlone)
@@ -472,12 +652,13 @@ TEST_F(Tool, ACtrlCDuringAnInsertionOnWindowsWaitsForTheFiles)
 #define NATIVEONLY() \
     if (onwindows()) GTEST_SKIP() << "made with a Linux device or limit"
 
-// A file planted in the pack's folder in place of one of the two files.
+// A file planted in the pack's folder in place of one of the two files, or
+// of the new backup, as a hard stop may leave it.
 struct planted {
     const char *label;
     void (*plant)(const scratch &folder); // after the list is written
-    std::string message;
-    bool windows; // Wine can make the case
+    std::string message; // empty: the name is added, sounds.backup replaced
+    bool windows;        // Wine can make the case
 };
 
 void linkbackupout(const scratch &folder)
@@ -519,24 +700,55 @@ void looplist(const scratch &folder)
     ASSERT_EQ(unlink(folder.path("sounds.json").c_str()), 0);
     ASSERT_EQ(symlink("sounds.json", folder.path("sounds.json").c_str()), 0);
 }
+void devicelist(const scratch &folder)
+{
+    ASSERT_EQ(unlink(folder.path("sounds.json").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", folder.path("sounds.json").c_str()), 0);
+}
 void folderbackup(const scratch &folder)
 {
     ASSERT_EQ(mkdir(folder.path("sounds.backup").c_str(), 0755), 0);
 }
+void linknewout(const scratch &folder)
+{
+    ASSERT_EQ(symlink(folder.path("outside/target").c_str(), folder.path("sounds.backup.new").c_str()), 0);
+}
+void hardlinknewout(const scratch &folder)
+{
+    ASSERT_EQ(link(folder.path("outside/target").c_str(), folder.path("sounds.backup.new").c_str()), 0);
+}
+void leftnew(const scratch &folder)
+{
+    writefile(folder.path("sounds.backup.new"), "half a copy");
+}
+void fifonew(const scratch &folder)
+{
+    ASSERT_EQ(mkfifo(folder.path("sounds.backup.new").c_str(), 0644), 0);
+}
+void foldernew(const scratch &folder)
+{
+    ASSERT_EQ(mkdir(folder.path("sounds.backup.new").c_str(), 0755), 0);
+}
 
-TEST_F(Tool, PlantedFilesAreRefusedWithoutWaitingOrWritingAnything)
+TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
 {
     const std::vector<planted> cases = {
-        {"backup links to a file outside", linkbackupout, nobackup, true},
-        {"backup links to /dev/null", linkbackupnull, nobackup, false},
-        {"backup links to a file not yet there", linkbackupnowhere, nobackup, true},
+        {"backup links to a file outside", linkbackupout, "", true},
+        {"backup links to /dev/null", linkbackupnull, "", true},
+        {"backup links to a file not yet there", linkbackupnowhere, "", true},
+        {"backup is a hard link of a file outside", hardlinkbackupout, "", true},
+        {"backup is a FIFO", fifobackup, "", false},
         {"backup is a hard link of the list", hardlinkbackup, nobackup, true},
-        {"backup is a hard link of a file outside", hardlinkbackupout, nobackup, true},
         {"list links to the backup", listtobackup, nobackup, true},
-        {"backup is a FIFO", fifobackup, nobackup, false},
+        {"backup is a folder", folderbackup, nobackup, true},
         {"list is a FIFO", fifolist, unreadable, false},
         {"list is a link to itself", looplist, unreadable, false},
-        {"backup is a folder", folderbackup, nobackup, true},
+        {"list is a device", devicelist, unreadable, false},
+        {"a new backup left as a link outside", linknewout, "", true},
+        {"a new backup left as a hard link outside", hardlinknewout, "", true},
+        {"a new backup left half written", leftnew, "", true},
+        {"a new backup left as a FIFO", fifonew, "", false},
+        {"a new backup left as a folder", foldernew, nobackup, true},
     };
     const std::string old = "{\n" + member + "}\n";
     const std::string target = "echo 'a start-up file'\n";
@@ -551,31 +763,59 @@ TEST_F(Tool, PlantedFilesAreRefusedWithoutWaitingOrWritingAnything)
         c.plant(folder);
         // The test's own timeout ends a run that waits on a FIFO.
         outcome got = runtool(folder.dir, "bell\n");
-        EXPECT_EQ(got.out, session({c.message}));
+        EXPECT_EQ(got.out, session({c.message.empty() ? done("bell") : c.message}));
         EXPECT_EQ(got.status, 0);
-        struct stat st;
-        if (stat(folder.path("sounds.json").c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), old));
-        }
         EXPECT_TRUE(same(readfile(folder.path("outside/target")), target));
         EXPECT_FALSE(exists(folder.path("outside/new")));
+        struct stat st;
+        if (c.message.empty()) {
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
+            ASSERT_EQ(lstat(folder.path("sounds.backup").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_nlink, 1u);
+            EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(old.substr(1))));
+            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+        } else if (stat(folder.path("sounds.json").c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), old));
+        }
     }
 }
 
-TEST_F(Tool, ALinkedBackupIsRefusedInAFolderOfAnyName)
+TEST_F(Tool, ALinkedBackupIsReplacedNotWrittenWhateverItsTargetIsCalled)
 {
-    // Wine follows a link that Windows would show as one; the program then
-    // compares the file's final path with the folder's, whatever its name.
-    const std::string dir = folder.path("\xE9\x9F\xB3\xE5\xA3\xB0 pack \xF0\x9F\x98\x80");
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    // The Windows program once compared paths the way Windows compares names
+    // (letter case, and ß against ss, alike), and took a link to a file
+    // whose path differed only so for the backup itself. No path is compared
+    // now: whatever the link leads to is left alone.
+    const std::string ss = "Stra\xC3\x9F" "e";
+    struct {
+        const char *label;
+        std::string pack;   // the pack's folder
+        std::string target; // where sounds.backup leads, from the scratch folder
+    } cases[] = {
+        {"the same path", "Pack", "Pack/sounds.backup.real"},
+        {"the folder in other letters", "Pack", "pack/sounds.backup"},
+        {"the name in other letters", "Pack", "Pack/Sounds.Backup"},
+        {"ss for \xC3\x9F", ss, "Strasse/sounds.backup"},
+        {"\xC3\x9F for ss", "Strasse", ss + "/sounds.backup"},
+        {"a folder named outside the code page", "\xE9\x9F\xB3\xE5\xA3\xB0 pack \xF0\x9F\x98\x80",
+         "\xE9\x9F\xB3\xE5\xA3\xB0 pack \xF0\x9F\x98\x80/target"},
+    };
     const std::string old = "{\n" + member + "}\n";
-    writefile(dir + "/sounds.json", old);
-    writefile(dir + "/target", "precious");
-    ASSERT_EQ(symlink("target", (dir + "/sounds.backup").c_str()), 0);
-    outcome got = runtool(dir, "bell\n");
-    EXPECT_EQ(got.out, session({nobackup}));
-    EXPECT_TRUE(same(readfile(dir + "/target"), "precious"));
-    EXPECT_TRUE(same(readfile(dir + "/sounds.json"), old));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        std::string pack = folder.path(c.pack), target = folder.path(c.target);
+        mkdir(pack.c_str(), 0755);
+        mkdir(target.substr(0, target.rfind('/')).c_str(), 0755);
+        writefile(pack + "/sounds.json", old);
+        writefile(target, "precious");
+        ASSERT_EQ(symlink(target.c_str(), (pack + "/sounds.backup").c_str()), 0);
+        outcome got = runtool(pack, "bell\n");
+        EXPECT_EQ(got.out, session({done("bell")}));
+        EXPECT_TRUE(same(readfile(target), "precious"));
+        EXPECT_TRUE(same(readfile(pack + "/sounds.backup"), lineends(old.substr(1))));
+    }
 }
 
 TEST_F(Tool, AListLinkedFromElsewhereIsFollowed)
@@ -636,9 +876,12 @@ bool smalldisk(const std::string &dir, size_t size)
         && mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
-// Fills what is left of the disk that holds path.
-void fill(const std::string &path)
+// Fills what is left of the disk that holds path, but for spare pages.
+void fill(const std::string &path, int spare = 0)
 {
+    std::string room = path + ".spare";
+    if (spare > 0)
+        writefile(room, std::string(4096 * spare, 's'));
     FILE *fp = fopen(path.c_str(), "wb");
     ASSERT_NE(fp, nullptr);
     static const char page[4096] = {};
@@ -650,6 +893,9 @@ void fill(const std::string &path)
     }
     if (fp != nullptr)
         fclose(fp);
+    if (spare > 0) {
+        ASSERT_EQ(unlink(room.c_str()), 0);
+    }
 }
 
 TEST_F(Tool, AFullDiskLeavesTheListWhole)
@@ -658,38 +904,37 @@ TEST_F(Tool, AFullDiskLeavesTheListWhole)
     scratch disk;
     if (!smalldisk(disk.dir, 4 << 20))
         GTEST_SKIP() << "no private tmpfs can be mounted here";
-    // Lists of whole pages: the backup takes the old one's place, the
-    // rewrite needs a page more than the list had.
+    // A list of one whole page: the new backup takes a page, the rewrite a
+    // page more than the list had.
     const std::string page = longmember(4096 - 2 - member.size() - 2);
     const std::string old = "{\n" + page + member + "}\n";
     ASSERT_EQ(old.size(), 4096u);
     struct {
         const char *label;
-        bool oldbackup; // a backup of the list's size is there already
+        int spare;     // pages left free
         std::string message;
     } cases[] = {
-        {"no room for the backup", false, nobackup},
-        {"no room for the rewrite", true, restored},
+        {"no room for the new backup", 0, nobackup},
+        {"room for the backup, not for the rewrite", 1, restored},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        std::string dir = disk.path(c.oldbackup ? "b" : "a");
+        std::string dir = disk.path(std::to_string(c.spare));
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
         writefile(dir + "/sounds.json", old);
-        if (c.oldbackup)
-            writefile(dir + "/sounds.backup", std::string(old.size(), 'k'));
-        fill(dir + "/filler");
+        if (c.spare == 0)
+            writefile(dir + "/sounds.backup", kept); // an earlier call's copy
+        fill(dir + "/filler", c.spare);
         outcome got = runtool(dir, "bell\n");
         EXPECT_EQ(got.out, session({c.message}));
         EXPECT_TRUE(same(readfile(dir + "/sounds.json"), old));
-        if (c.oldbackup) {
-            EXPECT_TRUE(same(readfile(dir + "/sounds.backup"), old.substr(1)));
-        }
+        EXPECT_TRUE(same(readfile(dir + "/sounds.backup"), c.spare == 0 ? kept : old.substr(1)));
+        EXPECT_FALSE(exists(dir + "/sounds.backup.new"));
         ASSERT_EQ(unlink((dir + "/filler").c_str()), 0);
     }
 }
 
-// The strace lines of a run that mention a file of the list's folder.
+// The strace lines of a run.
 std::vector<std::string> tracelines(const std::string &log)
 {
     std::vector<std::string> lines;
@@ -699,14 +944,18 @@ std::vector<std::string> tracelines(const std::string &log)
     return lines;
 }
 
-// The first line at or after from that holds both texts, or -1.
+// The first line (or with last, the last one) that holds both texts, or -1.
 int findline(const std::vector<std::string> &lines, const std::string &a,
-             const std::string &b, int from = 0)
+             const std::string &b, bool last = false)
 {
-    for (int i = from; i < (int)lines.size(); i++)
-        if (lines[i].find(a) != std::string::npos && lines[i].find(b) != std::string::npos)
-            return i;
-    return -1;
+    int found = -1;
+    for (int i = 0; i < (int)lines.size(); i++)
+        if (lines[i].find(a) != std::string::npos && lines[i].find(b) != std::string::npos) {
+            found = i;
+            if (!last)
+                break;
+        }
+    return found;
 }
 
 TEST_F(Tool, WhatIsWrittenIsOnTheDiskBeforeTheNextStep)
@@ -715,37 +964,46 @@ TEST_F(Tool, WhatIsWrittenIsOnTheDiskBeforeTheNextStep)
     if (!exists("/usr/bin/strace"))
         GTEST_SKIP() << "needs strace";
     scratch logs;
-    const std::string old = "{\n" + member + "}\n";
+    // Large enough that each file is written in many pieces.
+    const std::string old = biglist(1 << 20);
     for (bool first : {true, false}) {
-        SCOPED_TRACE(first ? "a new backup" : "an existing backup");
+        SCOPED_TRACE(first ? "a first backup" : "an existing backup");
         putlist(old);
         runoptions options;
         options.strace = logs.path(first ? "new" : "old");
         outcome got = run("bell\n", options);
         ASSERT_EQ(got.out, session({done("bell")}));
         auto lines = tracelines(options.strace);
-        std::string list = "/sounds.json>", backup = "/sounds.backup>";
-        int backupsynced = findline(lines, "fsync(", backup);
-        int foldersynced = findline(lines, "fsync(", folder.dir + ">");
+        const std::string list = "/sounds.json>", made = "/sounds.backup.new>";
+        int lastbackupwrite = findline(lines, "write(", made, true);
+        int backupsynced = findline(lines, "fsync(", made, true);
+        int renamed = findline(lines, "rename(", "\"sounds.backup.new\", \"sounds.backup\"");
+        int foldersynced = findline(lines, "fsync(", folder.dir + ">", true);
         int emptied = findline(lines, "ftruncate(", list);
-        int listsynced = findline(lines, "fsync(", list);
+        int emptysynced = findline(lines, "fsync(", list);
+        int firstlistwrite = findline(lines, "write(", list);
+        int lastlistwrite = findline(lines, "write(", list, true);
+        int listsynced = findline(lines, "fsync(", list, true);
         int said = findline(lines, "write(1", "All done!");
-        ASSERT_GE(backupsynced, 0);
-        ASSERT_GE(emptied, 0);
-        EXPECT_LT(backupsynced, emptied);
-        EXPECT_LT(emptied, listsynced);
+        ASSERT_GE(lastbackupwrite, 0);
+        // The new backup is written whole and on the disk before it takes
+        // the name sounds.backup, and that name before the list is emptied.
+        EXPECT_LT(lastbackupwrite, backupsynced);
+        EXPECT_LT(backupsynced, renamed);
+        EXPECT_LT(renamed, foldersynced);
+        EXPECT_LT(foldersynced, emptied);
+        // The emptied list is on the disk before anything is written into
+        // it, and all of it before the done message.
+        EXPECT_LT(emptied, emptysynced);
+        EXPECT_LT(emptysynced, firstlistwrite);
+        EXPECT_LT(lastlistwrite, listsynced);
         EXPECT_LT(listsynced, said);
-        // The folder holds the new name on the disk before the list is
-        // emptied; an existing name needs no flush.
-        if (first) {
-            EXPECT_GE(foldersynced, 0);
-            EXPECT_LT(foldersynced, emptied);
-        } else {
-            EXPECT_EQ(foldersynced, -1);
-        }
-        // The list is never emptied by an opening, nor the backup.
+        // Neither file is ever emptied by an opening, and sounds.backup is
+        // never opened for writing: it is only ever replaced.
         EXPECT_EQ(findline(lines, "sounds.json", "O_TRUNC"), -1);
         EXPECT_EQ(findline(lines, "sounds.backup", "O_TRUNC"), -1);
+        EXPECT_EQ(findline(lines, "\"sounds.backup\"", "O_RDWR"), -1);
+        EXPECT_EQ(findline(lines, "\"sounds.backup\"", "O_WRONLY"), -1);
     }
 }
 
@@ -766,8 +1024,7 @@ TEST_F(Tool, AListThatIsAFolderIsNotChanged)
 {
     ASSERT_EQ(mkdir(folder.path("sounds.json").c_str(), 0755), 0);
     outcome got = run("bell\n");
-    // Windows cannot open a folder as a file at all.
-    EXPECT_EQ(got.out, session({onwindows() ? notfound : unreadable}));
+    EXPECT_EQ(got.out, session({unreadable}));
     EXPECT_TRUE(exists(folder.path("sounds.json")));
     EXPECT_FALSE(hasbackup());
 }
@@ -792,6 +1049,7 @@ TEST_F(Tool, AListThatCannotBeWrittenIsNotChangedNorItsBackup)
     EXPECT_EQ(got.out, session({unwritable}));
     EXPECT_TRUE(same(list(), old));
     EXPECT_TRUE(same(backup(), kept));
+    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
 }
 
 TEST_F(Tool, ARewriteCutShortPutsTheOldTextBack)
