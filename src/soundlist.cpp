@@ -279,6 +279,11 @@ static addresult rewrite(call *c, const char *name)
     if (replacefile(newname, backupname) != sysok)
         return nobackup;
     c->made = false;
+    // Another program may have put something else under the new name
+    // meanwhile; the list is written from this program's own copy, which
+    // must then be what sounds.backup holds, on the disk.
+    if (!sameentry(backupname, c->backup.fp) || syncfolder() != sysok)
+        return nobackup;
     // The last moment to end the call with the list as it was.
     if (stopping())
         return stopped;

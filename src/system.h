@@ -44,9 +44,12 @@ sysresult openlist(const char *name, FILE **fp, bool *writable);
 sysresult makefile(const char *name, FILE *like, FILE **fp);
 
 // Renames from over to, which may be missing or anything but a folder
-// (a link is replaced, not followed), and flushes the working directory
-// to the disk, so that the new name holds after a power cut.
+// (a link is replaced, not followed).
 sysresult replacefile(const char *from, const char *to);
+
+// Flushes the working directory to the disk, so that a name made or
+// changed in it holds after a power cut.
+sysresult syncfolder();
 
 // Removes the name name from the working directory; what it led to is not
 // touched.

@@ -111,8 +111,7 @@ sysresult makefile(const char *name, FILE *like, FILE **fp)
     return result;
 }
 
-// Flushes the working directory to the disk.
-static sysresult syncfolder()
+sysresult syncfolder()
 {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -125,9 +124,7 @@ static sysresult syncfolder()
 
 sysresult replacefile(const char *from, const char *to)
 {
-    if (rename(from, to) != 0)
-        return fromerrno(errno);
-    return syncfolder();
+    return rename(from, to) == 0 ? sysok : fromerrno(errno);
 }
 
 sysresult removefile(const char *name)

@@ -155,9 +155,9 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
     return result;
 }
 
-// MOVEFILE_WRITE_THROUGH returns once the new name is on the disk: a
-// folder needs no flush of its own. A program that holds the old file for
-// a moment is waited for, a second at most, as stops may be held.
+// MOVEFILE_WRITE_THROUGH returns once the new name is on the disk. A
+// program that holds the old file for a moment is waited for, a second at
+// most, as stops may be held.
 sysresult replacefile(const char *from, const char *to)
 {
     for (int tries = 0;; tries++) {
@@ -168,6 +168,12 @@ sysresult replacefile(const char *from, const char *to)
             return fromerror(error);
         Sleep(100);
     }
+}
+
+// MOVEFILE_WRITE_THROUGH keeps the new name on the disk already.
+sysresult syncfolder()
+{
+    return sysok;
 }
 
 sysresult removefile(const char *name)

@@ -146,6 +146,12 @@ outcome runtool(const std::string &dir, const std::string &input,
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (options.failinginput) {
+        // All of it there before the program starts, and then nothing.
+        if (write(in[1], input.data(), input.size()) != (ssize_t)input.size()
+            || fcntl(in[0], F_SETFL, O_NONBLOCK) != 0)
+            throw std::runtime_error("cannot prepare the input");
+    }
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -180,8 +186,10 @@ outcome runtool(const std::string &dir, const std::string &input,
     }
     close(in[0]);
     close(out[1]);
+    if (options.closedoutput)
+        close(out[0]);
     signal(SIGPIPE, SIG_IGN);
-    size_t sent = 0;
+    size_t sent = options.failinginput ? input.size() : 0;
     while (sent < input.size()) {
         ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
         if (n <= 0)
@@ -190,10 +198,11 @@ outcome runtool(const std::string &dir, const std::string &input,
     }
     if (started)
         started(pid, arg);
-    close(in[1]);
+    if (!options.failinginput)
+        close(in[1]);
     outcome result;
     char buffer[65536];
-    for (;;) {
+    for (; !options.closedoutput;) {
         ssize_t n = read(out[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -201,11 +210,14 @@ outcome runtool(const std::string &dir, const std::string &input,
             break;
         result.out.append(buffer, n);
     }
-    close(out[0]);
+    if (!options.closedoutput)
+        close(out[0]);
     int status;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             throw std::runtime_error("waitpid failed");
+    if (options.failinginput)
+        close(in[1]);
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -28,6 +28,11 @@ struct runoptions {
     std::string strace;              // run under strace -f -y, its log in this file
     bool native = false;             // the native program, even when the
                                      // program under test is the Windows one
+    bool closedoutput = false;       // standard output a pipe that nobody reads:
+                                     // its reading end is closed at once
+    bool failinginput = false;       // standard input a pipe that is never
+                                     // closed but does not wait: once the input
+                                     // is read, reading it fails (EAGAIN)
 };
 
 struct outcome {

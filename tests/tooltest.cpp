@@ -6,7 +6,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <set>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -1083,6 +1086,230 @@ TEST_F(Tool, ARewriteThatCannotBePutBackLeavesTheTextInTheBackupForGood)
     EXPECT_TRUE(same(backup(), old.substr(1)));
     // What the README tells a user to do gives the list back.
     EXPECT_TRUE(same("{" + backup(), old));
+}
+
+TEST_F(Tool, AClosedOutputEndsTheProgramWithStatusOne)
+{
+    putlist("{}");
+    runoptions options;
+    options.closedoutput = true;
+    outcome got = run("bell\n", options);
+    EXPECT_EQ(got.signal, 0);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(same(list(), "{}"));
+}
+
+TEST_F(Tool, AWordThatAFailedReadCutShortIsNotAdded)
+{
+    NATIVEONLY();
+    putlist("{}");
+    runoptions options;
+    options.failinginput = true;
+    // "horn" has no white space after it: reading on fails.
+    outcome got = run("bell horn", options);
+    EXPECT_EQ(got.out, prompt + done("bell") + prompt + "\n");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(same(list(), block("bell", false) + "}"));
+}
+
+TEST_F(Tool, ACtrlZInPipedInputIsAByteLikeAnyOther)
+{
+    // Windows' text streams end input at a Ctrl-Z: the names after it
+    // would be lost.
+    putlist("{}");
+    outcome got = run("\x1a bell\nhorn\n");
+    EXPECT_EQ(got.out, session({badchars, done("bell"), done("horn")}));
+}
+
+TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
+{
+    NATIVEONLY();
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    ASSERT_EQ(symlink("/dev/zero", folder.path("sounds.json").c_str()), 0);
+    scratch logs;
+    runoptions options;
+    options.strace = logs.path("trace");
+    outcome got = run("bell\n", options);
+    EXPECT_EQ(got.out, session({unreadable}));
+    EXPECT_EQ(findline(tracelines(options.strace), "open", "sounds.json"), -1);
+}
+
+// The lines of /proc/locks about the list, with inode ino, seen from the
+// start of a call until it has written the list (size bytes) and let its
+// locks go.
+struct lockwatch {
+    std::string list;
+    ino_t ino;
+    long long size;
+    std::set<std::string> seen;
+    int most = 0; // the most lines at once
+    bool over = false;
+};
+
+void watchlocks(int, void *arg)
+{
+    lockwatch *w = static_cast<lockwatch *>(arg);
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+        std::istringstream in(readfile("/proc/locks"));
+        int now = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(":" + std::to_string(w->ino) + " ") == std::string::npos)
+                continue;
+            now++;
+            w->seen.insert(line.substr(line.find(' ') + 1));
+        }
+        w->most = std::max(w->most, now);
+        struct stat st;
+        if (now == 0 && !w->seen.empty() && stat(w->list.c_str(), &st) == 0
+            && st.st_size == w->size) {
+            w->over = true;
+            return;
+        }
+    }
+}
+
+TEST_F(Tool, OneLockIsTakenOnTheListAndLetGoAfterTheCall)
+{
+    NATIVEONLY();
+    // One lock, the same one the Windows program takes under Wine: a second
+    // one of another kind waits for the first on a network file system.
+    const std::string old = biglist(32 << 20);
+    putlist(old);
+    struct stat st;
+    ASSERT_EQ(stat(folder.path("sounds.json").c_str(), &st), 0);
+    lockwatch w = {folder.path("sounds.json"), st.st_ino,
+                   (long long)(old.size() + block("bell").size() - 1), {}, 0, false};
+    outcome got = runtool(folder.dir, "bell\n", {}, watchlocks, &w);
+    EXPECT_EQ(got.out, session({done("bell")}));
+    EXPECT_TRUE(w.over) << "the lock was not let go after the call";
+    EXPECT_EQ(w.most, 1);
+    ASSERT_EQ(w.seen.size(), 1u);
+    std::string lock = *w.seen.begin();
+    EXPECT_EQ(lock.rfind("OFDLCK ADVISORY  WRITE", 0), 0u) << lock;
+    EXPECT_NE(lock.find(" 9223372032559808512 9223372032559808512"), std::string::npos) << lock;
+}
+
+TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
+{
+    // Another program keeps putting hard links and links to a file outside
+    // the pack in place of sounds.backup and of the new backup, between any
+    // two steps of every call.
+    ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
+    const std::string target = folder.path("outside/target"), precious = "precious\n";
+    writefile(target, precious);
+    std::string old = "{\n";
+    for (int i = 0; i < 300; i++)
+        old += "  \"old" + std::to_string(i) + "\": {\"sounds\": [\"old/" + std::to_string(i) + "\"]},\n";
+    old += "  \"last\": {\"sounds\": [\"last\"]}\n}\n";
+    putlist(old);
+    std::atomic<bool> stop(false);
+    std::thread planter([&] {
+        std::string a = folder.path("a"), b = folder.path("b"), c = folder.path("c");
+        for (int round = 0; !stop; round++) {
+            if (link(target.c_str(), a.c_str()) == 0)
+                rename(a.c_str(), folder.path("sounds.backup").c_str());
+            if (symlink(target.c_str(), b.c_str()) == 0)
+                rename(b.c_str(), folder.path("sounds.backup").c_str());
+            // Now and then the new backup too, which refuses that call.
+            if (round % 20 == 0 && link(target.c_str(), c.c_str()) == 0)
+                rename(c.c_str(), folder.path("sounds.backup.new").c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int names = onwindows() ? 15 : 60;
+    std::string input;
+    for (int n = 0; n < names; n++)
+        input += "n" + std::to_string(n) + "\n";
+    outcome got = run(input);
+    stop = true;
+    planter.join();
+    EXPECT_TRUE(same(readfile(target), precious));
+    // Each name was added, or refused with the list unchanged; the list
+    // holds exactly those added, then the old members.
+    std::string expected = old.substr(1);
+    int added = 0;
+    for (int n = 0; n < names; n++) {
+        std::string name = "n" + std::to_string(n);
+        if (got.out.find(lineends(done(name))) != std::string::npos) {
+            expected = block(name).substr(1) + expected;
+            added++;
+        } else {
+            EXPECT_NE(got.out.find(lineends(prompt + nobackup)), std::string::npos) << name;
+        }
+    }
+    EXPECT_TRUE(same(list(), lineends("{" + expected)));
+    EXPECT_GT(added, 0);
+    std::cout << added << " of " << names << " names added while backups were planted\n";
+}
+
+// How another program changes the list during a call, and when.
+struct editing {
+    const char *label;
+    bool whenemptied; // once the list has been emptied, else while it is read
+    int how;          // 0 saved by renaming a new file over it, 1 changed in
+                      // place, 2 replaced by a link to a file outside
+    std::string dir;
+    std::string edited; // what it then holds
+    int watched = -1;   // the old list, open
+};
+
+void edit(int, void *arg)
+{
+    editing *e = static_cast<editing *>(arg);
+    std::string list = e->dir + "/sounds.json";
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+        struct stat st;
+        if (e->whenemptied ? fstat(e->watched, &st) == 0 && st.st_size == 0
+                           : exists(e->dir + "/sounds.backup.new"))
+            break;
+    }
+    if (e->how == 0)
+        rename((e->dir + "/edited").c_str(), list.c_str());
+    else if (e->how == 1) {
+        int fd = open(list.c_str(), O_WRONLY);
+        EXPECT_EQ(pwrite(fd, e->edited.data() + 20, 1, 20), 1);
+        close(fd);
+    } else {
+        std::string link = e->dir + "/link";
+        EXPECT_EQ(symlink((e->dir + "/outside").c_str(), link.c_str()), 0);
+        rename(link.c_str(), list.c_str());
+    }
+}
+
+TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
+{
+    // An editor saves the list while a name is being added: either the
+    // entry goes into the edited list, or the user is told it did not,
+    // and the edit is never lost.
+    const std::string old = biglist(16 << 20);
+    std::string edited = old;
+    edited[20] = edited[20] == 'y' ? 'z' : 'y'; // an edit of the same length
+    editing cases[] = {
+        {"saved while the list is read", false, 0, "", edited},
+        {"saved while the list is written", true, 0, "", edited},
+        {"changed in place while the list is read", false, 1, "", edited},
+        {"made a link outside while the list is read", false, 2, "", "{\"outside\": 1}\n"},
+    };
+    for (editing &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        c.dir = folder.dir;
+        writefile(folder.path("sounds.json"), old);
+        writefile(folder.path("edited"), c.edited);
+        writefile(folder.path("outside"), "{\"outside\": 1}\n");
+        c.watched = open(folder.path("sounds.json").c_str(), O_RDONLY);
+        outcome got = runtool(folder.dir, "bell\n", {}, edit, &c);
+        close(c.watched);
+        std::string now = readfile(folder.path("sounds.json"));
+        EXPECT_EQ(got.out.find("All done!"), std::string::npos);
+        EXPECT_TRUE(got.out == session({replaced}) || got.out == session({unreadable})) << got.out;
+        EXPECT_TRUE(same(now, c.edited));
+        EXPECT_TRUE(same(readfile(folder.path("outside")), "{\"outside\": 1}\n"));
+        EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    }
 }
 
 } // namespace
