@@ -1,11 +1,13 @@
-// Fuzz target for the list update: each input becomes a name and a sound
-// list in a scratch folder; after addentry both files must be exactly what
-// the layout says, computed here independently on strings in memory.
+// Fuzz target for the list update and its scan: each input becomes a name and
+// a sound list in a scratch folder; after addentry the outcome, both files
+// and the problems reported must be exactly what the model says (tests/
+// model.h, on strings in memory), and every way of scanning the list must
+// give the model's answers, however the list is cut in two.
 //
 // Input: a flags byte, a number byte, the name up to the first line feed,
 // then the list. The flags shape the list toward the places where faults
-// hide: a byte-order mark and white space before the brace, lines around the
-// line buffer's length, NUL bytes, an empty object, no last line end.
+// hide: a byte-order mark and white space before the brace, long lines, NUL
+// bytes, an empty object, no last line end, the name as a key.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "layout.h"
+#include "model.h"
 #include "soundlist.h"
 
 namespace {
@@ -27,17 +30,27 @@ bool white(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string shape(uint8_t flags, uint8_t number, std::string list)
+void check(bool ok, const char *what)
 {
-    if (flags & 8) // a line around the line buffer's length, after the brace
+    if (!ok) {
+        fprintf(stderr, "broken: %s\n", what);
+        abort();
+    }
+}
+
+std::string shape(uint8_t flags, uint8_t number, const std::string &name, std::string list)
+{
+    if (flags & 8) // a long line, after the brace
         list.insert(list.empty() ? 0 : 1, "\n" + std::string(4990 + number % 16, 'x') + "\n");
+    if (flags & 64) // the name as a key
+        list.insert(list.empty() ? 0 : 1, "\"" + name + "\":");
     if (flags & 128) // an object with no member
         list = std::string(number % 7, ' ') + "\n}" + list.substr(0, number % 3);
     if (flags & 4)
         list = "{" + list;
     if (flags & 2) { // white space in front, up to past what is kept
         std::string run;
-        for (int i = 0; i < number * 20; i++)
+        for (int i = 0; i < number * 40; i++)
             run += " \t\r\n"[(i + number) % 4];
         list = run + list;
     }
@@ -50,85 +63,87 @@ std::string shape(uint8_t flags, uint8_t number, std::string list)
     return list;
 }
 
-// Tells whether name is UTF-8 text, decoding it code point by code point.
-bool utf8(const std::string &name)
+// What addentry must make of name and list, by the model: the outcome, for
+// an insertion the two files, and the model's answers for the list after its
+// brace, whose lines stand *down further after the call.
+addresult expected(const std::string &name, const std::string &list, std::string *newlist,
+                   std::string *backup, modelanswer *answer, long long *down)
 {
-    for (size_t i = 0; i < name.size();) {
-        unsigned char c = name[i];
-        int more = c < 0x80 ? 0 : c >> 5 == 6 ? 1 : c >> 4 == 14 ? 2 : c >> 3 == 30 ? 3 : -1;
-        if (more < 0 || i + more >= name.size())
+    std::string rule = namerule(name);
+    if (rule == "long")
+        return toolong;
+    if (rule == "backslash")
+        return backslash;
+    if (rule == "chars")
+        return badchars;
+    if (rule == "ogg")
+        return withogg;
+    // Before the brace: a mark, then at most 5000 white-space characters.
+    size_t mark = 0;
+    while (mark < 3 && mark < list.size() && list[mark] == bom[mark])
+        mark++;
+    if (mark == list.size() && mark < 3)
+        return badend;
+    if (mark > 0 && mark < 3)
+        return badstart;
+    size_t at = mark;
+    while (at < list.size() && white(list[at]))
+        at++;
+    if (at == list.size())
+        return badend; // white space alone: a list emptied and cut
+    if (list[at] == '\0')
+        return nulbytes;
+    if (list[at] != '{' || at - mark > 5000)
+        return badstart;
+    long long firstline = 1;
+    for (size_t i = 0; i < at; i++)
+        firstline += list[i] == '\n';
+    *backup = list.substr(at + 1);
+    *answer = model(*backup, name, firstline);
+    if (answer->nul)
+        return nulbytes;
+    if (!answer->closed)
+        return badend;
+    if (answer->afterline != 0)
+        return textafter;
+    if (answer->present)
+        return present;
+    *newlist = list.substr(0, at) + block(name, !answer->empty) + *backup;
+    *down = 5;
+    return added;
+}
+
+// Tells whether a scan's problems are the model's, with their lines down
+// further.
+bool sameproblems(int count, const problem *shown, const modelanswer &want, long long down)
+{
+    if (count != (int)want.problems.size())
+        return false;
+    for (int i = 0; i < count && i < problemsshown; i++) {
+        const modelproblem &m = want.problems[i];
+        if (shown[i].kind != m.kind || shown[i].line != m.line + down
+            || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
             return false;
-        unsigned long point = more == 0 ? c : c & (0x3F >> more);
-        for (int k = 1; k <= more; k++) {
-            unsigned char next = name[i + k];
-            if (next >> 6 != 2)
-                return false;
-            point = point << 6 | (next & 0x3F);
-        }
-        static const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
-        if (point < least[more] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += more + 1;
     }
     return true;
 }
 
-// Tells whether the list's text, after its first brace at at, closes that
-// brace with its last byte other than white space, and not before, counting
-// braces outside strings.
-bool closed(const std::string &list, size_t at)
+// Every way of scanning text, cut in two at the byte cut, gives the model's
+// answers.
+void checkways(const std::string &text, const std::string &name, size_t cut,
+               const modelanswer &want, long long firstline)
 {
-    long depth = 0;
-    bool instring = false;
-    size_t last = list.find_last_not_of(" \t\r\n");
-    for (size_t i = at; i < list.size(); i++) {
-        char c = list[i];
-        if (instring) {
-            if (c == '\\')
-                i++;
-            else if (c == '"')
-                instring = false;
-        } else if (c == '"')
-            instring = true;
-        else if (c == '{' || c == '}') {
-            depth += c == '{' ? 1 : -1;
-            if (depth == 0 && c == '}')
-                return i == last; // closed once, at the end
-        }
+    static listscan s;
+    cut = text.empty() ? 0 : cut % text.size();
+    for (scanway way : {plainway, sse2way, avx2way}) {
+        scanstart(&s, name.data(), (int)name.size(), firstline);
+        scanwith(&s, way, text.data(), cut);
+        scanwith(&s, way, text.data() + cut, text.size() - cut);
+        check(s.length == (long long)text.size() && s.empty == want.empty
+              && s.closed == want.closed && s.afterline == want.afterline
+              && s.nul == want.nul && s.present == want.present, "a scan's answers");
+        check(sameproblems(s.problems, s.shown, want, 0), "the problems a scan found");
     }
-    return false;
-}
-
-// What addentry must make of name and list, by the layout.
-addresult expected(const std::string &name, const std::string &list,
-                   std::string *newlist, std::string *backup)
-{
-    if (name.size() > 99)
-        return toolong;
-    for (unsigned char c : name)
-        if (c == '"' || c == '\\' || c < 0x20)
-            return badname;
-    if (!utf8(name))
-        return badutf8;
-    // A list that ends before its brace was emptied and cut short.
-    if (list.size() < 3 && bom.compare(0, list.size(), list) == 0)
-        return badend;
-    size_t at = list.compare(0, 3, bom) == 0 ? 3 : 0;
-    while (at < list.size() && white(list[at]))
-        at++;
-    if (at > 5000)
-        return badstart;
-    if (at == list.size())
-        return badend;
-    if (list[at] != '{')
-        return badstart;
-    if (!closed(list, at))
-        return badend;
-    *backup = list.substr(at + 1);
-    size_t first = backup->find_first_not_of(" \t\r\n");
-    bool empty = first != std::string::npos && (*backup)[first] == '}';
-    *newlist = list.substr(0, at) + block(name, !empty) + *backup;
-    return added;
 }
 
 bool readall(const char *path, std::string *text)
@@ -140,14 +155,6 @@ bool readall(const char *path, std::string *text)
     all << in.rdbuf();
     *text = all.str();
     return true;
-}
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        fprintf(stderr, "broken: %s\n", what);
-        abort();
-    }
 }
 
 std::string scratchdir;
@@ -196,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     std::string name = rest.substr(0, end);
     name = name.substr(0, name.find('\0')); // addentry sees a C string
-    std::string list = shape(data[0], data[1], rest.substr(end + 1));
+    std::string list = shape(data[0], data[1], name, rest.substr(end + 1));
 
     enterscratch(true);
     {
@@ -207,10 +214,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     remove("sounds.backup");
 
     std::string wantlist, wantbackup;
-    addresult want = expected(name, list, &wantlist, &wantbackup);
-    addresult got = addentry(name.c_str());
+    modelanswer answer;
+    long long down = 0;
+    addresult want = expected(name, list, &wantlist, &wantbackup, &answer, &down);
+    listreport report;
+    addresult got = addentry(name.c_str(), &report);
     if (got != want)
-        fprintf(stderr, "addentry gave %d, the layout says %d\n", (int)got, (int)want);
+        fprintf(stderr, "addentry gave %d, the model says %d\n", (int)got, (int)want);
     check(got == want, "the result");
 
     std::string nowlist, nowbackup;
@@ -223,6 +233,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(nowlist == list, "the list after a refusal");
         check(!hasbackup, "no backup after a refusal");
     }
+    check(access("sounds.backup.new", F_OK) != 0, "no new backup left");
+    // What the user is told about the list: the model's problems after a
+    // list that was read, none after a refusal before that.
+    check(sameproblems(report.problems, report.shown, answer, down), "the problems reported");
+    if (want == textafter)
+        check(report.afterline == answer.afterline, "the line of the text after the object");
     enterscratch(false);
+
+    // The scan alone, all its ways, on the text after the first brace and
+    // on the raw input, cut in two at a byte the input chooses.
+    size_t brace = list.find('{');
+    std::string text = brace == std::string::npos ? list : list.substr(brace + 1);
+    checkways(text, name, data[1] * 257u + size, model(text, name, 1), 1);
     return 0;
 }
