@@ -56,6 +56,7 @@ struct call {
     int nlead;          // bytes before the brace
     textfile backup;    // the new backup; fp null where none was made
     bool made;          // newname stands for it
+    bool scanned;       // the list was scanned to its end
 };
 
 // Closes fp; false if what it held could not be written or closing failed.
@@ -208,6 +209,7 @@ static addresult check(call *c, const char *name, int length)
     case copystopped:
         return stopped;
     }
+    c->scanned = true;
     if (crlftext && scan.ctrlz)
         return cutshort;
     if (scan.nul)
@@ -311,8 +313,10 @@ addresult checkname(const char *name, int length)
 
 // Fills report with what the scan found, where the list was read to its end
 // and what it found still stands in sounds.json.
-static void tell(addresult result, listreport *report)
+static void tell(const call *c, addresult result, listreport *report)
 {
+    if (!c->scanned)
+        return;
     switch (result) {
     case added:
     case present:
@@ -387,7 +391,7 @@ addresult addentry(const char *name, listreport *report)
     // list in place of.
     if (result == added && !stillnamed(&c))
         result = replaced;
-    tell(result, report);
+    tell(&c, result, report);
     releasestops();
     return result;
 }

@@ -55,8 +55,9 @@ enum stringend { closedstring, badstring, endoftext };
 
 // Reads the string whose opening quote is at t[at]: its decoded text into
 // out, at just past the closing quote. badstring leaves at on the first
-// character that cannot continue the JSON.
-stringend readstring(const std::string &t, size_t &at, std::string &out)
+// character that cannot continue the JSON; with strict false a control
+// character is only text, as it is to a string compared with the name.
+stringend readstring(const std::string &t, size_t &at, std::string &out, bool strict = true)
 {
     out.clear();
     unsigned high = 0; // a high surrogate waiting for its low one
@@ -73,7 +74,7 @@ stringend readstring(const std::string &t, size_t &at, std::string &out)
             at++;
             return closedstring;
         }
-        if (c < 0x20)
+        if (c < 0x20 && strict)
             return badstring;
         if (c != '\\') {
             flush();
@@ -388,7 +389,7 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
             if (depth == 1) {
                 std::string s, content = text.substr(i, end + 1 - i);
                 size_t at = 0;
-                if (readstring(content, at, s) == closedstring && s == name) {
+                if (readstring(content, at, s, false) == closedstring && s == name) {
                     size_t next = text.find_first_not_of(" \t\r\n", end + 1);
                     a.present = a.present || (next != std::string::npos && text[next] == ':');
                 }
@@ -403,7 +404,7 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
         line += c == '\n';
     }
 
-    reader r{text, firstline, a.problems};
+    reader r{text, firstline, a.problems, 0, false, {}};
     r.object(1, false);
     return a;
 }
