@@ -1253,19 +1253,43 @@ struct editing {
     std::string dir;
     std::string edited; // what it then holds
     int watched = -1;   // the old list, open
+    long long added = 0; // its size with the entry in
+    bool during = false; // the change came while the call was at that point
 };
 
-void edit(int, void *arg)
+// Tells whether the process pid has stopped, waiting up to ten seconds.
+bool stoppedbysignal(int pid)
+{
+    for (int i = 0; i < 1000; i++) {
+        std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");
+        size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Waits for the point of the call, stops the program there, changes the
+// list, and lets the program go on: the change comes at that point however
+// busy the machine is.
+void edit(int pid, void *arg)
 {
     editing *e = static_cast<editing *>(arg);
+    waitdefaults(pid);
     std::string list = e->dir + "/sounds.json";
-    for (auto start = std::chrono::steady_clock::now();
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+    auto reached = [&] {
         struct stat st;
-        if (e->whenemptied ? fstat(e->watched, &st) == 0 && st.st_size == 0
-                           : exists(e->dir + "/sounds.backup.new"))
-            break;
+        return e->whenemptied ? fstat(e->watched, &st) == 0 && st.st_size < e->added
+                                    && st.st_size != (long long)e->edited.size() // not the old size
+                              : exists(e->dir + "/sounds.backup.new");
+    };
+    for (auto start = std::chrono::steady_clock::now();
+         !reached() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
     }
+    kill(pid, SIGSTOP);
+    EXPECT_TRUE(stoppedbysignal(pid));
+    e->during = reached();
     if (e->how == 0)
         rename((e->dir + "/edited").c_str(), list.c_str());
     else if (e->how == 1) {
@@ -1277,6 +1301,7 @@ void edit(int, void *arg)
         EXPECT_EQ(symlink((e->dir + "/outside").c_str(), link.c_str()), 0);
         rename(link.c_str(), list.c_str());
     }
+    kill(pid, SIGCONT);
 }
 
 TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
@@ -1295,20 +1320,28 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
     };
     for (editing &c : cases) {
         SCOPED_TRACE(c.label);
-        scratch folder;
-        c.dir = folder.dir;
-        writefile(folder.path("sounds.json"), old);
-        writefile(folder.path("edited"), c.edited);
-        writefile(folder.path("outside"), "{\"outside\": 1}\n");
-        c.watched = open(folder.path("sounds.json").c_str(), O_RDONLY);
-        outcome got = runtool(folder.dir, "bell\n", {}, edit, &c);
-        close(c.watched);
-        std::string now = readfile(folder.path("sounds.json"));
-        EXPECT_EQ(got.out.find("All done!"), std::string::npos);
-        EXPECT_TRUE(got.out == session({replaced}) || got.out == session({unreadable})) << got.out;
-        EXPECT_TRUE(same(now, c.edited));
-        EXPECT_TRUE(same(readfile(folder.path("outside")), "{\"outside\": 1}\n"));
-        EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+        // The watched point may pass before the program can be stopped
+        // there: then it is tried again.
+        for (int attempt = 0; attempt < 5 && !c.during; attempt++) {
+            scratch folder;
+            c.dir = folder.dir;
+            c.added = (long long)(old.size() + block("bell").size() - 1);
+            writefile(folder.path("sounds.json"), old);
+            writefile(folder.path("edited"), c.edited);
+            writefile(folder.path("outside"), "{\"outside\": 1}\n");
+            c.watched = open(folder.path("sounds.json").c_str(), O_RDONLY);
+            outcome got = runtool(folder.dir, "bell\n", {}, edit, &c);
+            close(c.watched);
+            if (!c.during)
+                continue;
+            std::string now = readfile(folder.path("sounds.json"));
+            EXPECT_EQ(got.out.find("All done!"), std::string::npos);
+            EXPECT_TRUE(got.out == session({replaced}) || got.out == session({unreadable})) << got.out;
+            EXPECT_TRUE(same(now, c.edited));
+            EXPECT_TRUE(same(readfile(folder.path("outside")), "{\"outside\": 1}\n"));
+            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+        }
+        EXPECT_TRUE(c.during) << "the program was never stopped at that point";
     }
 }
 
