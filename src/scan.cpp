@@ -47,7 +47,8 @@ static const char *const literals[] = {"true", "false", "null"};
 
 static bool white(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    const unsigned long long blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+    return c <= ' ' && (blanks >> c & 1) != 0;
 }
 
 // A sound name may also hold one colon after its namespace.
@@ -626,168 +627,244 @@ static void scanplain(listscan *s, const unsigned char *p, size_t n)
         step(s, p[i]);
 }
 
-// The roles openstring gives a string that the grammar opens as kind.
-struct roles {
-    const char *target;
-    int targetlength;
-    int role;
+// A piece as the fast path reads it: the masks of one block of 64 bytes at a
+// time, made when a run first reaches into it.
+struct blocks {
+    blockfinder find;
+    const unsigned char *piece;
+    size_t n;
+    size_t block; // which block the masks are of, or -1
+    blockmasks m;
 };
 
-static roles rolesof(const listscan *s, stringkind kind)
+// Which mask of a block a run follows.
+enum runkind { whiterun, textrun, pathrun, skiprun };
+
+// The length of the run of kind at offset i of the piece, through as many
+// blocks as it goes on; the line feeds among white space are added to
+// *lines.
+static size_t runat(blocks *b, runkind kind, size_t i, long long *lines)
 {
-    roles r = {nullptr, 0, kind == keystring ? roleiskey : 0};
-    if (s->depth == 1) {
-        r.target = s->name;
-        r.targetlength = s->namelength;
+    size_t start = i;
+    while (i < b->n) {
+        size_t block = i >> 6;
+        if (block != b->block) {
+            size_t from = block << 6;
+            b->find(reinterpret_cast<const char *>(b->piece) + from,
+                    b->n - from < 64 ? b->n - from : 64, &b->m);
+            b->block = block;
+        }
+        unsigned long long going = kind == whiterun ? b->m.white : kind == textrun ? b->m.text
+                                 : kind == pathrun ? b->m.path : b->m.skip;
+        unsigned at = i & 63;
+        going >>= at;
+        unsigned length = ~going == 0 ? 64 : (unsigned)__builtin_ctzll(~going);
+        if (length > 64 - at)
+            length = 64 - at;
+        if (kind == whiterun)
+            for (unsigned long long lf = b->m.lines >> at & (length == 64 ? ~0ull : (1ull << length) - 1);
+                 lf != 0; lf &= lf - 1)
+                ++*lines;
+        i += length;
+        if (at + length < 64)
+            break;
     }
-    if (kind == keystring && s->gdepth == 1)
-        r.role |= rolekey;
-    else if (kind == keystring && s->gdepth == 2) {
-        r.target = soundsword;
-        r.targetlength = sizeof soundsword - 1;
-    } else if (kind == keystring && s->gdepth == 4 && s->inelement) {
-        r.target = nameword;
-        r.targetlength = sizeof nameword - 1;
-    } else if (kind == soundstring)
-        r.role |= rolesound;
-    return r;
+    return i - start;
 }
 
-// A whole string, from its opening quote to its closing one, within the
-// piece and with nothing in it that needs a step of its own: what the steps
-// for each of its bytes would do, at once. Returns the bytes it took, or 0
-// where the string must go step by step.
-static size_t wholestring(listscan *s, scanway way, const unsigned char *p, size_t n)
+// The fast path, while the JSON holds and nothing but the next token is
+// awaited: the grammar's state in local variables, and what is common in a
+// sound list taken at once: white space, whole strings, punctuation,
+// numbers, objects and arrays opened and closed. It returns where it stopped:
+// at the end of the piece, or at a byte that must take the steps of the
+// plain loop (a string it cannot take whole, a word, anything the grammar
+// refuses, the brace that closes the object, the byte after a string that
+// equals the name). What it does for each byte is what those steps would do.
+static size_t hotrun(listscan *s, blocks *f, size_t i)
 {
-    bool key = s->expect == xkeyorclose || s->expect == xkey;
-    if (!key && s->expect != xvalue && s->expect != xvalueorclose)
-        return 0;
-    stringkind kind = keystring;
-    if (!key) {
-        bool sound = (s->gdepth == 3 && s->insounds)
-            || (s->gdepth == 4 && s->inelement && s->nextname);
-        kind = sound ? soundstring : valuestring;
+    const unsigned char *p = f->piece;
+    const char *c = reinterpret_cast<const char *>(p);
+    size_t n = f->n;
+    int expect = s->expect;
+    long long gdepth = s->gdepth, depth = s->depth, line = s->line;
+    while (i < n) {
+        unsigned char b = p[i];
+        if (white(b)) {
+            // Most runs are a blank alone, or a line end and an indent.
+            line += b == '\n';
+            if (++i < n && white(p[i]))
+                i += runat(f, whiterun, i, &line);
+            continue;
+        }
+        bool value = expect == xvalue || expect == xvalueorclose;
+        if (b == '"') {
+            bool key = expect == xkeyorclose || expect == xkey;
+            if (!key && !value)
+                break;
+            const char *target = depth == 1 ? s->name : nullptr;
+            int targetlength = s->namelength;
+            bool topkey = key && gdepth == 1;
+            bool sound = false;
+            if (key && gdepth == 2) {
+                target = soundsword;
+                targetlength = sizeof soundsword - 1;
+            } else if (key && gdepth == 4 && s->inelement) {
+                target = nameword;
+                targetlength = sizeof nameword - 1;
+            } else if (!key)
+                sound = (gdepth == 3 && s->insounds)
+                     || (gdepth == 4 && s->inelement && s->nextname);
+            const char *text = c + i + 1;
+            size_t k = runat(f, target != nullptr || topkey || sound ? pathrun : textrun,
+                             i + 1, nullptr);
+            if (i + 1 + k >= n || p[i + 1 + k] != '"')
+                break; // not whole here: step by step
+            if (!key && gdepth == 2)
+                s->nextsounds = false;
+            if (!key && gdepth == 4)
+                s->nextname = false;
+            bool match = target != nullptr && k == (size_t)targetlength
+                && memcmp(target, text, k) == 0;
+            if (target == soundsword)
+                s->nextsounds = match;
+            else if (target == nameword)
+                s->nextname = match;
+            if (topkey && remember(s, mix(0, p + i + 1, k), (long long)k)) {
+                s->kept = k < (size_t)textmax ? (int)k : textmax;
+                s->cut = k > (size_t)textmax;
+                memcpy(s->text, text, s->kept);
+                report(s, twice, line, true);
+            }
+            expect = key ? xcolon : xnext;
+            i += k + 2;
+            if (target == s->name && match) {
+                s->candidate = true;
+                break;
+            }
+            continue;
+        }
+        if (b == ':') {
+            if (expect != xcolon)
+                break;
+            expect = xvalue;
+        } else if (b == ',') {
+            if (expect != xnext)
+                break;
+            long long at = gdepth - 1;
+            expect = (s->stack[at >> 3] >> (at & 7) & 1) ? xkey : xvalue;
+        } else if ((b == '{' || b == '[') && value) {
+            if (gdepth == (long long)sizeof s->stack * 8)
+                break;
+            bool object = b == '{';
+            bool element = object && gdepth == 3 && s->insounds;
+            bool sounds = !object && gdepth == 2 && s->nextsounds;
+            if (gdepth == 2)
+                s->nextsounds = false;
+            if (gdepth == 4)
+                s->nextname = false;
+            long long at = gdepth++;
+            if (object)
+                s->stack[at >> 3] |= (unsigned char)(1 << (at & 7));
+            else
+                s->stack[at >> 3] &= (unsigned char)~(1 << (at & 7));
+            expect = object ? xkeyorclose : xvalueorclose;
+            depth += object;
+            if (element)
+                s->inelement = true;
+            if (sounds)
+                s->insounds = true;
+        } else if (b == '}' || b == ']') {
+            long long at = gdepth - 1;
+            bool object = (s->stack[at >> 3] >> (at & 7) & 1) != 0;
+            bool ok = b == '}' ? object && depth > 1 && (expect == xnext || expect == xkeyorclose)
+                               : !object && (expect == xnext || expect == xvalueorclose);
+            if (!ok)
+                break;
+            if (gdepth == 3)
+                s->insounds = false;
+            else if (gdepth == 4)
+                s->inelement = false;
+            gdepth--;
+            expect = xnext;
+            depth -= b == '}';
+        } else if (value && (b == '-' || (b >= '0' && b <= '9'))) {
+            // A number: its bytes are nothing to the structure, and the
+            // steps of the plain loop take them one by one.
+            if (gdepth == 2)
+                s->nextsounds = false;
+            if (gdepth == 4)
+                s->nextname = false;
+            s->number = b == '-' ? nminus : b == '0' ? nzero : nint;
+            expect = xnext;
+            s->line = line; // where a failing byte reports its line
+            for (i++; i < n && numberbyte(p[i]); i++) {
+                if (!numberstep(s, p[i]))
+                    break; // ended by a byte that the grammar reads next
+                if (s->broken) {
+                    i++;
+                    break;
+                }
+            }
+            // A byte that no number holds ends a whole one, as a step
+            // would; after an unfinished one, the step fails.
+            if (i < n && s->number != 0) {
+                if (s->number == nminus || s->number == npoint || s->number == nexp
+                    || s->number == nsign)
+                    break;
+                s->number = 0;
+            }
+            if (s->number != 0 || s->broken)
+                break;
+            continue;
+        } else
+            break;
+        i++;
     }
-    roles r = rolesof(s, kind);
-    bool look = r.target != nullptr || (r.role & (rolekey | rolesound)) != 0;
-    const char *text = reinterpret_cast<const char *>(p + 1);
-    size_t k = look ? namerun(way, text, n - 1) : stringrun(way, text, n - 1);
-    if (k + 1 >= n || p[k + 1] != '"')
-        return 0;
-    // What value() and closestring would have done.
-    if (!key && s->gdepth == 2)
-        s->nextsounds = false;
-    if (!key && s->gdepth == 4)
-        s->nextname = false;
-    bool match = r.target != nullptr && k == (size_t)r.targetlength
-        && memcmp(r.target, text, k) == 0;
-    s->candidate = r.target == s->name && match;
-    if (r.target == soundsword)
-        s->nextsounds = match;
-    else if (r.target == nameword)
-        s->nextname = match;
-    if ((r.role & rolekey) && remember(s, mix(0, p + 1, k), (long long)k)) {
-        s->kept = k < (size_t)textmax ? (int)k : textmax;
-        s->cut = k > (size_t)textmax;
-        memcpy(s->text, text, s->kept);
-        report(s, twice, s->line, true);
-    }
-    s->expect = key ? xcolon : xnext;
-    return k + 2;
+    s->expect = expect;
+    s->gdepth = gdepth;
+    s->depth = depth;
+    s->line = line;
+    return i;
 }
 
-// The fast path: the same steps, but what is common in a sound list goes at
-// once: runs of bytes that would change nothing but the line count, or that
-// only add to a string's text, whole strings, and the punctuation between
-// while the JSON holds. Everything else goes step by step.
+// Tells whether hotrun may take the next bytes.
+static bool hot(const listscan *s)
+{
+    return !s->instring && !s->broken && !s->closed && s->seen && !s->candidate
+        && s->number == 0 && s->literal < 0;
+}
+
+// The fast path: hotrun while the JSON holds; elsewhere the same steps as
+// the plain loop, but runs of bytes that would change nothing but the line
+// count, or that only add to a string's text, are taken whole.
 static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
 {
-    const char *c = reinterpret_cast<const char *>(p);
+    blocks f = {finderof(way), p, n, (size_t)-1, {}};
     size_t i = 0;
     while (i < n) {
+        if (hot(s)) {
+            i = hotrun(s, &f, i);
+            if (i == n)
+                break;
+        }
         if (s->instring) {
             if (!s->escaped && s->hexleft == 0) {
                 if (!checked(s))
-                    i += stringrun(way, c + i, n - i);
+                    i += runat(&f, textrun, i, nullptr);
                 else if (s->high == 0) {
-                    size_t k = namerun(way, c + i, n - i);
+                    size_t k = runat(&f, pathrun, i, nullptr);
                     take(s, p + i, k, true);
                     i += k;
                 }
             }
-            if (i < n)
-                step(s, p[i++]);
-            continue;
+        } else if (s->number == 0 && s->literal < 0) {
+            i += runat(&f, whiterun, i, &s->line);
+            if (i < n && ((s->broken && !s->closed && !s->candidate)
+                          || (s->closed && s->afterline != 0)))
+                i += runat(&f, skiprun, i, nullptr);
         }
-        unsigned char b = p[i];
-        if (white(b)) {
-            if (s->number == 0 && s->literal < 0) {
-                if (i + 1 < n && !white(p[i + 1])) {
-                    s->line += b == '\n';
-                    i++;
-                } else
-                    i += whiterun(way, c + i, n - i, &s->line);
-            } else
-                step(s, p[i++]);
-            continue;
-        }
-        if (s->broken || s->closed || !s->seen || s->candidate || s->number != 0
-            || s->literal >= 0) {
-            if ((s->broken && !s->closed && !s->candidate && s->number == 0 && s->literal < 0)
-                || (s->closed && s->afterline != 0)) {
-                i += skiprun(way, c + i, n - i);
-                if (i == n)
-                    break;
-            }
+        if (i < n)
             step(s, p[i++]);
-            continue;
-        }
-        // The JSON holds, between tokens.
-        if (b == '"') {
-            size_t k = wholestring(s, way, p + i, n - i);
-            if (k > 0) {
-                i += k;
-                continue;
-            }
-        } else if (b == ':' && s->expect == xcolon) {
-            s->expect = xvalue;
-            i++;
-            continue;
-        } else if (b == ',' && s->expect == xnext) {
-            s->expect = inobject(s) ? xkey : xvalue;
-            i++;
-            continue;
-        } else if (s->expect == xvalue || s->expect == xvalueorclose) {
-            if (b == '{' || b == '[') {
-                s->depth += b == '{';
-                value(s, b);
-                i++;
-                continue;
-            }
-            if (b == '-' || (b >= '0' && b <= '9')) {
-                value(s, b);
-                // The bytes a number may hold are nothing to the structure.
-                for (i++; i < n && s->number != 0 && numberbyte(p[i]) && numberstep(s, p[i]); i++) {
-                }
-                continue;
-            }
-            if (b == ']' && s->expect == xvalueorclose) {
-                pop(s);
-                i++;
-                continue;
-            }
-        } else if (b == '}' && s->depth > 1
-                   && (s->expect == xkeyorclose || (s->expect == xnext && inobject(s)))) {
-            s->depth--;
-            pop(s);
-            i++;
-            continue;
-        } else if (b == ']' && s->expect == xnext && !inobject(s)) {
-            pop(s);
-            i++;
-            continue;
-        }
-        step(s, p[i++]);
     }
 }
 

@@ -132,13 +132,24 @@ scanway bestway();
 // answers for the same text, however it is cut into pieces.
 void scanwith(listscan *s, scanway way, const char *piece, size_t n);
 
-// The fast path's runs, one function for each: each returns how many of
-// the n bytes at p, from the first, belong to the run. whiterun also adds
-// the line feeds among them to *lines. Defined where the processor's vector
-// instructions are; elsewhere they return 0 and bestway is the plain loop.
-size_t whiterun(scanway way, const char *p, size_t n, long long *lines);
-size_t stringrun(scanway way, const char *p, size_t n); // no ", \ or control character
-size_t namerun(scanway way, const char *p, size_t n);   // only a-z 0-9 / . _ -
-size_t skiprun(scanway way, const char *p, size_t n);   // no ", {, } or control character
+// The fast path reads a piece in blocks of 64 bytes: for each, one call
+// compares all its bytes at once and gives, as bit masks (bit k for the
+// block's byte k), the bytes that go on with each kind of run.
+struct blockmasks {
+    unsigned long long white; // JSON white space
+    unsigned long long lines; // line feeds
+    unsigned long long text;  // neither ", \ nor a control character
+    unsigned long long path;  // a-z 0-9 / . _ -
+    unsigned long long skip;  // neither ", {, } nor a control character
+};
+
+// Fills m for the n bytes at p, at most 64; bytes past n count as NUL bytes,
+// which go on with no run.
+typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
+
+// The block finder of a way other than the plain loop. Defined where the
+// processor's vector instructions are; elsewhere there is none and bestway
+// is the plain loop.
+blockfinder finderof(scanway way);
 
 #endif

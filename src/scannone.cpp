@@ -2,24 +2,9 @@
 // and every list is read by the plain loop.
 #include "scan.h"
 
-size_t whiterun(scanway, const char *, size_t, long long *)
+blockfinder finderof(scanway)
 {
-    return 0;
-}
-
-size_t stringrun(scanway, const char *, size_t)
-{
-    return 0;
-}
-
-size_t namerun(scanway, const char *, size_t)
-{
-    return 0;
-}
-
-size_t skiprun(scanway, const char *, size_t)
-{
-    return 0;
+    return nullptr;
 }
 
 scanway bestway()
