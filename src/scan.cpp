@@ -637,34 +637,44 @@ struct blocks {
     blockmasks m;
 };
 
+// The masks of the block that offset i of the piece lies in.
+static const blockmasks *masksat(blocks *b, size_t i)
+{
+    size_t block = i >> 6;
+    if (block != b->block) {
+        size_t from = block << 6;
+        b->find(reinterpret_cast<const char *>(b->piece) + from,
+                b->n - from < 64 ? b->n - from : 64, &b->m);
+        b->block = block;
+    }
+    return &b->m;
+}
+
 // Which mask of a block a run follows.
-enum runkind { whiterun, textrun, pathrun, skiprun };
+typedef unsigned long long blockmasks::*runkind;
+static const runkind whiterun = &blockmasks::white;
+static const runkind textrun = &blockmasks::text;
+static const runkind pathrun = &blockmasks::path;
+static const runkind skiprun = &blockmasks::skip;
 
 // The length of the run of kind at offset i of the piece, through as many
-// blocks as it goes on; the line feeds among white space are added to
-// *lines.
-static size_t runat(blocks *b, runkind kind, size_t i, long long *lines)
+// blocks as it goes on; with lines given, the line feeds among it are added
+// to it.
+static size_t runat(blocks *b, size_t i, runkind kind, long long *lines)
 {
     size_t start = i;
     while (i < b->n) {
-        size_t block = i >> 6;
-        if (block != b->block) {
-            size_t from = block << 6;
-            b->find(reinterpret_cast<const char *>(b->piece) + from,
-                    b->n - from < 64 ? b->n - from : 64, &b->m);
-            b->block = block;
-        }
-        unsigned long long going = kind == whiterun ? b->m.white : kind == textrun ? b->m.text
-                                 : kind == pathrun ? b->m.path : b->m.skip;
+        const blockmasks *m = masksat(b, i);
         unsigned at = i & 63;
-        going >>= at;
-        unsigned length = ~going == 0 ? 64 : (unsigned)__builtin_ctzll(~going);
+        unsigned long long going = m->*kind >> at;
+        unsigned length = ~going == 0 ? 64 - at : (unsigned)__builtin_ctzll(~going);
         if (length > 64 - at)
             length = 64 - at;
-        if (kind == whiterun)
-            for (unsigned long long lf = b->m.lines >> at & (length == 64 ? ~0ull : (1ull << length) - 1);
-                 lf != 0; lf &= lf - 1)
+        if (lines != nullptr) {
+            unsigned long long below = length == 64 ? ~0ull : (1ull << length) - 1;
+            for (unsigned long long lf = m->lines >> at & below; lf != 0; lf &= lf - 1)
                 ++*lines;
+        }
         i += length;
         if (at + length < 64)
             break;
@@ -693,7 +703,7 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
             // Most runs are a blank alone, or a line end and an indent.
             line += b == '\n';
             if (++i < n && white(p[i]))
-                i += runat(f, whiterun, i, &line);
+                i += runat(f, i, whiterun, &line);
             continue;
         }
         bool value = expect == xvalue || expect == xvalueorclose;
@@ -715,16 +725,17 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
                 sound = (gdepth == 3 && s->insounds)
                      || (gdepth == 4 && s->inelement && s->nextname);
             const char *text = c + i + 1;
-            size_t k = runat(f, target != nullptr || topkey || sound ? pathrun : textrun,
-                             i + 1, nullptr);
+            size_t k = runat(f, i + 1, target != nullptr || topkey || sound ? pathrun : textrun,
+                             nullptr);
             if (i + 1 + k >= n || p[i + 1 + k] != '"')
                 break; // not whole here: step by step
             if (!key && gdepth == 2)
                 s->nextsounds = false;
             if (!key && gdepth == 4)
                 s->nextname = false;
-            bool match = target != nullptr && k == (size_t)targetlength
-                && memcmp(target, text, k) == 0;
+            bool match = target != nullptr && k == (size_t)targetlength;
+            for (size_t at = 0; match && at < k; at++)
+                match = target[at] == text[at];
             if (target == soundsword)
                 s->nextsounds = match;
             else if (target == nameword)
@@ -850,18 +861,18 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
         if (s->instring) {
             if (!s->escaped && s->hexleft == 0) {
                 if (!checked(s))
-                    i += runat(&f, textrun, i, nullptr);
+                    i += runat(&f, i, textrun, nullptr);
                 else if (s->high == 0) {
-                    size_t k = runat(&f, pathrun, i, nullptr);
+                    size_t k = runat(&f, i, pathrun, nullptr);
                     take(s, p + i, k, true);
                     i += k;
                 }
             }
         } else if (s->number == 0 && s->literal < 0) {
-            i += runat(&f, whiterun, i, &s->line);
+            i += runat(&f, i, whiterun, &s->line);
             if (i < n && ((s->broken && !s->closed && !s->candidate)
                           || (s->closed && s->afterline != 0)))
-                i += runat(&f, skiprun, i, nullptr);
+                i += runat(&f, i, skiprun, nullptr);
         }
         if (i < n)
             step(s, p[i++]);
