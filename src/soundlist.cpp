@@ -44,6 +44,8 @@ struct textfile {
     bool cr;           // the last byte written was a CR
     long long written; // bytes written
     long long started; // bytes the system was asked to start writing
+    bool hold;         // the first byte is held back, a NUL byte in its place
+    char first;        // the byte held back
 };
 
 // The files of one call.
@@ -73,36 +75,48 @@ static bool writeall(FILE *fp, const char *p, size_t n)
     return n == 0 || fwrite(p, 1, n, fp) == n;
 }
 
-// Writes the n bytes at p to f. Where text files end lines with CR LF, a
-// line feed that no CR comes before goes out as CR LF (and one that has one
-// stays as it is), as Windows' text streams write a text that they read.
-static bool putlines(textfile *f, const char *p, size_t n)
+// Writes the n bytes at p to f, the first byte of the file held back where
+// f says so, and asks the system to start writing them to the disk every so
+// often.
+static bool emit(textfile *f, const char *p, size_t n)
 {
-    bool ok = true;
-    if (!crlftext)
-        ok = writeall(f->fp, p, n);
-    else {
-        size_t m = 0;
-        for (size_t i = 0; ok && i < n; i++) {
-            if (p[i] == '\n' && !f->cr)
-                crlfpiece[m++] = '\r';
-            crlfpiece[m++] = p[i];
-            f->cr = p[i] == '\r';
-            if (m >= sizeof crlfpiece - 1) {
-                ok = writeall(f->fp, crlfpiece, m);
-                f->written += (long long)m;
-                m = 0;
-            }
-        }
-        ok = ok && writeall(f->fp, crlfpiece, m);
-        n = m;
+    if (n > 0 && f->hold && f->written == 0) {
+        f->first = p[0];
+        if (!writeall(f->fp, "", 1))
+            return false;
+        f->written = 1;
+        p++;
+        n--;
     }
+    bool ok = writeall(f->fp, p, n);
     f->written += (long long)n;
     if (f->written - f->started >= writeahead) {
         startwrite(f->fp, f->started, f->written - f->started);
         f->started = f->written;
     }
     return ok;
+}
+
+// Writes the n bytes at p to f. Where text files end lines with CR LF, a
+// line feed that no CR comes before goes out as CR LF (and one that has one
+// stays as it is), as Windows' text streams write a text that they read.
+static bool putlines(textfile *f, const char *p, size_t n)
+{
+    if (!crlftext)
+        return emit(f, p, n);
+    size_t m = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (p[i] == '\n' && !f->cr)
+            crlfpiece[m++] = '\r';
+        crlfpiece[m++] = p[i];
+        f->cr = p[i] == '\r';
+        if (m >= sizeof crlfpiece - 1) {
+            if (!emit(f, crlfpiece, m))
+                return false;
+            m = 0;
+        }
+    }
+    return emit(f, crlfpiece, m);
 }
 
 // What copylines did.
@@ -250,16 +264,21 @@ static addresult samelist(const call *c)
     return stillnamed(c) ? added : replaced;
 }
 
-// The one writer of the list: empties it and flushes that to the disk (so
-// that no power cut leaves new text laid over old), then writes the lead,
-// the entry block for name (or, with name null, the list's own opening
-// brace), and all of the backup's text, and flushes the list to the disk.
-// True if all of it is there.
+// The one writer of the list: writes the lead, the entry block for name (or,
+// with name null, the list's own opening brace), and all of the backup's text
+// over the list. Its first byte becomes a NUL byte on the disk first; then
+// the rest is written behind it, the list cut to its new length and flushed;
+// and only then is the first byte written and flushed. So a power cut at any
+// moment, whatever the disk kept of what was not yet flushed, leaves the old
+// list, the new one, or one that holds a NUL byte and that the next call
+// refuses as cut, its old text whole in sounds.backup. True if all of the new
+// text is on the disk.
 static bool writelist(call *c, const char *name, bool empty)
 {
-    if (emptyfile(c->list) != sysok || syncfile(c->list) != sysok)
+    if (fseek(c->list, 0, SEEK_SET) != 0 || !writeall(c->list, "", 1)
+        || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
-    textfile list = {c->list, false, 0, 0};
+    textfile list = {c->list, false, 0, 0, true, 0};
     char head[sizeof c->lead + sizeof entry + 2 * namemax];
     int n = c->nlead;
     memcpy(head, c->lead, n);
@@ -270,7 +289,9 @@ static bool writelist(call *c, const char *name, bool empty)
     long long read = 0;
     return putlines(&list, head, n) && fseek(c->backup.fp, 0, SEEK_SET) == 0
         && copylines(c->backup.fp, &list, nullptr, nullptr, 0, &read) == copiedall
-        && read == c->backup.written && syncfile(c->list) == sysok;
+        && read == c->backup.written && cutfile(c->list, list.written) == sysok
+        && syncfile(c->list) == sysok && fseek(c->list, 0, SEEK_SET) == 0
+        && writeall(c->list, &list.first, 1) && syncfile(c->list) == sysok;
 }
 
 // The rewriting half, once the new backup is complete: it becomes

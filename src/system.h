@@ -78,8 +78,9 @@ sysresult stampof(FILE *fp, filestamp *stamp);
 // The stamp of the file that name leads to now.
 sysresult stampat(const char *name, filestamp *stamp);
 
-// Empties the file of fp and puts the stream at its start.
-sysresult emptyfile(FILE *fp);
+// Cuts the file of fp to size bytes, or lengthens it to that with NUL
+// bytes. The stream's position is then to be set anew.
+sysresult cutfile(FILE *fp, long long size);
 
 // Flushes the file of fp to the disk: once this returns sysok, its text
 // survives a power cut.

@@ -173,12 +173,9 @@ sysresult stampat(const char *name, filestamp *s)
     return sysok;
 }
 
-sysresult emptyfile(FILE *fp)
+sysresult cutfile(FILE *fp, long long size)
 {
-    if (fflush(fp) != 0 || ftruncate(fileno(fp), 0) != 0)
-        return sysfailed;
-    rewind(fp);
-    return ferror(fp) ? sysfailed : sysok;
+    return fflush(fp) == 0 && ftruncate(fileno(fp), (off_t)size) == 0 ? sysok : sysfailed;
 }
 
 sysresult syncfile(FILE *fp)

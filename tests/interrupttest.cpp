@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -163,37 +165,32 @@ TEST_F(Interrupt, ASuspendWaitsForTheFilesAndTheProgramGoesOnAfterIt)
     std::cout << during << " of 11 suspends stopped the program with the entry in\n";
 }
 
-// Sends SIGKILL once the list, watched from outside, has been emptied and
-// then grown to at least the share of its old size in arg (in percent).
+// Sends SIGKILL the microseconds in arg after the list, watched from
+// outside, has begun to be written anew: its first byte is a NUL byte then.
 void killinrewrite(int pid, void *arg)
 {
     shot *s = static_cast<shot *>(arg);
     waitdefaults(pid);
-    long long oldsize = -1;
-    bool emptied = false;
-    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);) {
-        struct stat st;
-        if (stat((s->dir + "/sounds.json").c_str(), &st) != 0)
-            continue;
-        if (oldsize < 0)
-            oldsize = st.st_size;
-        emptied = emptied || st.st_size < oldsize;
-        if (emptied && st.st_size * 100 >= oldsize * s->after.count())
+    int fd = open((s->dir + "/sounds.json").c_str(), O_RDONLY);
+    char first = 1;
+    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
+        if (pread(fd, &first, 1, 0) == 1 && first == '\0')
             break;
-    }
+    close(fd);
+    std::this_thread::sleep_for(s->after);
     kill(pid, SIGKILL);
 }
 
 TEST_F(Interrupt, AHardStopInTheRewriteLeavesTheOldTextWholeInTheBackup)
 {
-    // The list is watched and the stop sent while it is being written anew:
-    // emptied, or partly written.
+    // The list is watched and the stop sent while it is being written anew,
+    // at moments spread over the rewrite.
     int cut = 0, tries = 0;
-    for (int percent : {0, 0, 1, 10, 25, 50, 75, 90}) {
+    for (int tenth = 0; tenth < 8; tenth++) {
         scratch folder;
-        shot s = {std::chrono::microseconds(percent), SIGKILL, folder.dir, "", false};
-        SCOPED_TRACE(testing::Message() << "SIGKILL once the list was emptied and had "
-                     << percent << "% of its size again");
+        shot s = {length * tenth / 40, SIGKILL, folder.dir, "", false};
+        SCOPED_TRACE(testing::Message() << "SIGKILL " << s.after.count()
+                     << " us after the list began to be written anew");
         writefile(folder.path("sounds.json"), *old);
         outcome got = runtool(folder.dir, "bell\n", {}, killinrewrite, &s);
         EXPECT_EQ(got.signal, SIGKILL);
@@ -201,13 +198,13 @@ TEST_F(Interrupt, AHardStopInTheRewriteLeavesTheOldTextWholeInTheBackup)
         std::string now = readfile(folder.path("sounds.json"));
         if (now == *added)
             continue; // the rewrite was done before the stop landed
-        ASSERT_NE(now, *old) << "the list was emptied, but is whole again";
+        ASSERT_NE(now, *old) << "the list was being written, but is the old one";
         // Cut in the middle of the rewrite: the way back the README gives.
         cut++;
         ASSERT_TRUE(same("{" + readfile(folder.path("sounds.backup")), *old));
         // And the next run refuses the cut list, keeping the copy.
         outcome next = runtool(folder.dir, "horn\n");
-        EXPECT_NE(next.out.find("sounds.json does not end with }."), std::string::npos) << next.out;
+        EXPECT_NE(next.out.find("sounds.json holds NUL bytes"), std::string::npos) << next.out;
         EXPECT_TRUE(same("{" + readfile(folder.path("sounds.backup")), *old));
     }
     // The stops must land in the rewrite, or its way back is not shown.
