@@ -1,8 +1,8 @@
 // Sound list update: inserts an entry at the head of sounds.json. The list is
-// never parsed into memory. In a checking half its text after the opening
+// never loaded into memory. In a checking half its text after the opening
 // brace is read once, scanned and copied into a new file; in a rewriting half
 // that file, flushed to the disk, replaces sounds.backup, and only then is the
-// list emptied and written anew: what stood before its brace, the entry block
+// list written anew over itself: what stood before its brace, the entry block
 // (which brings a brace of its own), and the text read back from the backup.
 #include "soundlist.h"
 
