@@ -165,30 +165,57 @@ TEST_F(Interrupt, ASuspendWaitsForTheFilesAndTheProgramGoesOnAfterIt)
     std::cout << during << " of 11 suspends stopped the program with the entry in\n";
 }
 
+// Waits until the first byte of the list in dir is a NUL byte (nul), or is
+// one no more: while the list is written anew, it is one.
+void waitfirstbyte(const std::string &dir, bool nul)
+{
+    int fd = open((dir + "/sounds.json").c_str(), O_RDONLY);
+    char first = 1;
+    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
+        if (pread(fd, &first, 1, 0) == 1 && (first == '\0') == nul)
+            break;
+    close(fd);
+}
+
 // Sends SIGKILL the microseconds in arg after the list, watched from
-// outside, has begun to be written anew: its first byte is a NUL byte then.
+// outside, has begun to be written anew.
 void killinrewrite(int pid, void *arg)
 {
     shot *s = static_cast<shot *>(arg);
     waitdefaults(pid);
-    int fd = open((s->dir + "/sounds.json").c_str(), O_RDONLY);
-    char first = 1;
-    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
-        if (pread(fd, &first, 1, 0) == 1 && first == '\0')
-            break;
-    close(fd);
+    waitfirstbyte(s->dir, true);
     std::this_thread::sleep_for(s->after);
     kill(pid, SIGKILL);
+}
+
+// Notes in arg how long the list, watched from outside, took to be written
+// anew.
+void timerewrite(int pid, void *arg)
+{
+    shot *s = static_cast<shot *>(arg);
+    waitdefaults(pid);
+    waitfirstbyte(s->dir, true);
+    auto start = steady::now();
+    waitfirstbyte(s->dir, false);
+    s->after = std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start);
 }
 
 TEST_F(Interrupt, AHardStopInTheRewriteLeavesTheOldTextWholeInTheBackup)
 {
     // The list is watched and the stop sent while it is being written anew,
     // at moments spread over the rewrite.
+    std::chrono::microseconds rewrite;
+    {
+        scratch folder;
+        shot s = {std::chrono::microseconds(0), 0, folder.dir, "", false};
+        writefile(folder.path("sounds.json"), *old);
+        runtool(folder.dir, "bell\n", {}, timerewrite, &s);
+        rewrite = s.after;
+    }
     int cut = 0, tries = 0;
     for (int tenth = 0; tenth < 8; tenth++) {
         scratch folder;
-        shot s = {length * tenth / 40, SIGKILL, folder.dir, "", false};
+        shot s = {rewrite * tenth / 10, SIGKILL, folder.dir, "", false};
         SCOPED_TRACE(testing::Message() << "SIGKILL " << s.after.count()
                      << " us after the list began to be written anew");
         writefile(folder.path("sounds.json"), *old);
