@@ -299,7 +299,7 @@ static bool writelist(call *c, const char *name, bool empty)
 // put back as it was.
 static addresult rewrite(call *c, const char *name)
 {
-    if (replacefile(newname, backupname) != sysok)
+    if (replacefile(c->backup.fp, newname, backupname) != sysok)
         return nobackup;
     c->made = false;
     // Another program may have put something else under the new name
@@ -398,10 +398,10 @@ addresult addentry(const char *name, listreport *report)
         result = check(&c, name, length);
     if (result == added)
         result = rewrite(&c, name);
+    if (c.made)
+        removefile(c.backup.fp, newname);
     if (c.backup.fp != nullptr)
         closefile(c.backup.fp); // flushed to the disk, or not needed
-    if (c.made)
-        removefile(newname);
     // The lock goes first: a suspend held until now must not keep other
     // programs waiting for as long as this one is stopped.
     if (lock == sysok)

@@ -43,17 +43,19 @@ sysresult openlist(const char *name, FILE **fp, bool *writable);
 // the file is made anew; a folder there is refused.
 sysresult makefile(const char *name, FILE *like, FILE **fp);
 
-// Renames from over to, which may be missing or anything but a folder
-// (a link is replaced, not followed).
-sysresult replacefile(const char *from, const char *to);
+// Gives the file open as fp, which makefile made as from, the name to, in
+// place of whatever stands there but a folder (a link there is replaced, not
+// followed), only if from is still that file.
+sysresult replacefile(FILE *fp, const char *from, const char *to);
 
 // Flushes the working directory to the disk, so that a name made or
 // changed in it holds after a power cut.
 sysresult syncfolder();
 
-// Removes the name name from the working directory; what it led to is not
-// touched.
-sysresult removefile(const char *name);
+// Removes the file open as fp, which makefile made as name, only if name is
+// still that file: never what another program put in its place, nor what a
+// link there leads to.
+sysresult removefile(FILE *fp, const char *name);
 
 // Tells whether name stands for a folder (a link to one counts).
 bool folderat(const char *name);

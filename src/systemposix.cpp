@@ -122,13 +122,24 @@ sysresult syncfolder()
     return result;
 }
 
-sysresult replacefile(const char *from, const char *to)
+bool sameentry(const char *name, FILE *fp)
 {
+    struct stat entry, file;
+    return lstat(name, &entry) == 0 && fstat(fileno(fp), &file) == 0
+        && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+}
+
+sysresult replacefile(FILE *fp, const char *from, const char *to)
+{
+    if (!sameentry(from, fp))
+        return sysfailed; // another program's file now
     return rename(from, to) == 0 ? sysok : fromerrno(errno);
 }
 
-sysresult removefile(const char *name)
+sysresult removefile(FILE *fp, const char *name)
 {
+    if (!sameentry(name, fp))
+        return sysfailed;
     return unlink(name) == 0 ? sysok : fromerrno(errno);
 }
 
@@ -136,13 +147,6 @@ bool folderat(const char *name)
 {
     struct stat st;
     return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool sameentry(const char *name, FILE *fp)
-{
-    struct stat entry, file;
-    return lstat(name, &entry) == 0 && fstat(fileno(fp), &file) == 0
-        && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
 }
 
 static void stamp(const struct stat &st, filestamp *s)

@@ -1,12 +1,17 @@
 // The Windows side of the platform layer of addsound (see system.h): files
 // opened through the Windows API and handed to the C streams as binary
 // streams, a new backup made only where nothing stands and renamed over the
-// old one, a lock far beyond the end of the list, a console control handler
-// that holds the console's stops, and a console read and written in UTF-16.
+// old one by a handle of its own (never by a name that another program may
+// have put a link under: Wine renames and removes what a Unix link leads
+// to), a lock far beyond the end of the list, a console control handler
+// that holds the console's stops and ends the program by any other, and a
+// console read and written in UTF-16.
 #include "system.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -22,6 +27,7 @@ static HANDLE handleof(FILE *fp)
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
+// The result that the Windows error error stands for.
 static sysresult fromerror(DWORD error)
 {
     switch (error) {
@@ -49,17 +55,24 @@ static bool held(DWORD error)
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Opens name with CreateFileA, shared with every other handle of the file. A
-// program that holds the file without sharing it is waited for, a few
-// seconds at most: this runs before any stop is held. Leaves the error of
-// the last try for GetLastError.
-static HANDLE createfile(const char *name, DWORD access, DWORD disposition,
-                         DWORD flags)
+// Opens the existing name with CreateFileA, shared with every other handle
+// of the file.
+static HANDLE openfile(const char *name, DWORD access, DWORD flags)
 {
-    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    return CreateFileA(name, access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// Opens the list as openfile does. A program that holds it without sharing
+// it is waited for, a few seconds at most: the list is opened before any
+// stop is held, and this is the one wait for another program's handle that
+// the program makes (replacefile's, while stops are held, is shorter).
+// Leaves the error of the last try for GetLastError.
+static HANDLE waitopen(const char *name, DWORD access)
+{
     for (int tries = 0;; tries++) {
-        HANDLE h = CreateFileA(name, access, share, nullptr, disposition,
-                               flags, nullptr);
+        HANDLE h = openfile(name, access, FILE_ATTRIBUTE_NORMAL);
         DWORD error = GetLastError();
         if (h != INVALID_HANDLE_VALUE || tries == 30 || !held(error))
             return h;
@@ -108,11 +121,10 @@ sysresult openlist(const char *name, FILE **fp, bool *writable)
         return fromerror(GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return sysnotfile;
-    HANDLE h = createfile(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = waitopen(name, GENERIC_READ | GENERIC_WRITE);
     *writable = h != INVALID_HANDLE_VALUE;
     if (!*writable && GetLastError() == ERROR_ACCESS_DENIED)
-        h = createfile(name, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+        h = waitopen(name, GENERIC_READ);
     if (h == INVALID_HANDLE_VALUE)
         return fromerror(GetLastError());
     if (!regular(h)) {
@@ -120,72 +132,6 @@ sysresult openlist(const char *name, FILE **fp, bool *writable)
         return sysnotfile;
     }
     return streamof(h, *writable, fp);
-}
-
-// Makes name, only where nothing stands under it, not even a link that
-// leads nowhere: Windows makes no new file through one.
-static HANDLE makenew(const char *name)
-{
-    // Shared for deleting, so that it can be renamed while open.
-    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Windows files have no permission bits to copy: a new file takes what its
-// folder gives.
-sysresult makefile(const char *name, FILE *, FILE **fp)
-{
-    HANDLE h = makenew(name);
-    if (h == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return fromerror(error);
-        // DeleteFile takes a link itself away, never what it leads to, and
-        // refuses a folder.
-        if (!DeleteFileA(name))
-            return fromerror(GetLastError());
-        h = makenew(name);
-        if (h == INVALID_HANDLE_VALUE)
-            return fromerror(GetLastError());
-    }
-    sysresult result = streamof(h, true, fp);
-    if (result != sysok)
-        DeleteFileA(name);
-    return result;
-}
-
-// MOVEFILE_WRITE_THROUGH returns once the new name is on the disk. A
-// program that holds the old file for a moment is waited for, a second at
-// most, as stops may be held.
-sysresult replacefile(const char *from, const char *to)
-{
-    for (int tries = 0;; tries++) {
-        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return sysok;
-        DWORD error = GetLastError();
-        if (tries == 10 || !(held(error) || error == ERROR_ACCESS_DENIED))
-            return fromerror(error);
-        Sleep(100);
-    }
-}
-
-// MOVEFILE_WRITE_THROUGH keeps the new name on the disk already.
-sysresult syncfolder()
-{
-    return sysok;
-}
-
-sysresult removefile(const char *name)
-{
-    return DeleteFileA(name) ? sysok : fromerror(GetLastError());
-}
-
-bool folderat(const char *name)
-{
-    DWORD attributes = GetFileAttributesA(name);
-    return attributes != INVALID_FILE_ATTRIBUTES
-        && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // GetFileInformationByHandleEx came with Vista, its 128-bit file id with
@@ -202,6 +148,8 @@ struct fileid128 {
     BYTE id[16];
 };
 
+// The stamp of the open handle h: the 128-bit file id where the system
+// gives one, else the volume's serial number and the 64-bit file index.
 static sysresult stamphandle(HANDLE h, filestamp *s)
 {
     BY_HANDLE_FILE_INFORMATION info;
@@ -234,15 +182,271 @@ static sysresult stamphandle(HANDLE h, filestamp *s)
     return sysok;
 }
 
+// Tells whether two stamps are of one file. The volume's serial number
+// counts only where both have one: Wine gives 0 for a handle whose file was
+// renamed after it was opened (it finds the volume by the name the handle
+// was opened under), as the new backup is once it is sounds.backup.
+static bool samefile(const filestamp &a, const filestamp &b)
+{
+    return a.id[1] == b.id[1] && a.id[2] == b.id[2]
+        && (a.id[0] == b.id[0] || a.id[0] == 0 || b.id[0] == 0);
+}
+
+// ntdll's calls to rename and remove an open file, there since Windows NT,
+// looked up when first needed: Windows' own calls to rename and remove a
+// file take a name, and under Wine they rename or remove what a Unix link
+// under that name leads to, outside the pack as like as not.
+typedef LONG(WINAPI *setinformation)(HANDLE, void *, void *, ULONG, int);
+typedef ULONG(WINAPI *statustoerror)(LONG);
+static setinformation setinformationfile;
+static statustoerror errorofstatus;
+static bool ntlookedup;
+
+// What NtSetInformationFile is told: the classes, the I/O status block, and
+// the layout of a new name (a full NT path).
+static const int renameinfo = 10;
+static const int dispositioninfo = 13;
+struct iostatus {
+    union {
+        LONG status;
+        void *pointer;
+    };
+    ULONG_PTR information;
+};
+static const DWORD pathmax = 4096;
+struct newname {
+    BOOLEAN replace;
+    HANDLE root;
+    ULONG length; // in bytes
+    wchar_t path[pathmax];
+};
+
+// Looks up the calls of ntdll; false where they are missing.
+static bool ntcalls()
+{
+    if (!ntlookedup) {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        if (ntdll != nullptr) {
+            setinformationfile = reinterpret_cast<setinformation>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtSetInformationFile")));
+            errorofstatus = reinterpret_cast<statustoerror>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        }
+        ntlookedup = true;
+    }
+    return setinformationfile != nullptr && errorofstatus != nullptr;
+}
+
+// Gives the open handle h (open for DELETE) the name to in the working
+// directory, in place of whatever stands there (a link there is replaced,
+// not followed). Returns 0, or the Windows error.
+static DWORD renameopen(HANDLE h, const char *to)
+{
+    static wchar_t wide[MAX_PATH];
+    static wchar_t full[pathmax];
+    static newname info;
+    if (MultiByteToWideChar(CP_ACP, 0, to, -1, wide, MAX_PATH) == 0)
+        return GetLastError();
+    DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
+    if (n == 0)
+        return GetLastError();
+    // The NT path, as Windows' own calls make it from a full one.
+    const wchar_t *prefix = L"\\??\\";
+    const wchar_t *rest = full;
+    if (wcsncmp(full, L"\\\\?\\", 4) == 0 || wcsncmp(full, L"\\\\.\\", 4) == 0) {
+        rest = full + 4;
+    } else if (wcsncmp(full, L"\\\\", 2) == 0) {
+        prefix = L"\\??\\UNC\\";
+        rest = full + 2;
+    }
+    size_t p = wcslen(prefix), r = wcslen(rest);
+    if (n >= pathmax || p + r >= pathmax)
+        return ERROR_FILENAME_EXCED_RANGE;
+    info = {};
+    info.replace = TRUE;
+    memcpy(info.path, prefix, p * sizeof(wchar_t));
+    memcpy(info.path + p, rest, r * sizeof(wchar_t));
+    info.length = (ULONG)((p + r) * sizeof(wchar_t));
+    iostatus io = {};
+    LONG status = setinformationfile(h, &io, &info,
+                                     (ULONG)(offsetof(newname, path) + info.length),
+                                     renameinfo);
+    return status >= 0 ? 0 : errorofstatus(status);
+}
+
+// Removes the file open as h (open for DELETE) once its last handle is
+// closed. Returns 0, or the Windows error.
+static DWORD removeopen(HANDLE h)
+{
+    BOOLEAN remove = TRUE;
+    iostatus io = {};
+    LONG status = setinformationfile(h, &io, &remove, sizeof remove, dispositioninfo);
+    return status >= 0 ? 0 : errorofstatus(status);
+}
+
+// Opens name, a link standing there itself (but under Wine), for renaming
+// or removing the file open as fp, only if it is still that file. Sets the
+// last error and returns INVALID_HANDLE_VALUE on failure.
+static HANDLE openmade(const char *name, FILE *fp)
+{
+    HANDLE h = openfile(name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_WRITE_THROUGH);
+    filestamp now, made;
+    if (h != INVALID_HANDLE_VALUE
+        && (stamphandle(h, &now) != sysok || stampof(fp, &made) != sysok
+            || !samefile(now, made))) {
+        CloseHandle(h);
+        SetLastError(ERROR_ACCESS_DENIED); // another program's file now
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Makes name, only where nothing stands under it, not even a link that
+// leads nowhere: with FILE_FLAG_OPEN_REPARSE_POINT a link there is what
+// stands under the name, never followed to make a file where it leads.
+// (Wine makes a new file with O_EXCL, which no Unix link passes either.)
+static HANDLE makenew(const char *name)
+{
+    // Shared for deleting and open for it, so that it can be renamed or
+    // removed while open.
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE | DELETE,
+                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
+}
+
+// Makes a new file under a name of its own beside name (name, a dot and
+// eight hex digits), then gives it the name name, in place of whatever stood
+// there: a link is replaced, never followed, and what it leads to is not
+// touched; a folder is refused. Returns the file's handle, or
+// INVALID_HANDLE_VALUE with the last error set.
+static HANDLE makeinstead(const char *name)
+{
+    static unsigned counter;
+    char temporary[MAX_PATH];
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int tries = 0; h == INVALID_HANDLE_VALUE && tries < 16; tries++) {
+        unsigned tag = (unsigned)GetCurrentProcessId() * 2654435761u
+            + (unsigned)GetTickCount() + 40503u * ++counter;
+        int n = snprintf(temporary, sizeof temporary, "%s.%08x", name, tag);
+        if (n < 0 || n >= (int)sizeof temporary) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        h = makenew(temporary);
+        DWORD error = GetLastError();
+        if (h == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS
+            && error != ERROR_ALREADY_EXISTS)
+            return h;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    DWORD error = renameopen(h, name);
+    if (error != 0) {
+        removeopen(h);
+        CloseHandle(h);
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Windows files have no permission bits to copy: a new file takes what its
+// folder gives. Whatever stands under name, as a stop or another program
+// may leave it, is replaced by a new file renamed over it, not removed by
+// name: under Wine that would remove what a link there leads to.
+sysresult makefile(const char *name, FILE *, FILE **fp)
+{
+    if (!ntcalls())
+        return sysfailed;
+    HANDLE h = makenew(name);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return fromerror(error);
+        h = makeinstead(name);
+        if (h == INVALID_HANDLE_VALUE)
+            return fromerror(GetLastError());
+    }
+    // Removed by its handle, should the stream fail.
+    HANDLE spare;
+    if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &spare, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        removeopen(h);
+        CloseHandle(h);
+        return sysfailed;
+    }
+    sysresult result = streamof(h, true, fp);
+    if (result != sysok)
+        removeopen(spare);
+    if (!CloseHandle(spare) && result == sysok) {
+        fclose(*fp); // the file is left, for the next call to replace
+        *fp = nullptr;
+        return sysfailed;
+    }
+    return result;
+}
+
+// The file that makefile made is renamed by a handle of its own, opened
+// once it is known to be that file: whatever another program put in its
+// place is not moved (Windows would move a link, Wine what it leads to).
+// The handle is opened with FILE_FLAG_WRITE_THROUGH, so that the new name
+// is on the disk once this returns, as MOVEFILE_WRITE_THROUGH asks of
+// MoveFileEx. A program that holds the old file for a moment is waited for, a
+// second at most, as stops may be held.
+sysresult replacefile(FILE *fp, const char *from, const char *to)
+{
+    HANDLE h = openmade(from, fp);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    for (int tries = 0;; tries++) {
+        DWORD error = renameopen(h, to);
+        if (error == 0 || tries == 10 || !(held(error) || error == ERROR_ACCESS_DENIED)) {
+            if (!CloseHandle(h) && error == 0)
+                error = GetLastError();
+            return error == 0 ? sysok : fromerror(error);
+        }
+        Sleep(100);
+    }
+}
+
+// The rename is written through (see replacefile).
+sysresult syncfolder()
+{
+    return sysok;
+}
+
+// The file that makefile made is removed by a handle of its own, opened
+// once it is known to be that file, as replacefile renames it.
+sysresult removefile(FILE *fp, const char *name)
+{
+    HANDLE h = openmade(name, fp);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    DWORD error = removeopen(h);
+    if (!CloseHandle(h) && error == 0)
+        error = GetLastError();
+    return error == 0 ? sysok : fromerror(error);
+}
+
+bool folderat(const char *name)
+{
+    DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 sysresult stampof(FILE *fp, filestamp *s)
 {
     return stamphandle(handleof(fp), s);
 }
 
+// Opened for its attributes alone, which no other program's sharing mode
+// stands against: nothing is waited for while stops are held.
 sysresult stampat(const char *name, filestamp *s)
 {
-    HANDLE h = createfile(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS);
+    HANDLE h = openfile(name, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
     if (h == INVALID_HANDLE_VALUE)
         return fromerror(GetLastError());
     sysresult result = stamphandle(h, s);
@@ -250,30 +454,33 @@ sysresult stampat(const char *name, filestamp *s)
     return result;
 }
 
-// Under Wine a Unix link is followed all the same: the answer is then the
-// one for the file it leads to, which refuses more, never less.
+// The entry is opened for its attributes alone, as stampat opens a file,
+// and a link there is opened itself. Under Wine a Unix link is followed all
+// the same: the answer is then the one for the file it leads to, which
+// refuses more, never less.
 bool sameentry(const char *name, FILE *fp)
 {
-    HANDLE h = createfile(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE h = openfile(name, FILE_READ_ATTRIBUTES,
+                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     filestamp entry, file;
     bool same = stamphandle(h, &entry) == sysok && stampof(fp, &file) == sysok
-        && memcmp(entry.id, file.id, sizeof entry.id) == 0;
+        && samefile(entry, file);
     CloseHandle(h);
     return same;
 }
 
-sysresult emptyfile(FILE *fp)
+// The stream's next seek sets the position it keeps for itself.
+sysresult cutfile(FILE *fp, long long size)
 {
     if (fflush(fp) != 0)
         return sysfailed;
     HANDLE h = handleof(fp);
-    LARGE_INTEGER start = {};
-    // The stream's seek then sets the position it keeps for itself.
-    bool ok = h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, start, nullptr, FILE_BEGIN)
-        && SetEndOfFile(h) && fseek(fp, 0, SEEK_SET) == 0;
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    bool ok = h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, at, nullptr, FILE_BEGIN)
+        && SetEndOfFile(h);
     return ok ? sysok : sysfailed;
 }
 
@@ -315,16 +522,18 @@ void unlocklist(FILE *fp)
 static const UINT stopstatus = 0xC000013A; // STATUS_CONTROL_C_EXIT
 
 static CRITICAL_SECTION stopguard;
-static bool handling; // the handler is registered
-static bool holding;  // between holdstops and releasestops
-static bool stopped;  // a stop came while holding
+static bool registered; // catchstops has run
+static bool handling;   // the handler is registered
+static bool holding;    // between holdstops and releasestops
+static bool stopped;    // a stop came while holding
 
 // Runs on a thread of its own for each console event. Outside a call it
-// leaves the event to the next handler, Windows' own, which ends the
-// program. Inside one it notes the event and never returns: releasestops
-// ends the process, this thread with it. (Windows ends a program about five
-// seconds after a close, log-off or shut-down event all the same; a call
-// holds the stops for less than that.)
+// ends the program at once, with the status Windows' own handling gives
+// (Wine's own ends it with status 0, as if input had ended), the guard held
+// so that no call begins meanwhile. Inside one it notes the event and never
+// returns: releasestops ends the process, this thread with it. (Windows
+// ends a program about five seconds after a close, log-off or shut-down
+// event all the same; a call holds the stops for less than that.)
 static BOOL WINAPI stophandler(DWORD event)
 {
     switch (event) {
@@ -338,26 +547,30 @@ static BOOL WINAPI stophandler(DWORD event)
         return FALSE;
     }
     EnterCriticalSection(&stopguard);
-    bool held = holding;
-    if (held)
-        stopped = true;
+    if (!holding)
+        ExitProcess(stopstatus);
+    stopped = true;
     LeaveCriticalSection(&stopguard);
-    if (!held)
-        return FALSE;
     for (;;)
         Sleep(INFINITE);
 }
 
-// Registers the handler the first time. Should that fail, the stops are not
-// held: there is no other way to hold them, and the program goes on.
+// Registers the handler, once: from startconsole, so that a stop at the
+// prompt ends the program with the same status as one held in a call. Should
+// that fail, the stops are not held: there is no other way to hold them, and
+// the program goes on.
+static void catchstops()
+{
+    if (registered)
+        return;
+    registered = true;
+    InitializeCriticalSection(&stopguard);
+    handling = SetConsoleCtrlHandler(stophandler, TRUE) != 0;
+}
+
 void holdstops()
 {
-    if (!handling) {
-        InitializeCriticalSection(&stopguard);
-        handling = SetConsoleCtrlHandler(stophandler, TRUE) != 0;
-        if (!handling)
-            DeleteCriticalSection(&stopguard);
-    }
+    catchstops();
     if (!handling)
         return;
     EnterCriticalSection(&stopguard);
@@ -377,7 +590,7 @@ bool stopping()
 }
 
 // A stop that came while held ends the process here, as Windows would have.
-// One that comes after the guard is left goes to Windows' own handling.
+// One that comes after the guard is left ends it in stophandler.
 void releasestops()
 {
     if (!handling)
@@ -416,7 +629,8 @@ static bool console(HANDLE h)
 // Where standard input or output is a console, it is read and written in
 // UTF-16 so that the console's code page does not matter. Elsewhere the C
 // streams carry the bytes as they are: piped input as bytes (a Ctrl-Z in
-// it is a byte like any other, not its end), output as text.
+// it is a byte like any other, not its end), output as text. From here on a
+// console's stops end the program through stophandler.
 void startconsole()
 {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
@@ -425,12 +639,17 @@ void startconsole()
     consoleout = console(out) ? out : INVALID_HANDLE_VALUE;
     if (consolein == INVALID_HANDLE_VALUE)
         _setmode(_fileno(stdin), _O_BINARY);
+    catchstops();
 }
 
 // Reads the console until it gives at least one byte, into narrow. CR LF
 // becomes a line feed, as the C runtime makes it. Returns 0, or inputend at
 // the end of input (a line that begins with Ctrl-Z), or inputfailed. A read
-// that Ctrl-C cut short ends the program as the interrupt itself does.
+// that Ctrl-C cut short ends the program as the interrupt itself does: on
+// Windows the read ends with ERROR_OPERATION_ABORTED while stophandler runs
+// on another thread, and whichever comes first ends it. (Wine's console
+// does not cut the read short: it drops the line typed so far, and
+// stophandler alone ends the program.)
 static int readconsole()
 {
     for (;;) {

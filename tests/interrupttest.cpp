@@ -26,10 +26,24 @@ using steady = std::chrono::steady_clock;
 struct shot {
     std::chrono::microseconds after;
     int signal;
-    std::string dir;              // for a suspend: the folder of the list
-    std::string whilestopped;     // the list as it was while stopped
+    std::string dir;              // the folder of the list
+    std::string whilestopped;     // for a suspend: the list as it was while stopped
     bool stopped = false;
+    bool inrewrite = false;       // after counts from the start of the rewrite
 };
+
+// Waits until the first byte of the list in dir is a NUL byte (nul), or is
+// one no more: while the list is written anew, it is one.
+void waitfirstbyte(const std::string &dir, bool nul)
+{
+    int fd = open((dir + "/sounds.json").c_str(), O_RDONLY);
+    char first = 1;
+    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
+        if (pread(fd, &first, 1, 0) == 1 && (first == '\0') == nul)
+            break;
+    close(fd);
+}
+
 
 // Tells whether the process is stopped, waiting up to ten seconds for it.
 bool waitstopped(int pid)
@@ -49,6 +63,8 @@ void fire(int pid, void *arg)
 {
     shot *s = static_cast<shot *>(arg);
     waitdefaults(pid);
+    if (s->inrewrite)
+        waitfirstbyte(s->dir, true);
     std::this_thread::sleep_for(s->after);
     kill(pid, s->signal);
     if (s->signal == SIGTSTP) {
@@ -56,6 +72,28 @@ void fire(int pid, void *arg)
         s->whilestopped = readfile(s->dir + "/sounds.json");
         kill(pid, SIGCONT);
     }
+}
+
+// Notes in arg how long the list, watched from outside, took to be written
+// anew.
+void timerewrite(int pid, void *arg)
+{
+    shot *s = static_cast<shot *>(arg);
+    waitdefaults(pid);
+    waitfirstbyte(s->dir, true);
+    auto start = steady::now();
+    waitfirstbyte(s->dir, false);
+    s->after = std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start);
+}
+
+// How long the rewrite of the list old takes, as watched from outside.
+std::chrono::microseconds rewritelength(const std::string &old)
+{
+    scratch folder;
+    shot s = {std::chrono::microseconds(0), 0, folder.dir, "", false};
+    writefile(folder.path("sounds.json"), old);
+    runtool(folder.dir, "bell\n", {}, timerewrite, &s);
+    return s.after;
 }
 
 // How long one insertion takes here, from start to end of the program.
@@ -94,18 +132,20 @@ protected:
 std::string *Interrupt::old, *Interrupt::added;
 std::chrono::microseconds Interrupt::length;
 
-// Sends each signal of sigs at moments spread over a call; returns how many
-// came during one and were held.
+// Sends each signal of sigs at moments spread over length, from the start of
+// a call or (inrewrite) of its rewrite; returns how many came during the
+// rewrite and were held.
 int sendduring(const std::vector<int> &sigs, int moments, const std::string &old,
-               const std::string &added, std::chrono::microseconds length)
+               const std::string &added, std::chrono::microseconds length, bool inrewrite)
 {
     int held = 0, tries = 0;
     for (int sig : sigs) {
         for (int moment = 0; moment < moments; moment++) {
-            shot s = {length * moment / (moments - 1), sig, "", "", false};
-            SCOPED_TRACE(testing::Message() << "signal " << sig << " (" << strsignal(sig)
-                         << ") after " << s.after.count() << " us of " << length.count());
             scratch folder;
+            shot s = {length * moment / (moments - 1), sig, folder.dir, "", false, inrewrite};
+            SCOPED_TRACE(testing::Message() << "signal " << sig << " (" << strsignal(sig)
+                         << ") after " << s.after.count() << " us of " << length.count()
+                         << (inrewrite ? " of the rewrite" : " of the call"));
             writefile(folder.path("sounds.json"), old);
             outcome got = runtool(folder.dir, "bell\n", {}, fire, &s);
             std::string now = readfile(folder.path("sounds.json"));
@@ -122,8 +162,7 @@ int sendduring(const std::vector<int> &sigs, int moments, const std::string &old
             tries++;
         }
     }
-    std::cout << held << " of " << tries << " signals came during a rewrite of a call of "
-              << length.count() / 1000 << " ms and were held\n";
+    std::cout << held << " of " << tries << " signals came during a rewrite and were held\n";
     return held;
 }
 
@@ -131,15 +170,17 @@ TEST_F(Interrupt, TheListIsAlwaysWholeAndTheSignalStillEndsTheProgram)
 {
     // The stops a user or the system sends, and two that nobody means as
     // one but that end a program all the same.
-    EXPECT_GT(sendduring({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}, 11, *old, *added, length), 0);
+    EXPECT_GT(sendduring({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}, 11, *old, *added,
+                         length, false), 0);
 }
 
 TEST_F(Interrupt, SignalsThatFaultsRaiseAndThoseTheCLibraryKeepsAreHeldToo)
 {
     // Sent by another program with kill, they wait like the rest; 32 and 33
-    // are the two that the C library keeps for itself.
-    EXPECT_GT(sendduring({32, 33, SIGABRT, SIGTRAP, SIGBUS, SIGSYS, SIGSEGV, SIGFPE, SIGILL},
-                         5, *old, *added, length), 0);
+    // are the two that the C library keeps for itself. They are sent while
+    // the list is rewritten, where a stop must be held.
+    std::vector<int> sigs = {32, 33, SIGABRT, SIGTRAP, SIGBUS, SIGSYS, SIGSEGV, SIGFPE, SIGILL};
+    EXPECT_GE(sendduring(sigs, 3, *old, *added, rewritelength(*old) / 2, true) * 2, (int)sigs.size() * 3);
 }
 
 TEST_F(Interrupt, ASuspendWaitsForTheFilesAndTheProgramGoesOnAfterIt)
@@ -165,18 +206,6 @@ TEST_F(Interrupt, ASuspendWaitsForTheFilesAndTheProgramGoesOnAfterIt)
     std::cout << during << " of 11 suspends stopped the program with the entry in\n";
 }
 
-// Waits until the first byte of the list in dir is a NUL byte (nul), or is
-// one no more: while the list is written anew, it is one.
-void waitfirstbyte(const std::string &dir, bool nul)
-{
-    int fd = open((dir + "/sounds.json").c_str(), O_RDONLY);
-    char first = 1;
-    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
-        if (pread(fd, &first, 1, 0) == 1 && (first == '\0') == nul)
-            break;
-    close(fd);
-}
-
 // Sends SIGKILL the microseconds in arg after the list, watched from
 // outside, has begun to be written anew.
 void killinrewrite(int pid, void *arg)
@@ -188,30 +217,11 @@ void killinrewrite(int pid, void *arg)
     kill(pid, SIGKILL);
 }
 
-// Notes in arg how long the list, watched from outside, took to be written
-// anew.
-void timerewrite(int pid, void *arg)
-{
-    shot *s = static_cast<shot *>(arg);
-    waitdefaults(pid);
-    waitfirstbyte(s->dir, true);
-    auto start = steady::now();
-    waitfirstbyte(s->dir, false);
-    s->after = std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start);
-}
-
 TEST_F(Interrupt, AHardStopInTheRewriteLeavesTheOldTextWholeInTheBackup)
 {
     // The list is watched and the stop sent while it is being written anew,
     // at moments spread over the rewrite.
-    std::chrono::microseconds rewrite;
-    {
-        scratch folder;
-        shot s = {std::chrono::microseconds(0), 0, folder.dir, "", false};
-        writefile(folder.path("sounds.json"), *old);
-        runtool(folder.dir, "bell\n", {}, timerewrite, &s);
-        rewrite = s.after;
-    }
+    std::chrono::microseconds rewrite = rewritelength(*old);
     int cut = 0, tries = 0;
     for (int tenth = 0; tenth < 8; tenth++) {
         scratch folder;

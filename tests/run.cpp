@@ -9,10 +9,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +115,21 @@ std::string lineends(const std::string &text)
     return out;
 }
 
+// The environment of a run of the program under test, with Wine's own
+// settings where it is the Windows program, and more.
+static std::vector<std::string> environment(const std::vector<std::string> &more = {})
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; e++)
+        env.push_back(*e);
+    if (onwindows()) {
+        env.push_back("WINEPREFIX=" + wineprefix);
+        env.push_back("WINEDEBUG=-all");
+    }
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
 outcome runtool(const std::string &dir, const std::string &input,
                 const runoptions &options, void (*started)(int, void *),
                 void *arg)
@@ -132,13 +150,7 @@ outcome runtool(const std::string &dir, const std::string &input,
     for (std::string &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; e++)
-        env.push_back(*e);
-    if (onwindows()) {
-        env.push_back("WINEPREFIX=" + wineprefix);
-        env.push_back("WINEDEBUG=-all");
-    }
+    std::vector<std::string> env = environment();
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());
@@ -152,6 +164,9 @@ outcome runtool(const std::string &dir, const std::string &input,
             || fcntl(in[0], F_SETFL, O_NONBLOCK) != 0)
             throw std::runtime_error("cannot prepare the input");
     }
+    // Nobody ever reads a closed output: not even for a moment after fork.
+    if (options.closedoutput)
+        close(out[0]);
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -163,7 +178,9 @@ outcome runtool(const std::string &dir, const std::string &input,
             if (fd < 0 || dup2(fd, 1) < 0)
                 _exit(126);
         }
-        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+        close(in[0]); close(in[1]); close(out[1]);
+        if (!options.closedoutput)
+            close(out[0]);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         // As from a console, whatever ran the tests; a group of its own is
@@ -186,8 +203,6 @@ outcome runtool(const std::string &dir, const std::string &input,
     }
     close(in[0]);
     close(out[1]);
-    if (options.closedoutput)
-        close(out[0]);
     signal(SIGPIPE, SIG_IGN);
     size_t sent = options.failinginput ? input.size() : 0;
     while (sent < input.size()) {
@@ -218,6 +233,159 @@ outcome runtool(const std::string &dir, const std::string &input,
             throw std::runtime_error("waitpid failed");
     if (options.failinginput)
         close(in[1]);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    return result;
+}
+
+// The text that the bytes raw show on a terminal, without escape sequences
+// (CSI, OSC, and those of two bytes) and carriage returns.
+static std::string screentext(const std::string &raw)
+{
+    std::string text;
+    for (size_t i = 0; i < raw.size(); i++) {
+        char c = raw[i];
+        if (c == '\r')
+            continue;
+        if (c != '\x1b') {
+            text += c;
+            continue;
+        }
+        if (++i >= raw.size())
+            break;
+        if (raw[i] == '[') {
+            // Parameters and intermediates, up to a final byte.
+            while (++i < raw.size() && (raw[i] < 0x40 || raw[i] > 0x7e)) {
+            }
+        } else if (raw[i] == ']') {
+            // Up to BEL or ESC backslash.
+            while (++i < raw.size() && raw[i] != '\x07' && raw[i] != '\x1b') {
+            }
+            if (i < raw.size() && raw[i] == '\x1b')
+                i++;
+        }
+    }
+    return text;
+}
+
+// Reads what the terminal master shows into raw, waiting up to ms for it.
+// False once nothing can show any more (no process has the terminal open).
+static bool readscreen(int master, std::string &raw, int ms)
+{
+    struct pollfd p = {master, POLLIN, 0};
+    int ready = poll(&p, 1, ms);
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0)
+        return true;
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n < 0)
+        return errno == EINTR || errno == EAGAIN;
+    if (n == 0)
+        return false;
+    raw.append(buffer, n);
+    return true;
+}
+
+outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps)
+{
+    std::vector<std::string> args;
+    if (onwindows())
+        args.push_back(wine);
+    args.push_back(toolpath());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // Wine decodes what is typed at a terminal by the locale's character set.
+    std::vector<std::string> env = environment({"LC_ALL=C.UTF-8"});
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    struct winsize size = {};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0
+        || ptsname_r(master, name, sizeof name) != 0 || ioctl(master, TIOCSWINSZ, &size) != 0)
+        throw std::runtime_error("cannot make a pseudo-terminal");
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // A session of its own, whose controlling terminal is the new one.
+        if (setsid() < 0)
+            _exit(126);
+        int slave = open(name, O_RDWR);
+        if (slave < 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0)
+            _exit(126);
+        if (slave > 2)
+            close(slave);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGXFSZ, SIGPIPE})
+            signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    using clock = std::chrono::steady_clock;
+    std::string raw;
+    size_t from = 0;
+    bool showing = true, killed = false;
+    for (const keystrokes &step : steps) {
+        auto deadline = clock::now() + std::chrono::minutes(1);
+        size_t at;
+        while ((at = screentext(raw).find(step.wait, from)) == std::string::npos
+               && showing && clock::now() < deadline)
+            showing = readscreen(master, raw, 100);
+        if (at == std::string::npos) {
+            killed = true;
+            break;
+        }
+        from = at + step.wait.size();
+        // Wine's console takes the terminal (turns its own line editing
+        // and echo off) a moment after the first prompt may show: keys
+        // typed before that would go through the terminal's line editing.
+        struct termios mode;
+        while (onwindows() && showing && clock::now() < deadline
+               && tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) != 0)
+            showing = readscreen(master, raw, 10);
+        if (write(master, step.typed.data(), step.typed.size()) != (ssize_t)step.typed.size())
+            throw std::runtime_error("cannot type at the terminal");
+    }
+    outcome result;
+    int status;
+    auto deadline = clock::now() + std::chrono::minutes(1);
+    pid_t ended;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0) {
+        if (killed || clock::now() >= deadline) {
+            kill(-pid, SIGKILL);
+            killed = true;
+        }
+        if (!showing || !readscreen(master, raw, 100)) {
+            showing = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (ended < 0)
+        throw std::runtime_error("waitpid failed");
+    // What it wrote before it ended, still in the terminal.
+    while (showing && raw.size() < (1 << 20)) {
+        size_t had = raw.size();
+        showing = readscreen(master, raw, 0);
+        if (raw.size() == had)
+            break;
+    }
+    close(master);
+    result.out = screentext(raw);
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

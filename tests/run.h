@@ -4,6 +4,7 @@
 #define RUN_H
 
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 // A folder of its own under the temporary directory, removed when it goes.
@@ -51,6 +52,24 @@ outcome runtool(const std::string &dir, const std::string &input,
                 const runoptions &options = {},
                 void (*started)(int pid, void *arg) = nullptr,
                 void *arg = nullptr);
+
+// One step of a session at a terminal: once the screen shows the text wait,
+// further on than the previous step's text, the keys typed are typed.
+struct keystrokes {
+    std::string wait;
+    std::string typed;
+};
+
+// Runs the program under test in dir on a pseudo-terminal of its own, 200
+// columns wide, as its controlling terminal and its standard input and
+// output, the way a console window runs it: Wine gives the Windows program
+// a console there, and is told that the terminal speaks UTF-8. Goes through
+// steps in turn, then waits for the program to end. out is what the
+// terminal showed, escape sequences and carriage returns left out. A step
+// whose text has not shown after a minute, or a program still running a
+// minute after the last step, is killed (signal SIGKILL), with what showed
+// until then.
+outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps);
 
 // Returns once the child pid started by runtool has its signals at their
 // defaults (it takes a process group of its own right after): a signal sent

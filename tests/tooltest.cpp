@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <set>
 #include <csignal>
 #include <sstream>
@@ -611,12 +612,35 @@ TEST_F(Tool, ProgramsRunAtOnceEachAddEveryNameOnce)
     }
 }
 
-// Sends SIGINT to the program after the microseconds at arg; Wine turns it
-// into the console's Ctrl-C event.
-void interrupt(int pid, void *arg)
+// When to send a Ctrl-C during a call, in the folder dir: once the new
+// backup has been made (the list is being read and copied into it), or once
+// the list has been written to (it is being rewritten). seen tells whether
+// that moment came.
+struct ctrlc {
+    std::string dir;
+    bool rewriting;
+    bool seen = false;
+};
+
+// Sends SIGINT to the program at the moment arg names; Wine turns it into
+// the console's Ctrl-C event.
+void interruptat(int pid, void *arg)
 {
+    ctrlc *c = static_cast<ctrlc *>(arg);
     waitdefaults(pid);
-    std::this_thread::sleep_for(std::chrono::microseconds(*static_cast<long *>(arg)));
+    const std::string list = c->dir + "/sounds.json", made = c->dir + "/sounds.backup.new";
+    struct stat before, now;
+    if (stat(list.c_str(), &before) != 0)
+        return;
+    for (auto start = std::chrono::steady_clock::now();
+         !c->seen && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+        if (c->rewriting)
+            c->seen = stat(list.c_str(), &now) == 0
+                && (now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec
+                    || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+        else
+            c->seen = exists(made);
+    }
     kill(pid, SIGINT);
 }
 
@@ -624,31 +648,135 @@ TEST_F(Tool, ACtrlCDuringAnInsertionOnWindowsWaitsForTheFiles)
 {
     if (!onwindows())
         GTEST_SKIP() << "the native program's stops have tests of their own";
+    // A Ctrl-C while the list is read ends the call with nothing changed;
+    // one while it is rewritten is held until the list is whole. Either way
+    // the program ends as Windows' own handling of the event ends it, and
+    // never says the name was added.
     const std::string old = biglist(32 << 20);
     const std::string added = lineends(block("bell") + old.substr(1));
-    putlist(old);
-    auto start = std::chrono::steady_clock::now();
-    run("bell\n");
-    long length = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start).count();
-    // Wine takes most of a run to start: the moments lie in the later part.
-    int held = 0;
-    for (int step = 0; step < 10; step++) {
-        long after = length * (30 + 7 * step) / 100;
-        SCOPED_TRACE(testing::Message() << "Ctrl-C after " << after << " us of " << length);
-        putlist(old);
-        outcome got = runtool(folder.dir, "bell\n", {}, interrupt, &after);
-        std::string now = list();
-        ASSERT_TRUE(now == old || now == added) << now.size() << " bytes";
-        bool said = got.out.find(lineends(done("bell"))) != std::string::npos;
-        if (now == added && !said) {
-            held++; // came during the call: ended the program after it,
-            EXPECT_EQ(got.status, 0xC000013A & 0xFF); // as Windows' own handling does
+    for (bool rewriting : {false, true}) {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            SCOPED_TRACE(testing::Message() << (rewriting ? "rewritten" : "read")
+                                            << ", attempt " << attempt);
+            scratch folder;
+            writefile(folder.path("sounds.json"), old);
+            ctrlc when = {folder.dir, rewriting};
+            outcome got = runtool(folder.dir, "bell\n", {}, interruptat, &when);
+            ASSERT_TRUE(when.seen) << "the call never came to that point";
+            EXPECT_EQ(got.signal, 0);
+            EXPECT_EQ(got.status, 0xC000013A & 0xFF);
+            EXPECT_EQ(got.out.find("All done!"), std::string::npos);
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), rewriting ? added : old));
+            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+            if (rewriting)
+                EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(old.substr(1))));
+            else
+                EXPECT_FALSE(exists(folder.path("sounds.backup")));
         }
     }
-    EXPECT_GT(held, 0);
-    std::cout << held << " of 10 Ctrl-C events came during a call of " << length / 1000
-              << " ms and were held\n";
+}
+
+// The prompt as a terminal shows it: Wine's console draws the blank at its
+// end as a move of the cursor.
+const std::string promptshown = prompt.substr(0, prompt.size() - 1);
+
+// What the program said between one prompt on a terminal and the next:
+// what follows the line typed, as the terminal echoed it (Wine's console
+// echoes a surrogate pair as two replacement characters).
+std::vector<std::string> answers(const std::string &screen)
+{
+    std::vector<std::string> said;
+    for (size_t at = screen.find(promptshown); at != std::string::npos;) {
+        at += promptshown.size();
+        size_t next = screen.find(promptshown, at);
+        std::string text = screen.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        size_t echoed = text.find('\n');
+        said.push_back(echoed == std::string::npos ? "" : text.substr(echoed + 1));
+        at = next;
+    }
+    return said;
+}
+
+TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
+{
+    // A person typing at a console window. Under Wine the Windows program
+    // gets a console on the terminal, whose code page stays 437 there, so
+    // every name comes through ReadConsoleW and every message goes out
+    // through WriteConsoleW. Names at the edge of the length limit tell
+    // whether a character arrived as its UTF-8 bytes, no more and no fewer:
+    // o with two dots is two bytes, a face outside the Basic Multilingual
+    // Plane (a surrogate pair in UTF-16) four.
+    const std::string o = "\xC3\xB6", face = "\xF0\x9F\x98\x80";
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"bell", done("bell")},
+        {"gl" + o + "cke", badchars},
+        {std::string(97, 'x') + o, badchars}, // 99 bytes
+        {std::string(98, 'x') + o, toolong},  // 100 bytes
+        {std::string(95, 'x') + face, badchars},
+        {std::string(96, 'x') + face, toolong},
+        {"horn", done("horn")},
+    };
+    const std::string old = "{\n" + member + "}\n";
+    putlist(old);
+    std::vector<keystrokes> steps;
+    for (const auto &line : lines)
+        steps.push_back({promptshown, line.first + "\r"});
+    // Ctrl-C ends the session: Wine's terminal console drops a Ctrl-Z.
+    steps.push_back({promptshown, "\x03"});
+    outcome got = runterminal(folder.dir, steps);
+    std::vector<std::string> shown = answers(got.out);
+    ASSERT_EQ(shown.size(), lines.size() + 1) << got.out;
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
+    EXPECT_TRUE(same(list(), lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
+    EXPECT_TRUE(same(backup(), lineends(block("bell").substr(1) + old.substr(1))));
+}
+
+TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
+{
+    // Not as the end of input, which ends it with status 0: as Windows'
+    // own handling of Ctrl-C does, with STATUS_CONTROL_C_EXIT, of which a
+    // Linux parent sees the low byte; the native program by SIGINT. Whether
+    // or not a call has been made before, and whatever is half typed.
+    struct {
+        const char *label;
+        std::string before; // names typed and added first
+        std::string half;   // typed before the Ctrl-C, without its Enter
+    } cases[] = {
+        {"at the first prompt", "", ""},
+        {"with a name half typed", "", "bel"},
+        {"after a name was added", "bell", ""},
+        {"after a name, with one half typed", "bell", "hor"},
+    };
+    const std::string old = "{\n" + member + "}\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        writefile(folder.path("sounds.json"), old);
+        std::vector<keystrokes> steps;
+        if (!c.before.empty())
+            steps.push_back({promptshown, c.before + "\r"});
+        if (!c.half.empty())
+            steps.push_back({promptshown, c.half});
+        steps.push_back({c.half.empty() ? promptshown : c.half, "\x03"});
+        outcome got = runterminal(folder.dir, steps);
+        if (onwindows()) {
+            EXPECT_EQ(got.signal, 0);
+            EXPECT_EQ(got.status, 0xC000013A & 0xFF) << got.out;
+        } else {
+            EXPECT_EQ(got.signal, SIGINT) << got.out;
+        }
+        std::set<std::string> files;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.dir))
+            files.insert(entry.path().filename().string());
+        if (c.before.empty()) {
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), old));
+            EXPECT_EQ(files, std::set<std::string>({"sounds.json"}));
+        } else {
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
+            EXPECT_EQ(files, std::set<std::string>({"sounds.json", "sounds.backup"}));
+        }
+    }
 }
 
 // Faults below are made the Linux way and are left to the native build.
@@ -716,6 +844,14 @@ void linknewout(const scratch &folder)
 {
     ASSERT_EQ(symlink(folder.path("outside/target").c_str(), folder.path("sounds.backup.new").c_str()), 0);
 }
+void linknewnowhere(const scratch &folder)
+{
+    ASSERT_EQ(symlink(folder.path("outside/new").c_str(), folder.path("sounds.backup.new").c_str()), 0);
+}
+void linknewnull(const scratch &folder)
+{
+    ASSERT_EQ(symlink("/dev/null", folder.path("sounds.backup.new").c_str()), 0);
+}
 void hardlinknewout(const scratch &folder)
 {
     ASSERT_EQ(link(folder.path("outside/target").c_str(), folder.path("sounds.backup.new").c_str()), 0);
@@ -737,7 +873,10 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
 {
     const std::vector<planted> cases = {
         {"backup links to a file outside", linkbackupout, "", true},
-        {"backup links to /dev/null", linkbackupnull, "", true},
+        // Wine follows the link to the device both to rename over it and
+        // to remove it, and refuses each (Windows renames over the link
+        // itself): the call is refused, and nothing is written through it.
+        {"backup links to /dev/null", linkbackupnull, onwindows() ? nobackup : "", true},
         {"backup links to a file not yet there", linkbackupnowhere, "", true},
         {"backup is a hard link of a file outside", hardlinkbackupout, "", true},
         {"backup is a FIFO", fifobackup, "", false},
@@ -749,6 +888,10 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
         {"list is a device", devicelist, unreadable, false},
         {"a new backup left as a link outside", linknewout, "", true},
         {"a new backup left as a hard link outside", hardlinknewout, "", true},
+        // Replaced, not followed: no file is made where it leads.
+        {"a new backup left as a link to a file not yet there", linknewnowhere, "", true},
+        // Wine refuses to rename over a link to a device, as for the backup.
+        {"a new backup left as a link to /dev/null", linknewnull, onwindows() ? nobackup : "", true},
         {"a new backup left half written", leftnew, "", true},
         {"a new backup left as a FIFO", fifonew, "", false},
         {"a new backup left as a folder", foldernew, nobackup, true},
@@ -982,25 +1125,33 @@ TEST_F(Tool, WhatIsWrittenIsOnTheDiskBeforeTheNextStep)
         int backupsynced = findline(lines, "fsync(", made, true);
         int renamed = findline(lines, "rename(", "\"sounds.backup.new\", \"sounds.backup\"");
         int foldersynced = findline(lines, "fsync(", folder.dir + ">", true);
-        int emptied = findline(lines, "ftruncate(", list);
-        int emptysynced = findline(lines, "fsync(", list);
-        int firstlistwrite = findline(lines, "write(", list);
-        int lastlistwrite = findline(lines, "write(", list, true);
-        int listsynced = findline(lines, "fsync(", list, true);
+        int poisoned = findline(lines, "write(", list);
+        int cut = findline(lines, "ftruncate(", list, true);
+        int firstbyte = findline(lines, "write(", list, true);
         int said = findline(lines, "write(1", "All done!");
+        std::vector<int> synced;
+        for (int i = 0; i < (int)lines.size(); i++)
+            if (lines[i].find("fsync(") != std::string::npos && lines[i].find(list) != std::string::npos)
+                synced.push_back(i);
         ASSERT_GE(lastbackupwrite, 0);
+        ASSERT_EQ(synced.size(), 3u);
         // The new backup is written whole and on the disk before it takes
-        // the name sounds.backup, and that name before the list is emptied.
+        // the name sounds.backup, and that name before the list is touched.
         EXPECT_LT(lastbackupwrite, backupsynced);
         EXPECT_LT(backupsynced, renamed);
         EXPECT_LT(renamed, foldersynced);
-        EXPECT_LT(foldersynced, emptied);
-        // The emptied list is on the disk before anything is written into
-        // it, and all of it before the done message.
-        EXPECT_LT(emptied, emptysynced);
-        EXPECT_LT(emptysynced, firstlistwrite);
-        EXPECT_LT(lastlistwrite, listsynced);
-        EXPECT_LT(listsynced, said);
+        EXPECT_LT(foldersynced, poisoned);
+        // The list's first byte becomes a NUL byte on the disk before the
+        // rest is written; all the rest, cut to its length, is on the disk
+        // before the first byte is written; that, before the done message.
+        EXPECT_NE(lines[poisoned].find("\"\\0\", 1)"), std::string::npos) << lines[poisoned];
+        EXPECT_LT(poisoned, synced[0]);
+        EXPECT_LT(synced[0], findline(lines, "write(", list + ", \"\\n  \\\"bell"));
+        EXPECT_LT(cut, synced[1]);
+        EXPECT_LT(synced[1], firstbyte);
+        EXPECT_NE(lines[firstbyte].find("\"{\", 1)"), std::string::npos) << lines[firstbyte];
+        EXPECT_LT(firstbyte, synced[2]);
+        EXPECT_LT(synced[2], said);
         // Neither file is ever emptied by an opening, and sounds.backup is
         // never opened for writing: it is only ever replaced.
         EXPECT_EQ(findline(lines, "sounds.json", "O_TRUNC"), -1);
@@ -1072,17 +1223,18 @@ TEST_F(Tool, ARewriteCutShortPutsTheOldTextBack)
 TEST_F(Tool, ARewriteThatCannotBePutBackLeavesTheTextInTheBackupForGood)
 {
     NATIVEONLY();
-    // Put back, the list would lack its last byte, its closing brace.
+    // Put back, the list would lack its last byte, its closing brace: it
+    // keeps the NUL byte that its first byte was while it was written.
     const std::string old = "{\n" + longmember(30000) + "  \"z\": 1\n}";
     putlist(old);
     runoptions options;
     options.filesize = old.size() - 1; // just the backup fits
     // The second word, and a second run, find the list cut and keep the copy.
     outcome got = run("bell horn\n", options);
-    EXPECT_EQ(got.out, session({inbackup, badend}));
+    EXPECT_EQ(got.out, session({inbackup, nulbytes}));
     EXPECT_TRUE(same(backup(), old.substr(1)));
     got = run("horn\n");
-    EXPECT_EQ(got.out, session({badend}));
+    EXPECT_EQ(got.out, session({nulbytes}));
     EXPECT_TRUE(same(backup(), old.substr(1)));
     // What the README tells a user to do gives the list back.
     EXPECT_TRUE(same("{" + backup(), old));
@@ -1206,15 +1358,21 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
     putlist(old);
     std::atomic<bool> stop(false);
     std::thread planter([&] {
-        std::string a = folder.path("a"), b = folder.path("b"), c = folder.path("c");
+        std::string a = folder.path("a"), b = folder.path("b"), c = folder.path("c"),
+                    d = folder.path("d");
         for (int round = 0; !stop; round++) {
             if (link(target.c_str(), a.c_str()) == 0)
                 rename(a.c_str(), folder.path("sounds.backup").c_str());
             if (symlink(target.c_str(), b.c_str()) == 0)
                 rename(b.c_str(), folder.path("sounds.backup").c_str());
-            // Now and then the new backup too, which refuses that call.
-            if (round % 20 == 0 && link(target.c_str(), c.c_str()) == 0)
+            // Now and then the new backup too, which refuses that call: a
+            // hard link, or a link, whose target Wine would rename or remove
+            // by the link's name. Seldom enough that Wine's slower calls are
+            // not all refused.
+            if (round % 100 == 0 && link(target.c_str(), c.c_str()) == 0)
                 rename(c.c_str(), folder.path("sounds.backup.new").c_str());
+            if (round % 100 == 50 && symlink(target.c_str(), d.c_str()) == 0)
+                rename(d.c_str(), folder.path("sounds.backup.new").c_str());
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
@@ -1247,13 +1405,12 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
 // How another program changes the list during a call, and when.
 struct editing {
     const char *label;
-    bool whenemptied; // once the list has been emptied, else while it is read
+    bool whenwritten; // once the list is being written, else while it is read
     int how;          // 0 saved by renaming a new file over it, 1 changed in
                       // place, 2 replaced by a link to a file outside
     std::string dir;
     std::string edited; // what it then holds
     int watched = -1;   // the old list, open
-    long long added = 0; // its size with the entry in
     bool during = false; // the change came while the call was at that point
 };
 
@@ -1278,10 +1435,10 @@ void edit(int pid, void *arg)
     editing *e = static_cast<editing *>(arg);
     waitdefaults(pid);
     std::string list = e->dir + "/sounds.json";
+    // The list's first byte is a NUL byte while it is written.
     auto reached = [&] {
-        struct stat st;
-        return e->whenemptied ? fstat(e->watched, &st) == 0 && st.st_size < e->added
-                                    && st.st_size != (long long)e->edited.size() // not the old size
+        char first = 1;
+        return e->whenwritten ? pread(e->watched, &first, 1, 0) == 1 && first == '\0'
                               : exists(e->dir + "/sounds.backup.new");
     };
     for (auto start = std::chrono::steady_clock::now();
@@ -1325,7 +1482,6 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
         for (int attempt = 0; attempt < 5 && !c.during; attempt++) {
             scratch folder;
             c.dir = folder.dir;
-            c.added = (long long)(old.size() + block("bell").size() - 1);
             writefile(folder.path("sounds.json"), old);
             writefile(folder.path("edited"), c.edited);
             writefile(folder.path("outside"), "{\"outside\": 1}\n");
