@@ -34,18 +34,10 @@
 
 namespace {
 
-const std::string prompt =
-    "Insert your audio file name you want to add into sounds.json: ";
-const std::string badend =
-    "sounds.json does not end with }. Nothing was added. If it was cut short, "
-    "its previous text, less its opening brace, may be in sounds.backup.\n";
-const std::string nulbytes =
-    "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
-    "Nothing was added. Its previous text, less its opening brace, may be in "
-    "sounds.backup.\n";
-const std::string textafter = "sounds.json has text after the } that closes it (line ";
-const std::string restored =
-    "Could not write sounds.json. Its previous text was put back.\n";
+using namespace says;
+
+// The start of the message for text after the object, before its line.
+const std::string textafterstart = "sounds.json has text after the } that closes it (line ";
 
 // The console text of a run that had one outcome and then ran out of input.
 std::string says(const std::string &said)
@@ -395,11 +387,11 @@ int *refusal(const std::string &out, tally &t)
     if (first == nulbytes)
         return &t.nul;
     const std::string tail = "). Nothing was added.\n";
-    if (first.size() <= textafter.size() + tail.size()
-        || first.compare(0, textafter.size(), textafter) != 0
+    if (first.size() <= textafterstart.size() + tail.size()
+        || first.compare(0, textafterstart.size(), textafterstart) != 0
         || first.compare(first.size() - tail.size(), tail.size(), tail) != 0)
         return nullptr;
-    for (size_t i = textafter.size(); i < first.size() - tail.size(); i++)
+    for (size_t i = textafterstart.size(); i < first.size() - tail.size(); i++)
         if (first[i] < '0' || first[i] > '9')
             return nullptr;
     return &t.after;

@@ -45,20 +45,6 @@ void waitfirstbyte(const std::string &dir, bool nul)
 }
 
 
-// Tells whether the process is stopped, waiting up to ten seconds for it.
-bool waitstopped(int pid)
-{
-    for (int i = 0; i < 1000; i++) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        size_t close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 void fire(int pid, void *arg)
 {
     shot *s = static_cast<shot *>(arg);

@@ -130,6 +130,17 @@ static std::vector<std::string> environment(const std::vector<std::string> &more
     return env;
 }
 
+// In a child about to run the program: the signals that stop programs at
+// their defaults and none blocked, as from a console, whatever ran the tests.
+static void defaultsignals()
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGXFSZ, SIGPIPE})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 outcome runtool(const std::string &dir, const std::string &input,
                 const runoptions &options, void (*started)(int, void *),
                 void *arg)
@@ -183,13 +194,8 @@ outcome runtool(const std::string &dir, const std::string &input,
             close(out[0]);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        // As from a console, whatever ran the tests; a group of its own is
-        // never orphaned, so that SIGTSTP stops it.
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGXFSZ, SIGPIPE})
-            signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A group of its own is never orphaned, so that SIGTSTP stops it.
+        defaultsignals();
         setpgid(0, 0);
         struct rlimit limit = {options.filesize, options.filesize};
         struct rlimit nocore = {0, 0};
@@ -328,11 +334,7 @@ outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps
             close(slave);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGXFSZ, SIGPIPE})
-            signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        defaultsignals();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -391,6 +393,18 @@ outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
     return result;
+}
+
+bool waitstopped(int pid)
+{
+    for (int i = 0; i < 1000; i++) {
+        std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");
+        size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void waitdefaults(int pid)

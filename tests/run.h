@@ -71,6 +71,10 @@ struct keystrokes {
 // until then.
 outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps);
 
+// Tells whether the process pid is stopped (by a signal), waiting up to ten
+// seconds for it.
+bool waitstopped(int pid);
+
 // Returns once the child pid started by runtool has its signals at their
 // defaults (it takes a process group of its own right after): a signal sent
 // earlier might meet one that the tests' runner ignores.

@@ -21,77 +21,7 @@
 
 namespace {
 
-const std::string prompt =
-    "Insert your audio file name you want to add into sounds.json: ";
-
-const std::string toolong =
-    "Name too long: at most 99 characters. Nothing was added.\n";
-const std::string backslash =
-    "Name must not contain a backslash: separate folders with /. Nothing was added.\n";
-const std::string badchars =
-    "Name may hold only a-z, 0-9 and / . _ - characters. Nothing was added.\n";
-const std::string withogg = "Name must be given without .ogg. Nothing was added.\n";
-const std::string badstart =
-    "sounds.json does not begin with {. Nothing was added.\n";
-const std::string notfound = "File not found. Check path.\n";
-const std::string badend =
-    "sounds.json does not end with }. Nothing was added. If it was cut short, "
-    "its previous text, less its opening brace, may be in sounds.backup.\n";
-const std::string nulbytes =
-    "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
-    "Nothing was added. Its previous text, less its opening brace, may be in "
-    "sounds.backup.\n";
-const std::string nobackup =
-    "Could not write sounds.backup. sounds.json was not changed.\n";
-const std::string ctrlzmessage =
-    "Could not read sounds.json to its end: it holds a Ctrl-Z character. "
-    "Nothing was added.\n";
-const std::string unreadable = "Could not read sounds.json. Nothing was added.\n";
-const std::string unwritable =
-    "Could not write sounds.json. sounds.json was not changed.\n";
-const std::string restored =
-    "Could not write sounds.json. Its previous text was put back.\n";
-const std::string inbackup =
-    "Could not write sounds.json. Its previous text, less its opening brace, "
-    "is in sounds.backup.\n";
-const std::string replaced =
-    "Another program replaced sounds.json while the name was being added, so "
-    "it was not added. Type it again.\n";
-
-std::string present(const std::string &name)
-{
-    return name + " is already in sounds.json. Nothing was added.\n";
-}
-
-std::string textafter(int line)
-{
-    return "sounds.json has text after the } that closes it (line " + std::to_string(line)
-         + "). Nothing was added.\n";
-}
-
-// The warnings that follow an outcome.
-std::string twice(const std::string &key, int line)
-{
-    return "Warning: \"" + key + "\" stands twice in sounds.json (line " + std::to_string(line)
-         + "). The game refuses the whole file.\n";
-}
-
-std::string badtext(const std::string &text, int line)
-{
-    return "Warning: \"" + text + "\" in sounds.json (line " + std::to_string(line)
-         + ") holds characters the game cannot load. The game refuses the whole file.\n";
-}
-
-std::string badjson(int line)
-{
-    return "Warning: sounds.json is not valid JSON at line " + std::to_string(line)
-         + ". The game refuses the whole file.\n";
-}
-
-std::string more(int count)
-{
-    return "Warning: and " + std::to_string(count) + " more such problems in sounds.json.\n";
-}
+using namespace says;
 
 // The console text of a run that had one outcome per word and then ran out
 // of input.
@@ -1414,19 +1344,6 @@ struct editing {
     bool during = false; // the change came while the call was at that point
 };
 
-// Tells whether the process pid has stopped, waiting up to ten seconds.
-bool stoppedbysignal(int pid)
-{
-    for (int i = 0; i < 1000; i++) {
-        std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");
-        size_t close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // Waits for the point of the call, stops the program there, changes the
 // list, and lets the program go on: the change comes at that point however
 // busy the machine is.
@@ -1445,7 +1362,7 @@ void edit(int pid, void *arg)
          !reached() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
     }
     kill(pid, SIGSTOP);
-    EXPECT_TRUE(stoppedbysignal(pid));
+    EXPECT_TRUE(waitstopped(pid));
     e->during = reached();
     if (e->how == 0)
         rename((e->dir + "/edited").c_str(), list.c_str());
