@@ -51,7 +51,6 @@ static bool white(unsigned char c)
     return c <= ' ' && (blanks >> c & 1) != 0;
 }
 
-// A sound name may also hold one colon after its namespace.
 bool pathbyte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
@@ -64,6 +63,8 @@ static bool hexdigit(unsigned char c)
         || (c >= 'A' && c <= 'F');
 }
 
+// Counts a problem, and keeps it to show if it is among the first; with
+// text, the current string's kept text goes with it.
 static void report(listscan *s, problemkind kind, long long line, bool text)
 {
     s->problems++;
