@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -1217,12 +1218,12 @@ TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
     EXPECT_EQ(findline(tracelines(options.strace), "open", "sounds.json"), -1);
 }
 
-// The lines of /proc/locks about the list, with inode ino, seen from the
+// The lines of /proc/locks about the list (file: its device and inode), seen from the
 // start of a call until it has written the list (size bytes) and let its
 // locks go.
 struct lockwatch {
     std::string list;
-    ino_t ino;
+    std::string file; // as /proc/locks names it: device and inode
     long long size;
     std::set<std::string> seen;
     int most = 0; // the most lines at once
@@ -1237,7 +1238,7 @@ void watchlocks(int, void *arg)
         std::istringstream in(readfile("/proc/locks"));
         int now = 0;
         for (std::string line; std::getline(in, line);) {
-            if (line.find(":" + std::to_string(w->ino) + " ") == std::string::npos)
+            if (line.find(" " + w->file + " ") == std::string::npos)
                 continue;
             now++;
             w->seen.insert(line.substr(line.find(' ') + 1));
@@ -1261,7 +1262,10 @@ TEST_F(Tool, OneLockIsTakenOnTheListAndLetGoAfterTheCall)
     putlist(old);
     struct stat st;
     ASSERT_EQ(stat(folder.path("sounds.json").c_str(), &st), 0);
-    lockwatch w = {folder.path("sounds.json"), st.st_ino,
+    char file[64];
+    snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+             (unsigned long long)st.st_ino);
+    lockwatch w = {folder.path("sounds.json"), file,
                    (long long)(old.size() + block("bell").size() - 1), {}, 0, false};
     outcome got = runtool(folder.dir, "bell\n", {}, watchlocks, &w);
     EXPECT_EQ(got.out, session({done("bell")}));
