@@ -1218,9 +1218,9 @@ TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
     EXPECT_EQ(findline(tracelines(options.strace), "open", "sounds.json"), -1);
 }
 
-// The lines of /proc/locks about the list (file: its device and inode), seen from the
-// start of a call until it has written the list (size bytes) and let its
-// locks go.
+// The lines of /proc/locks about the list (file: its device and inode),
+// seen from the start of a call until it has written the list (size bytes)
+// and let its locks go.
 struct lockwatch {
     std::string list;
     std::string file; // as /proc/locks names it: device and inode
