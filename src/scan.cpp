@@ -379,12 +379,6 @@ static void stringbyte(listscan *s, unsigned char c)
     }
 }
 
-// Tells whether c may stand in a number.
-static bool numberbyte(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-}
-
 // One step of a number; false if c ends it and is still to be read.
 static bool numberstep(listscan *s, unsigned char c)
 {
@@ -628,27 +622,61 @@ static void scanplain(listscan *s, const unsigned char *p, size_t n)
         step(s, p[i]);
 }
 
-// A piece as the fast path reads it: the masks of one block of 64 bytes at a
-// time, made when a run first reaches into it.
+// A piece as the fast path reads it: the masks of one chunk of blocks at a
+// time, made when a run first reaches into it, with the line feeds before
+// each of its blocks. linebase is kept by hotrun alone: the line at offset x
+// of the chunk is linebase and the line feeds before x in the chunk.
 struct blocks {
     blockfinder find;
     const unsigned char *piece;
     size_t n;
-    size_t block; // which block the masks are of, or -1
-    blockmasks m;
+    size_t first; // the first block of the chunk whose masks are here
+    size_t count; // how many blocks it has, 0 before the first
+    long long linebase;
+    blockmasks m[chunkblocks + 1]; // the last one past the chunk, all 0
+    long long before[chunkblocks + 1];
 };
 
-// The masks of the block that offset i of the piece lies in.
-static const blockmasks *masksat(blocks *b, size_t i)
+// The masks of the block that offset i of the piece lies in. When a chunk
+// follows the one before it, linebase moves on by the line feeds of that
+// one.
+static inline const blockmasks *masksat(blocks *b, size_t i)
 {
-    size_t block = i >> 6;
-    if (block != b->block) {
-        size_t from = block << 6;
-        b->find(reinterpret_cast<const char *>(b->piece) + from,
-                b->n - from < 64 ? b->n - from : 64, &b->m);
-        b->block = block;
-    }
-    return &b->m;
+    size_t k = (i >> 6) - b->first;
+    if (k < b->count)
+        return &b->m[k];
+    b->linebase += b->before[b->count];
+    b->first = i >> 6 & ~(size_t)(chunkblocks - 1);
+    size_t from = b->first << 6;
+    size_t bytes = b->n - from < (size_t)chunkblocks * 64 ? b->n - from : (size_t)chunkblocks * 64;
+    b->find(reinterpret_cast<const char *>(b->piece) + from, bytes, b->m);
+    b->count = (bytes + 63) >> 6;
+    b->m[b->count] = {};
+    b->before[0] = 0;
+    for (size_t at = 0; at < b->count; at++)
+        b->before[at + 1] = b->before[at] + b->m[at].linecount;
+    return &b->m[(i >> 6) - b->first];
+}
+
+// The bits set in v.
+static inline int bitcount(unsigned long long v)
+{
+    v -= v >> 1 & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + (v >> 2 & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((v * 0x0101010101010101ull) >> 56);
+}
+
+// The line feeds before offset x of the piece in the chunk that is here; x
+// lies in it or at its end.
+static inline long long linesbefore(const blocks *b, size_t x)
+{
+    size_t k = (x >> 6) - b->first;
+    unsigned at = x & 63;
+    long long n = b->before[k];
+    if (at != 0)
+        n += bitcount(b->m[k].lines & ((1ull << at) - 1));
+    return n;
 }
 
 // Which mask of a block a run follows.
@@ -658,138 +686,213 @@ static const runkind textrun = &blockmasks::text;
 static const runkind pathrun = &blockmasks::path;
 static const runkind skiprun = &blockmasks::skip;
 
-// The length of the run of kind at offset i of the piece, through as many
-// blocks as it goes on; with lines given, the line feeds among it are added
-// to it.
+// The length of the run of kind at offset i of the piece; with lines given,
+// the line feeds among it are added to it.
 static size_t runat(blocks *b, size_t i, runkind kind, long long *lines)
 {
     size_t start = i;
     while (i < b->n) {
         const blockmasks *m = masksat(b, i);
         unsigned at = i & 63;
-        unsigned long long going = m->*kind >> at;
-        unsigned length = ~going == 0 ? 64 - at : (unsigned)__builtin_ctzll(~going);
-        if (length > 64 - at)
-            length = 64 - at;
+        unsigned long long stop = ~(m->*kind) >> at;
+        unsigned length = stop != 0 ? (unsigned)__builtin_ctzll(stop) : 64 - at;
         if (lines != nullptr) {
-            unsigned long long below = length == 64 ? ~0ull : (1ull << length) - 1;
-            for (unsigned long long lf = m->lines >> at & below; lf != 0; lf &= lf - 1)
-                ++*lines;
+            unsigned long long lf = m->lines >> at;
+            if (length < 64)
+                lf &= (1ull << length) - 1;
+            *lines += bitcount(lf);
         }
         i += length;
-        if (at + length < 64)
+        if (stop != 0)
             break;
     }
     return i - start;
 }
 
+// Tells whether c is a decimal digit.
+static inline bool digitbyte(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of the number whose first byte is at offset i of the piece, if it
+// is whole and valid there, a byte after it in the piece and not longer
+// than 32 bytes; 0 if not.
+static size_t numberend(const unsigned char *p, size_t i, size_t n)
+{
+    size_t j = i + (p[i] == '-');
+    size_t last = n - i > 33 ? i + 33 : n;
+    if (j >= last || !digitbyte(p[j]))
+        return 0;
+    if (p[j++] != '0')
+        while (j < last && digitbyte(p[j]))
+            j++;
+    if (j < last && p[j] == '.') {
+        if (++j >= last || !digitbyte(p[j]))
+            return 0;
+        while (j < last && digitbyte(p[j]))
+            j++;
+    }
+    if (j < last && (p[j] | 0x20) == 'e') {
+        j++;
+        if (j < last && (p[j] == '+' || p[j] == '-'))
+            j++;
+        if (j >= last || !digitbyte(p[j]))
+            return 0;
+        while (j < last && digitbyte(p[j]))
+            j++;
+    }
+    return j < last ? j : 0;
+}
+
+// The block that the fast path's token loop stands in: its masks, copied
+// to where the compiler can keep them in registers, and its offset in the
+// piece.
+struct hotblock {
+    size_t base;
+    unsigned long long white, text, path;
+};
+
+// Moves b to the block that offset i of the piece lies in.
+static inline void hotmove(blocks *f, size_t i, hotblock *b)
+{
+    const blockmasks *m = masksat(f, i);
+    b->base = i & ~(size_t)63;
+    b->white = m->white;
+    b->text = m->text;
+    b->path = m->path;
+}
+
+// Which mask of a hot block a run follows.
+enum { hotwhite, hottext, hotpath };
+
+// The offset where the run of kind at offset i of the piece stops, through
+// as many blocks as it goes on, or n; b moves along.
+static inline size_t hotend(blocks *f, size_t i, int kind, hotblock *b)
+{
+    for (;;) {
+        if (i - b->base >= 64) {
+            if (i >= f->n)
+                return f->n;
+            hotmove(f, i, b);
+        }
+        unsigned long long go = kind == hotwhite ? b->white : kind == hottext ? b->text : b->path;
+        unsigned long long stop = ~go >> (i - b->base);
+        if (stop != 0)
+            return i + (size_t)__builtin_ctzll(stop);
+        i = b->base + 64;
+    }
+}
+
 // The fast path, while the JSON holds and nothing but the next token is
-// awaited: the grammar's state in local variables, and what is common in a
-// sound list taken at once: white space, whole strings, punctuation,
-// numbers, objects and arrays opened and closed. It returns where it stopped:
-// at the end of the piece, or at a byte that must take the steps of the
-// plain loop (a string it cannot take whole, a word, anything the grammar
-// refuses, the brace that closes the object, the byte after a string that
-// equals the name). What it does for each byte is what those steps would do.
+// awaited: the grammar's state in local variables, and a token at a time,
+// found by the masks: white space is jumped over, a string is taken whole
+// up to its closing quote, and punctuation, numbers, words, objects and
+// arrays as the grammar takes them. It returns where it stopped: at the end
+// of the piece, or at a byte that must take the steps of the plain loop (a
+// string it cannot take whole, anything the grammar refuses, the brace that
+// closes the object, the byte after a string that equals the name). What it
+// does for each byte is what those steps would do.
 static size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
     const char *c = reinterpret_cast<const char *>(p);
     size_t n = f->n;
     int expect = s->expect;
-    long long gdepth = s->gdepth, depth = s->depth, line = s->line;
+    long long gdepth = s->gdepth, depth = s->depth;
+    hotblock b;
+    hotmove(f, i, &b);
+    f->linebase = s->line - linesbefore(f, i);
+    // An offset in the chunk that is here on the same line as i: tokens
+    // hold no line feed, nor does the gap between two that touch.
+    size_t lineat = i;
     while (i < n) {
-        unsigned char b = p[i];
-        if (white(b)) {
-            // Most runs are a blank alone, or a line end and an indent.
-            line += b == '\n';
-            if (++i < n && white(p[i]))
-                i += runat(f, i, whiterun, &line);
-            continue;
+        if (p[i] <= ' ') {
+            i = hotend(f, i, hotwhite, &b);
+            lineat = i;
+            if (i >= n)
+                break;
         }
+        unsigned char at = p[i];
         bool value = expect == xvalue || expect == xvalueorclose;
-        if (b == '"') {
+        if (at == '"') {
             bool key = expect == xkeyorclose || expect == xkey;
             if (!key && !value)
                 break;
-            const char *target = depth == 1 ? s->name : nullptr;
-            int targetlength = s->namelength;
+            // What the string is compared with, as openstring tells.
             bool topkey = key && gdepth == 1;
-            bool sound = false;
-            if (key && gdepth == 2) {
-                target = soundsword;
-                targetlength = sizeof soundsword - 1;
-            } else if (key && gdepth == 4 && s->inelement) {
-                target = nameword;
-                targetlength = sizeof nameword - 1;
-            } else if (!key)
-                sound = (gdepth == 3 && s->insounds)
-                     || (gdepth == 4 && s->inelement && s->nextname);
+            bool sounds = key && gdepth == 2;
+            bool name = key && gdepth == 4 && s->inelement;
+            bool sound = !key && ((gdepth == 3 && s->insounds)
+                                  || (gdepth == 4 && s->inelement && s->nextname));
+            bool look = depth == 1 || sounds || name || sound;
             const char *text = c + i + 1;
-            size_t k = runat(f, i + 1, target != nullptr || topkey || sound ? pathrun : textrun,
-                             nullptr);
-            if (i + 1 + k >= n || p[i + 1 + k] != '"')
+            // No line feed stands in the run, so its end is on i's line.
+            size_t end = hotend(f, i + 1, look ? hotpath : hottext, &b);
+            lineat = end;
+            if (end >= n || p[end] != '"')
                 break; // not whole here: step by step
-            if (!key && gdepth == 2)
+            size_t k = end - i - 1;
+            if (sounds)
+                s->nextsounds = k == sizeof soundsword - 1
+                    && memcmp(text, soundsword, sizeof soundsword - 1) == 0;
+            else if (name)
+                s->nextname = k == sizeof nameword - 1
+                    && memcmp(text, nameword, sizeof nameword - 1) == 0;
+            else if (!key && gdepth == 2)
                 s->nextsounds = false;
-            if (!key && gdepth == 4)
+            else if (!key && gdepth == 4)
                 s->nextname = false;
-            bool match = target != nullptr && k == (size_t)targetlength;
-            for (size_t at = 0; match && at < k; at++)
-                match = target[at] == text[at];
-            if (target == soundsword)
-                s->nextsounds = match;
-            else if (target == nameword)
-                s->nextname = match;
             if (topkey && remember(s, mix(0, p + i + 1, k), (long long)k)) {
                 s->kept = k < (size_t)textmax ? (int)k : textmax;
                 s->cut = k > (size_t)textmax;
                 memcpy(s->text, text, s->kept);
-                report(s, twice, line, true);
+                report(s, twice, f->linebase + linesbefore(f, end), true);
             }
             expect = key ? xcolon : xnext;
-            i += k + 2;
-            if (target == s->name && match) {
+            i = end + 1;
+            if (depth == 1 && !sounds && !name && k == (size_t)s->namelength
+                && memcmp(text, s->name, k) == 0) {
                 s->candidate = true;
                 break;
             }
             continue;
         }
-        if (b == ':') {
+        if (at == ':') {
             if (expect != xcolon)
                 break;
             expect = xvalue;
-        } else if (b == ',') {
+        } else if (at == ',') {
             if (expect != xnext)
                 break;
-            long long at = gdepth - 1;
-            expect = (s->stack[at >> 3] >> (at & 7) & 1) ? xkey : xvalue;
-        } else if ((b == '{' || b == '[') && value) {
+            long long top = gdepth - 1;
+            expect = (s->stack[top >> 3] >> (top & 7) & 1) ? xkey : xvalue;
+        } else if ((at == '{' || at == '[') && value) {
             if (gdepth == (long long)sizeof s->stack * 8)
                 break;
-            bool object = b == '{';
+            bool object = at == '{';
             bool element = object && gdepth == 3 && s->insounds;
             bool sounds = !object && gdepth == 2 && s->nextsounds;
             if (gdepth == 2)
                 s->nextsounds = false;
             if (gdepth == 4)
                 s->nextname = false;
-            long long at = gdepth++;
+            long long top = gdepth++;
             if (object)
-                s->stack[at >> 3] |= (unsigned char)(1 << (at & 7));
+                s->stack[top >> 3] |= (unsigned char)(1 << (top & 7));
             else
-                s->stack[at >> 3] &= (unsigned char)~(1 << (at & 7));
+                s->stack[top >> 3] &= (unsigned char)~(1 << (top & 7));
             expect = object ? xkeyorclose : xvalueorclose;
             depth += object;
             if (element)
                 s->inelement = true;
             if (sounds)
                 s->insounds = true;
-        } else if (b == '}' || b == ']') {
-            long long at = gdepth - 1;
-            bool object = (s->stack[at >> 3] >> (at & 7) & 1) != 0;
-            bool ok = b == '}' ? object && depth > 1 && (expect == xnext || expect == xkeyorclose)
-                               : !object && (expect == xnext || expect == xvalueorclose);
+        } else if (at == '}' || at == ']') {
+            long long top = gdepth - 1;
+            bool object = (s->stack[top >> 3] >> (top & 7) & 1) != 0;
+            bool ok = at == '}' ? object && depth > 1 && (expect == xnext || expect == xkeyorclose)
+                                : !object && (expect == xnext || expect == xvalueorclose);
             if (!ok)
                 break;
             if (gdepth == 3)
@@ -798,35 +901,27 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
                 s->inelement = false;
             gdepth--;
             expect = xnext;
-            depth -= b == '}';
-        } else if (value && (b == '-' || (b >= '0' && b <= '9'))) {
-            // A number: its bytes are nothing to the structure, and the
-            // steps of the plain loop take them one by one.
+            depth -= at == '}';
+        } else if (value && (at == '-' || digitbyte(at) || at == 't' || at == 'f' || at == 'n')) {
+            // A number or a word, whole here: nothing to the structure, and
+            // the byte after it is read as the next token. Any other is
+            // left to the steps of the plain loop.
+            size_t end = 0;
+            if (at == 't' || at == 'f' || at == 'n') {
+                const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
+                size_t length = at == 'f' ? 5 : 4;
+                if (n - i >= length && memcmp(c + i, word, length) == 0)
+                    end = i + length;
+            } else
+                end = numberend(p, i, n);
+            if (end == 0)
+                break;
             if (gdepth == 2)
                 s->nextsounds = false;
             if (gdepth == 4)
                 s->nextname = false;
-            s->number = b == '-' ? nminus : b == '0' ? nzero : nint;
             expect = xnext;
-            s->line = line; // where a failing byte reports its line
-            for (i++; i < n && numberbyte(p[i]); i++) {
-                if (!numberstep(s, p[i]))
-                    break; // ended by a byte that the grammar reads next
-                if (s->broken) {
-                    i++;
-                    break;
-                }
-            }
-            // A byte that no number holds ends a whole one, as a step
-            // would; after an unfinished one, the step fails.
-            if (i < n && s->number != 0) {
-                if (s->number == nminus || s->number == npoint || s->number == nexp
-                    || s->number == nsign)
-                    break;
-                s->number = 0;
-            }
-            if (s->number != 0 || s->broken)
-                break;
+            i = end;
             continue;
         } else
             break;
@@ -835,8 +930,8 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     s->expect = expect;
     s->gdepth = gdepth;
     s->depth = depth;
-    s->line = line;
-    return i;
+    s->line = f->linebase + linesbefore(f, lineat);
+    return i < n ? i : n;
 }
 
 // Tells whether hotrun may take the next bytes.
@@ -851,7 +946,14 @@ static bool hot(const listscan *s)
 // count, or that only add to a string's text, are taken whole.
 static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
 {
-    blocks f = {finderof(way), p, n, (size_t)-1, {}};
+    blocks f;
+    f.find = finderof(way);
+    f.piece = p;
+    f.n = n;
+    f.first = 0;
+    f.count = 0; // no chunk yet
+    f.linebase = 0;
+    f.before[0] = 0;
     size_t i = 0;
     while (i < n) {
         if (hot(s)) {

@@ -132,19 +132,25 @@ scanway bestway();
 // answers for the same text, however it is cut into pieces.
 void scanwith(listscan *s, scanway way, const char *piece, size_t n);
 
-// The fast path reads a piece in blocks of 64 bytes: for each, one call
-// compares all its bytes at once and gives, as bit masks (bit k for the
-// block's byte k), the bytes that go on with each kind of run.
+// The fast path reads a piece in blocks of 64 bytes, a chunk of them at a
+// time: one call compares all the bytes of a chunk at once and gives, for
+// each block, bit masks (bit k for the block's byte k) of the bytes that go
+// on with each kind of run, and how many line feeds the block holds.
 struct blockmasks {
     unsigned long long white; // JSON white space
     unsigned long long lines; // line feeds
     unsigned long long text;  // neither ", \ nor a control character
     unsigned long long path;  // a-z 0-9 / . _ -
     unsigned long long skip;  // neither ", {, } nor a control character
+    unsigned linecount;       // the bits set in lines
 };
 
-// Fills m for the n bytes at p, at most 64; bytes past n count as NUL bytes,
-// which go on with no run.
+// The most blocks one call fills.
+const int chunkblocks = 32;
+
+// Fills m[0], m[1]... for the n bytes at p, at most 64 * chunkblocks, 64
+// bytes to a block; bytes past n in the last block count as NUL bytes, which
+// go on with no run.
 typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
 
 // The block finder of a way other than the plain loop. Defined where the

@@ -56,10 +56,8 @@ AVX2 static inline unsigned mask32(__m256i m)
 }
 
 // The masks of one block: the bytes that go on with each run.
-SSE2 static inline unsigned white16(__m128i v, unsigned *lf)
+SSE2 static inline unsigned white16(__m128i v, __m128i n)
 {
-    __m128i n = _mm_cmpeq_epi8(v, k16(linefeed));
-    *lf = mask16(n);
     return mask16(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k16(blank)), _mm_cmpeq_epi8(v, k16(tab))),
                                _mm_or_si128(n, _mm_cmpeq_epi8(v, k16(cr)))));
 }
@@ -86,10 +84,8 @@ SSE2 static inline unsigned skip16(__m128i v)
                                              atmost16(v, control)))) & 0xFFFF;
 }
 
-AVX2 static inline unsigned white32(__m256i v, unsigned *lf)
+AVX2 static inline unsigned white32(__m256i v, __m256i n)
 {
-    __m256i n = _mm256_cmpeq_epi8(v, k32(linefeed));
-    *lf = mask32(n);
     return mask32(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(blank)),
                                                   _mm256_cmpeq_epi8(v, k32(tab))),
                                   _mm256_or_si256(n, _mm256_cmpeq_epi8(v, k32(cr)))));
@@ -118,47 +114,59 @@ AVX2 static inline unsigned skip32(__m256i v)
                                                    atmost32(v, control))));
 }
 
-// The masks of a block of 64 bytes, 16 or 32 at a time. A block shorter
-// than 64 bytes, at the end of a piece, is first copied and filled out with
-// NUL bytes.
+// The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
+// shorter than 64 bytes is first copied and filled out with NUL bytes. The
+// line feeds of a block are counted by adding up its compares' answers,
+// each -1 or 0, byte by byte, then the bytes of those sums.
 
 SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 {
     alignas(16) char padded[64] = {};
-    if (n < 64) {
-        for (size_t i = 0; i < n; i++)
-            padded[i] = p[i];
-        p = padded;
-    }
-    *m = {};
-    for (int at = 0; at < 64; at += 16) {
-        __m128i v = load16(p + at);
-        unsigned lf;
-        m->white |= (unsigned long long)white16(v, &lf) << at;
-        m->lines |= (unsigned long long)lf << at;
-        m->text |= (unsigned long long)text16(v) << at;
-        m->path |= (unsigned long long)path16(v) << at;
-        m->skip |= (unsigned long long)skip16(v) << at;
+    for (size_t from = 0; from < n; from += 64, m++) {
+        const char *b = p + from;
+        if (n - from < 64) {
+            for (size_t i = 0; i < n - from; i++)
+                padded[i] = b[i];
+            b = padded;
+        }
+        *m = {};
+        __m128i sums = _mm_setzero_si128();
+        for (int at = 0; at < 64; at += 16) {
+            __m128i v = load16(b + at);
+            __m128i lf = _mm_cmpeq_epi8(v, k16(linefeed));
+            sums = _mm_sub_epi8(sums, lf);
+            m->white |= (unsigned long long)white16(v, lf) << at;
+            m->lines |= (unsigned long long)mask16(lf) << at;
+            m->text |= (unsigned long long)text16(v) << at;
+            m->path |= (unsigned long long)path16(v) << at;
+            m->skip |= (unsigned long long)skip16(v) << at;
+        }
+        sums = _mm_sad_epu8(sums, _mm_setzero_si128());
+        m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 }
 
 AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
 {
     alignas(32) char padded[64] = {};
-    if (n < 64) {
-        for (size_t i = 0; i < n; i++)
-            padded[i] = p[i];
-        p = padded;
-    }
-    *m = {};
-    for (int at = 0; at < 64; at += 32) {
-        __m256i v = load32(p + at);
-        unsigned lf;
-        m->white |= (unsigned long long)white32(v, &lf) << at;
-        m->lines |= (unsigned long long)lf << at;
-        m->text |= (unsigned long long)text32(v) << at;
-        m->path |= (unsigned long long)path32(v) << at;
-        m->skip |= (unsigned long long)skip32(v) << at;
+    for (size_t from = 0; from < n; from += 64, m++) {
+        const char *b = p + from;
+        if (n - from < 64) {
+            for (size_t i = 0; i < n - from; i++)
+                padded[i] = b[i];
+            b = padded;
+        }
+        __m256i v0 = load32(b), v1 = load32(b + 32);
+        __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
+        m->white = white32(v0, lf0) | (unsigned long long)white32(v1, lf1) << 32;
+        m->lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
+        m->text = text32(v0) | (unsigned long long)text32(v1) << 32;
+        m->path = path32(v0) | (unsigned long long)path32(v1) << 32;
+        m->skip = skip32(v0) | (unsigned long long)skip32(v1) << 32;
+        __m256i sums = _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), _mm256_add_epi8(lf0, lf1)),
+                                       _mm256_setzero_si256());
+        __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        m->linecount = (unsigned)(_mm_cvtsi128_si32(half) + _mm_cvtsi128_si32(_mm_srli_si128(half, 8)));
     }
 }
 
