@@ -54,7 +54,7 @@ addresult checkname(const char *name, int length);
 // can be read as a whole object, or holds the name as a key already. While
 // the list is read, its text after the opening brace goes into a new file,
 // which, once flushed to the disk, replaces sounds.backup: the list is
-// emptied only after that. One call at a time per list, across processes:
+// written only after that. One call at a time per list, across processes:
 // a call waits for another's to end. A stop that comes while the list is
 // read ends the call with nothing changed; one that comes later is held
 // until the list is whole again. Fills report; prints nothing.

@@ -359,7 +359,7 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
     // cut one. So is one with text after its object: a cut of a longer one
     // may end with a brace.
     const std::vector<refused> cases = {
-        {"", badend}, // emptied by a rewrite that was stopped at once
+        {"", badend}, // emptied by another program, or a power cut
         {"  \n", badend},
         {std::string(6000, ' '), badend}, // white space alone, of any length
         {"\xEF\xBB\xBF", badend},
