@@ -1235,17 +1235,20 @@ void watchlocks(int, void *arg)
     lockwatch *w = static_cast<lockwatch *>(arg);
     for (auto start = std::chrono::steady_clock::now();
          std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+        // The kernel writes /proc/locks a part at a time: where other
+        // programs take and drop locks meanwhile, a lock may come twice in
+        // one reading, under its one number.
         std::istringstream in(readfile("/proc/locks"));
-        int now = 0;
+        std::set<std::string> now;
         for (std::string line; std::getline(in, line);) {
             if (line.find(" " + w->file + " ") == std::string::npos)
                 continue;
-            now++;
+            now.insert(line);
             w->seen.insert(line.substr(line.find(' ') + 1));
         }
-        w->most = std::max(w->most, now);
+        w->most = std::max(w->most, (int)now.size());
         struct stat st;
-        if (now == 0 && !w->seen.empty() && stat(w->list.c_str(), &st) == 0
+        if (now.empty() && !w->seen.empty() && stat(w->list.c_str(), &st) == 0
             && st.st_size == w->size) {
             w->over = true;
             return;
