@@ -441,7 +441,7 @@ static bool numberstep(listscan *s, unsigned char c)
 static bool inobject(const listscan *s)
 {
     long long at = s->gdepth - 1;
-    return (s->stack[at >> 3] >> (at & 7) & 1) != 0;
+    return (s->stack[at >> 6] >> (at & 63) & 1) != 0;
 }
 
 // Opens an object or an array one level deeper. Lists nested deeper than
@@ -454,9 +454,9 @@ static void push(listscan *s, bool object)
     }
     long long at = s->gdepth++;
     if (object)
-        s->stack[at >> 3] |= (unsigned char)(1 << (at & 7));
+        s->stack[at >> 6] |= 1ull << (at & 63);
     else
-        s->stack[at >> 3] &= (unsigned char)~(1 << (at & 7));
+        s->stack[at >> 6] &= ~(1ull << (at & 63));
     s->expect = object ? xkeyorclose : xvalueorclose;
 }
 
@@ -679,12 +679,25 @@ static inline long long linesbefore(const blocks *b, size_t x)
     return n;
 }
 
-// Which mask of a block a run follows.
-typedef unsigned long long blockmasks::*runkind;
-static const runkind whiterun = &blockmasks::white;
-static const runkind textrun = &blockmasks::text;
-static const runkind pathrun = &blockmasks::path;
-static const runkind skiprun = &blockmasks::skip;
+// The runs the fast path jumps over: white space, a string's text, a
+// string's text of path characters, and, where only quotes, braces and
+// control characters matter, anything but those and the other punctuation.
+enum runkind { whiterun, textrun, pathrun, skiprun };
+
+// The bytes of a block that go on with a run of kind.
+static inline unsigned long long runmask(const blockmasks *m, runkind kind)
+{
+    switch (kind) {
+    case whiterun:
+        return m->white;
+    case textrun:
+        return ~(m->quote | m->strange);
+    case pathrun:
+        return m->path;
+    default:
+        return ~(m->quote | m->punct | m->strange);
+    }
+}
 
 // The length of the run of kind at offset i of the piece; with lines given,
 // the line feeds among it are added to it.
@@ -694,7 +707,7 @@ static size_t runat(blocks *b, size_t i, runkind kind, long long *lines)
     while (i < b->n) {
         const blockmasks *m = masksat(b, i);
         unsigned at = i & 63;
-        unsigned long long stop = ~(m->*kind) >> at;
+        unsigned long long stop = ~runmask(m, kind) >> at;
         unsigned length = stop != 0 ? (unsigned)__builtin_ctzll(stop) : 64 - at;
         if (lines != nullptr) {
             unsigned long long lf = m->lines >> at;
@@ -745,54 +758,129 @@ static size_t numberend(const unsigned char *p, size_t i, size_t n)
     return j < last ? j : 0;
 }
 
-// The block that the fast path's token loop stands in: its masks, copied
-// to where the compiler can keep them in registers, and its offset in the
-// piece.
-struct hotblock {
-    size_t base;
-    unsigned long long white, text, path;
-};
-
-// Moves b to the block that offset i of the piece lies in.
-static inline void hotmove(blocks *f, size_t i, hotblock *b)
+// Each bit of v XORed with all the bits below it: bit k is set where an odd
+// number of the bits 0 to k are.
+static inline unsigned long long prefixxor(unsigned long long v)
 {
-    const blockmasks *m = masksat(f, i);
-    b->base = i & ~(size_t)63;
-    b->white = m->white;
-    b->text = m->text;
-    b->path = m->path;
+    v ^= v << 1;
+    v ^= v << 2;
+    v ^= v << 4;
+    v ^= v << 8;
+    v ^= v << 16;
+    v ^= v << 32;
+    return v;
 }
 
-// Which mask of a hot block a run follows.
-enum { hotwhite, hottext, hotpath };
-
-// The offset where the run of kind at offset i of the piece stops, through
-// as many blocks as it goes on, or n; b moves along.
-static inline size_t hotend(blocks *f, size_t i, int kind, hotblock *b)
+// The bits of a block above bit at, at from 0 to 63.
+static inline unsigned long long above(size_t at)
 {
-    for (;;) {
-        if (i - b->base >= 64) {
-            if (i >= f->n)
-                return f->n;
-            hotmove(f, i, b);
-        }
-        unsigned long long go = kind == hotwhite ? b->white : kind == hottext ? b->text : b->path;
-        unsigned long long stop = ~go >> (i - b->base);
-        if (stop != 0)
-            return i + (size_t)__builtin_ctzll(stop);
-        i = b->base + 64;
+    return ~1ull << at;
+}
+
+// No offset: the token loop is not in a string.
+static const size_t nowhere = ~(size_t)0;
+
+// The block that the token loop stands in, as the masks tell it when every
+// string is taken to end at the next quote: a backslash in a string, which
+// could make that wrong, sends the loop back to the string's opening quote
+// before it takes anything after it.
+struct tokenblock {
+    size_t base;                // its offset in the piece
+    unsigned long long tokens;  // the first byte of each token not yet taken
+    unsigned long long notpath; // bytes of strings' text that are not path
+                                // characters
+    bool instring;              // it ends in a string
+    bool inword;                // it ends in a number or a word
+};
+
+// Reads into b the block at offset base of the piece, its bytes from offset
+// from to the end of the piece: its tokens are the quotes, the punctuation
+// outside strings and the first byte of each number or word. bad becomes
+// the offset of the first backslash or control character in a string, if
+// it is the first one met.
+static inline void tokenload(blocks *f, size_t base, size_t from, tokenblock *b, size_t *bad)
+{
+    const blockmasks *m = masksat(f, base);
+    unsigned long long keep = ~0ull << (from - base);
+    if (f->n - base < 64)
+        keep &= (1ull << (f->n - base)) - 1;
+    unsigned long long quotes = m->quote & keep;
+    // From each opening quote up to the byte before its closing one.
+    unsigned long long inside = (prefixxor(quotes) ^ (b->instring ? ~0ull : 0)) & keep;
+    unsigned long long text = inside & ~quotes;
+    unsigned long long word = ~(m->white | m->punct | m->quote | inside) & keep;
+    unsigned long long strange = m->strange & text;
+    if (strange != 0 && *bad == nowhere)
+        *bad = base + (size_t)__builtin_ctzll(strange);
+    b->base = base;
+    b->tokens = quotes | (m->punct & ~inside & keep) | (word & ~(word << 1 | (b->inword ? 1ull : 0)));
+    b->notpath = ~m->path & text;
+    b->instring = (inside >> 63) != 0;
+    b->inword = (word >> 63) != 0;
+}
+
+// Tells whether c can follow a number or a word: white space, punctuation
+// or a quote, which the grammar then takes as the next token.
+static inline bool wordend(unsigned char c)
+{
+    return white(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}'
+        || c == '"';
+}
+
+// The next token of the piece after the ones taken, and b moved to its
+// block; n at the end of the piece.
+static inline size_t nexttoken(blocks *f, tokenblock *b, size_t *bad)
+{
+    while (b->tokens == 0) {
+        size_t next = b->base + 64;
+        if (next >= f->n)
+            return f->n;
+        tokenload(f, next, next, b, bad);
     }
+    size_t t = b->base + (size_t)__builtin_ctzll(b->tokens);
+    b->tokens &= b->tokens - 1;
+    return t;
+}
+
+// The closing quote of the string that opens at offset open, the next token;
+// with look, its text must be path characters alone. nowhere where the
+// string cannot be taken whole here: it goes on past the piece or the chunk
+// of masks that is here, or holds a backslash, a control character or, with
+// look, a byte that is not a path character.
+static inline size_t closequote(blocks *f, tokenblock *b, size_t *bad, size_t open, bool look)
+{
+    unsigned long long early = 0; // text in blocks before the closing one
+    while (b->tokens == 0) {
+        size_t next = b->base + 64;
+        if (next >= f->n || (next >> 6) - f->first >= f->count)
+            return nowhere;
+        early |= b->notpath & (open >= b->base ? above(open - b->base) : ~0ull);
+        tokenload(f, next, next, b, bad);
+    }
+    size_t t = b->base + (size_t)__builtin_ctzll(b->tokens);
+    b->tokens &= b->tokens - 1;
+    if (*bad < t)
+        return nowhere;
+    if (look) {
+        unsigned long long here = b->notpath & ((1ull << (t - b->base)) - 1);
+        if (open >= b->base)
+            here &= above(open - b->base);
+        if ((early | here) != 0)
+            return nowhere;
+    }
+    return t;
 }
 
 // The fast path, while the JSON holds and nothing but the next token is
-// awaited: the grammar's state in local variables, and a token at a time,
-// found by the masks: white space is jumped over, a string is taken whole
-// up to its closing quote, and punctuation, numbers, words, objects and
-// arrays as the grammar takes them. It returns where it stopped: at the end
-// of the piece, or at a byte that must take the steps of the plain loop (a
-// string it cannot take whole, anything the grammar refuses, the brace that
-// closes the object, the byte after a string that equals the name). What it
-// does for each byte is what those steps would do.
+// awaited: the grammar's state in local variables, what is expected next
+// told by where the code stands, and a token at a time, taken from the
+// masks: white space is never looked at, a string is taken whole, and
+// punctuation, numbers, words, objects and arrays as the grammar takes them.
+// It returns where it stopped: at the end of the piece, or at a byte that
+// must take the steps of the plain loop (the opening quote of a string it
+// cannot take whole, anything the grammar refuses, the brace that closes
+// the object, the byte after a string that equals the name). What it does
+// for each byte is what those steps would do.
 static size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
@@ -800,138 +888,204 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     size_t n = f->n;
     int expect = s->expect;
     long long gdepth = s->gdepth, depth = s->depth;
-    hotblock b;
-    hotmove(f, i, &b);
+    bool insounds = s->insounds, inelement = s->inelement;
+    bool nextsounds = s->nextsounds, nextname = s->nextname;
+    bool inobject = (s->stack[(gdepth - 1) >> 6] >> ((gdepth - 1) & 63) & 1) != 0;
+    tokenblock b;
+    b.instring = false;
+    b.inword = false;
+    size_t bad = nowhere;
+    tokenload(f, i & ~(size_t)63, i, &b, &bad);
     f->linebase = s->line - linesbefore(f, i);
-    // An offset in the chunk that is here on the same line as i: tokens
-    // hold no line feed, nor does the gap between two that touch.
-    size_t lineat = i;
-    while (i < n) {
-        if (p[i] <= ' ') {
-            i = hotend(f, i, hotwhite, &b);
-            lineat = i;
-            if (i >= n)
-                break;
-        }
-        unsigned char at = p[i];
-        bool value = expect == xvalue || expect == xvalueorclose;
-        if (at == '"') {
-            bool key = expect == xkeyorclose || expect == xkey;
-            if (!key && !value)
-                break;
-            // What the string is compared with, as openstring tells.
-            bool topkey = key && gdepth == 1;
-            bool sounds = key && gdepth == 2;
-            bool name = key && gdepth == 4 && s->inelement;
-            bool sound = !key && ((gdepth == 3 && s->insounds)
-                                  || (gdepth == 4 && s->inelement && s->nextname));
-            bool look = depth == 1 || sounds || name || sound;
-            const char *text = c + i + 1;
-            // No line feed stands in the run, so its end is on i's line.
-            size_t end = hotend(f, i + 1, look ? hotpath : hottext, &b);
-            lineat = end;
-            if (end >= n || p[end] != '"')
-                break; // not whole here: step by step
-            size_t k = end - i - 1;
-            if (sounds)
-                s->nextsounds = k == sizeof soundsword - 1
-                    && memcmp(text, soundsword, sizeof soundsword - 1) == 0;
-            else if (name)
-                s->nextname = k == sizeof nameword - 1
-                    && memcmp(text, nameword, sizeof nameword - 1) == 0;
-            else if (!key && gdepth == 2)
-                s->nextsounds = false;
-            else if (!key && gdepth == 4)
-                s->nextname = false;
-            if (topkey && remember(s, mix(0, p + i + 1, k), (long long)k)) {
-                s->kept = k < (size_t)textmax ? (int)k : textmax;
-                s->cut = k > (size_t)textmax;
-                memcpy(s->text, text, s->kept);
-                report(s, twice, f->linebase + linesbefore(f, end), true);
-            }
-            expect = key ? xcolon : xnext;
-            i = end + 1;
-            if (depth == 1 && !sounds && !name && k == (size_t)s->namelength
-                && memcmp(text, s->name, k) == 0) {
-                s->candidate = true;
-                break;
-            }
-            continue;
-        }
-        if (at == ':') {
-            if (expect != xcolon)
-                break;
-            expect = xvalue;
-        } else if (at == ',') {
-            if (expect != xnext)
-                break;
-            long long top = gdepth - 1;
-            expect = (s->stack[top >> 3] >> (top & 7) & 1) ? xkey : xvalue;
-        } else if ((at == '{' || at == '[') && value) {
-            if (gdepth == (long long)sizeof s->stack * 8)
-                break;
-            bool object = at == '{';
-            bool element = object && gdepth == 3 && s->insounds;
-            bool sounds = !object && gdepth == 2 && s->nextsounds;
-            if (gdepth == 2)
-                s->nextsounds = false;
-            if (gdepth == 4)
-                s->nextname = false;
-            long long top = gdepth++;
-            if (object)
-                s->stack[top >> 3] |= (unsigned char)(1 << (top & 7));
-            else
-                s->stack[top >> 3] &= (unsigned char)~(1 << (top & 7));
-            expect = object ? xkeyorclose : xvalueorclose;
-            depth += object;
-            if (element)
-                s->inelement = true;
-            if (sounds)
-                s->insounds = true;
-        } else if (at == '}' || at == ']') {
-            long long top = gdepth - 1;
-            bool object = (s->stack[top >> 3] >> (top & 7) & 1) != 0;
-            bool ok = at == '}' ? object && depth > 1 && (expect == xnext || expect == xkeyorclose)
-                                : !object && (expect == xnext || expect == xvalueorclose);
-            if (!ok)
-                break;
-            if (gdepth == 3)
-                s->insounds = false;
-            else if (gdepth == 4)
-                s->inelement = false;
-            gdepth--;
-            expect = xnext;
-            depth -= at == '}';
-        } else if (value && (at == '-' || digitbyte(at) || at == 't' || at == 'f' || at == 'n')) {
-            // A number or a word, whole here: nothing to the structure, and
-            // the byte after it is read as the next token. Any other is
-            // left to the steps of the plain loop.
-            size_t end = 0;
-            if (at == 't' || at == 'f' || at == 'n') {
-                const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
-                size_t length = at == 'f' ? 5 : 4;
-                if (n - i >= length && memcmp(c + i, word, length) == 0)
-                    end = i + length;
-            } else
-                end = numberend(p, i, n);
-            if (end == 0)
-                break;
-            if (gdepth == 2)
-                s->nextsounds = false;
-            if (gdepth == 4)
-                s->nextname = false;
-            expect = xnext;
-            i = end;
-            continue;
-        } else
-            break;
-        i++;
+    size_t t = n; // the token at hand
+    unsigned char at = 0;
+    switch (expect) {
+    case xkeyorclose:
+        goto keyorclose;
+    case xkey:
+        goto key;
+    case xcolon:
+        goto colon;
+    case xvalue:
+        goto value;
+    case xvalueorclose:
+        goto valueorclose;
+    case xnext:
+        goto next;
+    default:
+        goto out;
     }
+
+keyorclose:
+    expect = xkeyorclose;
+    t = nexttoken(f, &b, &bad);
+    if (t == n)
+        goto out;
+    at = p[t];
+    if (at == '}')
+        goto closing;
+    if (at != '"')
+        goto out;
+    goto keystring;
+
+key:
+    expect = xkey;
+    t = nexttoken(f, &b, &bad);
+    if (t == n || p[t] != '"')
+        goto out;
+
+keystring: {
+    // What the key is compared with, as openstring tells.
+    bool sounds = gdepth == 2;
+    bool name = gdepth == 4 && inelement;
+    size_t end = closequote(f, &b, &bad, t, depth == 1 || sounds || name);
+    if (end == nowhere)
+        goto out;
+    const char *text = c + t + 1;
+    size_t k = end - t - 1;
+    if (sounds)
+        nextsounds = k == sizeof soundsword - 1 && memcmp(text, soundsword, sizeof soundsword - 1) == 0;
+    else if (name)
+        nextname = k == sizeof nameword - 1 && memcmp(text, nameword, sizeof nameword - 1) == 0;
+    else if (gdepth == 1 && remember(s, mix(0, p + t + 1, k), (long long)k)) {
+        s->kept = k < (size_t)textmax ? (int)k : textmax;
+        s->cut = k > (size_t)textmax;
+        memcpy(s->text, text, s->kept);
+        report(s, twice, f->linebase + linesbefore(f, end), true);
+    }
+    expect = xcolon;
+    t = end + 1;
+    if (depth == 1 && k == (size_t)s->namelength && memcmp(text, s->name, k) == 0) {
+        s->candidate = true;
+        goto out;
+    }
+}
+
+colon:
+    expect = xcolon;
+    t = nexttoken(f, &b, &bad);
+    if (t == n || p[t] != ':')
+        goto out;
+
+value:
+    expect = xvalue;
+    t = nexttoken(f, &b, &bad);
+    if (t == n)
+        goto out;
+    at = p[t];
+
+valuestart:
+    if (at == '"') {
+        bool sound = (gdepth == 3 && insounds) || (gdepth == 4 && inelement && nextname);
+        size_t end = closequote(f, &b, &bad, t, depth == 1 || sound);
+        if (end == nowhere)
+            goto out;
+        if (gdepth == 2)
+            nextsounds = false;
+        else if (gdepth == 4)
+            nextname = false;
+        const char *text = c + t + 1;
+        size_t k = end - t - 1;
+        expect = xnext;
+        t = end + 1;
+        if (depth == 1 && k == (size_t)s->namelength && memcmp(text, s->name, k) == 0) {
+            s->candidate = true;
+            goto out;
+        }
+        goto next;
+    }
+    if (at == '{' || at == '[') {
+        if (gdepth == (long long)sizeof s->stack * 8)
+            goto out;
+        bool object = at == '{';
+        bool element = object && gdepth == 3 && insounds;
+        bool sounds = !object && gdepth == 2 && nextsounds;
+        if (gdepth == 2)
+            nextsounds = false;
+        if (gdepth == 4)
+            nextname = false;
+        long long top = gdepth++;
+        if (object)
+            s->stack[top >> 6] |= 1ull << (top & 63);
+        else
+            s->stack[top >> 6] &= ~(1ull << (top & 63));
+        inobject = object;
+        depth += object;
+        if (element)
+            inelement = true;
+        if (sounds)
+            insounds = true;
+        if (object)
+            goto keyorclose;
+        goto valueorclose;
+    }
+    {
+        // A number or a word, whole here and followed by a byte that can
+        // end it: nothing to the structure. Any other is left to the steps
+        // of the plain loop.
+        size_t end = 0;
+        if (at == 't' || at == 'f' || at == 'n') {
+            const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
+            size_t length = at == 'f' ? 5 : 4;
+            if (n - t > length && memcmp(c + t, word, length) == 0)
+                end = t + length;
+        } else if (at == '-' || digitbyte(at))
+            end = numberend(p, t, n);
+        if (end == 0 || !wordend(p[end]))
+            goto out;
+        if (gdepth == 2)
+            nextsounds = false;
+        if (gdepth == 4)
+            nextname = false;
+    }
+
+next:
+    expect = xnext;
+    t = nexttoken(f, &b, &bad);
+    if (t == n)
+        goto out;
+    at = p[t];
+    if (at == ',') {
+        if (inobject)
+            goto key;
+        goto value;
+    }
+    if (at != '}' && at != ']')
+        goto out;
+
+closing:
+    // A } or ], where expect allows one.
+    if (at == '}' ? !inobject || depth == 1 : inobject)
+        goto out;
+    if (gdepth == 3)
+        insounds = false;
+    else if (gdepth == 4)
+        inelement = false;
+    gdepth--;
+    depth -= at == '}';
+    inobject = (s->stack[(gdepth - 1) >> 6] >> ((gdepth - 1) & 63) & 1) != 0;
+    goto next;
+
+valueorclose:
+    expect = xvalueorclose;
+    t = nexttoken(f, &b, &bad);
+    if (t == n)
+        goto out;
+    at = p[t];
+    if (at == ']')
+        goto closing;
+    goto valuestart;
+
+out:
     s->expect = expect;
     s->gdepth = gdepth;
     s->depth = depth;
-    s->line = f->linebase + linesbefore(f, lineat);
-    return i < n ? i : n;
+    s->insounds = insounds;
+    s->inelement = inelement;
+    s->nextsounds = nextsounds;
+    s->nextname = nextname;
+    s->line = f->linebase + linesbefore(f, t);
+    return t;
 }
 
 // Tells whether hotrun may take the next bytes.

@@ -79,7 +79,8 @@ struct listscan {
     int literal;          // which of true, false, null, or -1
     int literalat;
     long long gdepth;     // objects and arrays open
-    unsigned char stack[8192]; // one bit for each: 1 an object, 0 an array
+    unsigned long long stack[1024]; // one bit for each: 1 an object, 0 an
+                                    // array
     bool nextsounds;      // the last key of an entry was "sounds"
     bool insounds;        // in the "sounds" array of an entry
     bool inelement;       // in an object that is an element of it
@@ -134,15 +135,16 @@ void scanwith(listscan *s, scanway way, const char *piece, size_t n);
 
 // The fast path reads a piece in blocks of 64 bytes, a chunk of them at a
 // time: one call compares all the bytes of a chunk at once and gives, for
-// each block, bit masks (bit k for the block's byte k) of the bytes that go
-// on with each kind of run, and how many line feeds the block holds.
+// each block, bit masks (bit k for the block's byte k) of the kinds of bytes
+// that runs and tokens are told by, and how many line feeds the block holds.
 struct blockmasks {
-    unsigned long long white; // JSON white space
-    unsigned long long lines; // line feeds
-    unsigned long long text;  // neither ", \ nor a control character
-    unsigned long long path;  // a-z 0-9 / . _ -
-    unsigned long long skip;  // neither ", {, } nor a control character
-    unsigned linecount;       // the bits set in lines
+    unsigned long long white;   // JSON white space
+    unsigned long long lines;   // line feeds
+    unsigned long long quote;   // "
+    unsigned long long punct;   // , : [ ] { }
+    unsigned long long path;    // a-z 0-9 / . _ -
+    unsigned long long strange; // \ and control characters
+    unsigned linecount;         // the bits set in lines
 };
 
 // The most blocks one call fills.

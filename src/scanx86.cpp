@@ -12,7 +12,8 @@
 // The bytes a block is compared with.
 enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', backslash = '\\',
        control = 0x1F, lowa = 'a', lowz = 'z' - 'a', dash = '-', dashtonine = '9' - '-',
-       underscore = '_', openbrace = '{', closebrace = '}' };
+       underscore = '_', openbrace = '{', closebrace = '}', comma = ',', colon = ':',
+       lower = 0x20 };
 
 SSE2 static inline __m128i k16(int which)
 {
@@ -62,11 +63,9 @@ SSE2 static inline unsigned white16(__m128i v, __m128i n)
                                _mm_or_si128(n, _mm_cmpeq_epi8(v, k16(cr)))));
 }
 
-SSE2 static inline unsigned text16(__m128i v)
+SSE2 static inline unsigned strange16(__m128i v)
 {
-    return ~mask16(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k16(quote)),
-                                             _mm_cmpeq_epi8(v, k16(backslash))),
-                                atmost16(v, control))) & 0xFFFF;
+    return mask16(_mm_or_si128(_mm_cmpeq_epi8(v, k16(backslash)), atmost16(v, control)));
 }
 
 SSE2 static inline unsigned path16(__m128i v)
@@ -76,12 +75,13 @@ SSE2 static inline unsigned path16(__m128i v)
     return mask16(_mm_or_si128(_mm_or_si128(az, digits), _mm_cmpeq_epi8(v, k16(underscore))));
 }
 
-SSE2 static inline unsigned skip16(__m128i v)
+// The punctuation of JSON: , : and the brackets, [ and ] being { and }
+// with the bit 0x20 cleared.
+SSE2 static inline unsigned punct16(__m128i v)
 {
-    return ~mask16(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k16(quote)),
-                                             _mm_cmpeq_epi8(v, k16(openbrace))),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, k16(closebrace)),
-                                             atmost16(v, control)))) & 0xFFFF;
+    __m128i l = _mm_or_si128(v, k16(lower));
+    return mask16(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(l, k16(openbrace)), _mm_cmpeq_epi8(l, k16(closebrace))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, k16(comma)), _mm_cmpeq_epi8(v, k16(colon)))));
 }
 
 AVX2 static inline unsigned white32(__m256i v, __m256i n)
@@ -91,11 +91,9 @@ AVX2 static inline unsigned white32(__m256i v, __m256i n)
                                   _mm256_or_si256(n, _mm256_cmpeq_epi8(v, k32(cr)))));
 }
 
-AVX2 static inline unsigned text32(__m256i v)
+AVX2 static inline unsigned strange32(__m256i v)
 {
-    return ~mask32(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(quote)),
-                                                   _mm256_cmpeq_epi8(v, k32(backslash))),
-                                   atmost32(v, control)));
+    return mask32(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(backslash)), atmost32(v, control)));
 }
 
 AVX2 static inline unsigned path32(__m256i v)
@@ -106,12 +104,13 @@ AVX2 static inline unsigned path32(__m256i v)
                                   _mm256_cmpeq_epi8(v, k32(underscore))));
 }
 
-AVX2 static inline unsigned skip32(__m256i v)
+AVX2 static inline unsigned punct32(__m256i v)
 {
-    return ~mask32(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(quote)),
-                                                   _mm256_cmpeq_epi8(v, k32(openbrace))),
-                                   _mm256_or_si256(_mm256_cmpeq_epi8(v, k32(closebrace)),
-                                                   atmost32(v, control))));
+    __m256i l = _mm256_or_si256(v, k32(lower));
+    return mask32(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(l, k32(openbrace)),
+                                                  _mm256_cmpeq_epi8(l, k32(closebrace))),
+                                  _mm256_or_si256(_mm256_cmpeq_epi8(v, k32(comma)),
+                                                  _mm256_cmpeq_epi8(v, k32(colon)))));
 }
 
 // The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
@@ -137,9 +136,10 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
             sums = _mm_sub_epi8(sums, lf);
             m->white |= (unsigned long long)white16(v, lf) << at;
             m->lines |= (unsigned long long)mask16(lf) << at;
-            m->text |= (unsigned long long)text16(v) << at;
             m->path |= (unsigned long long)path16(v) << at;
-            m->skip |= (unsigned long long)skip16(v) << at;
+            m->strange |= (unsigned long long)strange16(v) << at;
+            m->quote |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
+            m->punct |= (unsigned long long)punct16(v) << at;
         }
         sums = _mm_sad_epu8(sums, _mm_setzero_si128());
         m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
@@ -160,9 +160,11 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
         __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
         m->white = white32(v0, lf0) | (unsigned long long)white32(v1, lf1) << 32;
         m->lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
-        m->text = text32(v0) | (unsigned long long)text32(v1) << 32;
         m->path = path32(v0) | (unsigned long long)path32(v1) << 32;
-        m->skip = skip32(v0) | (unsigned long long)skip32(v1) << 32;
+        m->strange = strange32(v0) | (unsigned long long)strange32(v1) << 32;
+        m->quote = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
+                 | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
+        m->punct = punct32(v0) | (unsigned long long)punct32(v1) << 32;
         __m256i sums = _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), _mm256_add_epi8(lf0, lf1)),
                                        _mm256_setzero_si256());
         __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));

@@ -127,7 +127,10 @@ template <typename T> const T &pick(std::mt19937 &rng, const std::vector<T> &fro
 std::string makelist(std::mt19937 &rng, const std::string &name)
 {
     std::string text, lastkey;
-    int members = std::uniform_int_distribution<int>(0, 12)(rng);
+    // Now and then long enough to cross the chunks of blocks that the fast
+    // path makes its masks for at once.
+    int members = rng() % 16 == 0 ? std::uniform_int_distribution<int>(50, 150)(rng)
+                                  : std::uniform_int_distribution<int>(0, 12)(rng);
     for (int m = 0; m < members; m++) {
         int roll = rng() % 10;
         std::string key = roll == 0 ? name : roll == 1 && !lastkey.empty() ? lastkey : pick(rng, keys);
@@ -223,14 +226,16 @@ std::string ending(size_t end, const std::string &key, const std::string &value)
 TEST(Scan, EscapesAndBracesAtEveryEdgeOfABlockOrAPiece)
 {
     // Runs of backslashes of every length, quotes and braces, with their
-    // last byte at each offset around the edges of 16- and 32-byte blocks
+    // last byte at each offset around the edges of 16- and 32-byte blocks,
+    // of the chunks of 32 blocks whose masks the fast path makes at once,
     // and of the program's 256 KiB pieces.
     const std::vector<std::string> tails = {
         "\\\"}{", "\\\\", "\\\\\\\"", "\\\\\\\\", "}\\\"{", "\\u0041", "\\ud83d\\ude00", "\xC3\xA9",
         std::string("\0", 1), "\x1a", "\\\\\\\\\\\\\\\"\\\\",
     };
     std::vector<size_t> ends;
-    for (size_t edge : {size_t(16), size_t(32), size_t(64), size_t(96), size_t(262144)})
+    for (size_t edge : {size_t(16), size_t(32), size_t(64), size_t(96), size_t(2048), size_t(4096),
+                        size_t(262144)})
         for (size_t d = edge - 5; d <= edge + 5; d++)
             ends.push_back(d);
     int tried = 0;

@@ -1237,13 +1237,15 @@ void watchlocks(int, void *arg)
          std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
         // The kernel writes /proc/locks a part at a time: where other
         // programs take and drop locks meanwhile, a lock may come twice in
-        // one reading, under its one number.
+        // one reading, under its one number or under two. Two write locks
+        // on one range cannot both be held, so a lock is told by what
+        // follows its number.
         std::istringstream in(readfile("/proc/locks"));
         std::set<std::string> now;
         for (std::string line; std::getline(in, line);) {
             if (line.find(" " + w->file + " ") == std::string::npos)
                 continue;
-            now.insert(line);
+            now.insert(line.substr(line.find(' ') + 1));
             w->seen.insert(line.substr(line.find(' ') + 1));
         }
         w->most = std::max(w->most, (int)now.size());
