@@ -115,14 +115,20 @@ static void mixchunk(listscan *s)
     s->pending = 0;
 }
 
-// Remembers a top-level key by the hash of its text; true if it was there
-// already.
-static bool remember(listscan *s, unsigned long long h, long long length)
+// The hash of a top-level key: the hash of its text mixed with its length.
+// It tells where the key is looked for in the table of keys.
+static inline unsigned long long keyhash(unsigned long long h, long long length)
 {
     h ^= (unsigned long long)length;
     h ^= h >> 31;
     h *= 0x94D049BB133111EBull;
     h ^= h >> 29;
+    return h;
+}
+
+// Remembers a top-level key by its key hash; true if it was there already.
+static bool remember(listscan *s, unsigned long long h)
+{
     unsigned tag = (unsigned)(h >> 32) | 1;
     for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
         if (s->slots[at] == tag)
@@ -314,7 +320,7 @@ static void closestring(listscan *s)
             report(s, badtext, s->stringline, true);
         if (s->role & rolekey) {
             mixchunk(s);
-            if (remember(s, s->hash, s->hashed))
+            if (remember(s, keyhash(s->hash, s->hashed)))
                 report(s, twice, s->stringline, true);
         }
     }
@@ -780,25 +786,23 @@ static inline unsigned long long above(size_t at)
 // No offset: the token loop is not in a string.
 static const size_t nowhere = ~(size_t)0;
 
-// The block that the token loop stands in, as the masks tell it when every
-// string is taken to end at the next quote: a backslash in a string, which
-// could make that wrong, sends the loop back to the string's opening quote
-// before it takes anything after it.
-struct tokenblock {
-    size_t base;                // its offset in the piece
-    unsigned long long tokens;  // the first byte of each token not yet taken
-    unsigned long long notpath; // bytes of strings' text that are not path
-                                // characters
-    bool instring;              // it ends in a string
+// What the token loop carries from block to block, as the masks tell it
+// when every string is taken to end at the next quote: a backslash in a
+// string, which could make that wrong, sends the loop back to the string's
+// opening quote before it takes anything after it.
+struct tokencarry {
+    bool instring;              // the last block read ends in a string
     bool inword;                // it ends in a number or a word
+    unsigned long long notpath; // its bytes of strings' text that are not
+                                // path characters
+    size_t bad;                 // the first backslash or control character
+                                // met in a string, or nowhere
 };
 
-// Reads into b the block at offset base of the piece, its bytes from offset
-// from to the end of the piece: its tokens are the quotes, the punctuation
-// outside strings and the first byte of each number or word. bad becomes
-// the offset of the first backslash or control character in a string, if
-// it is the first one met.
-static inline void tokenload(blocks *f, size_t base, size_t from, tokenblock *b, size_t *bad)
+// Reads the block at offset base of the piece, its bytes from offset from
+// to the end of the piece, and gives its tokens: the quotes, the
+// punctuation outside strings and the first byte of each number or word.
+static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokencarry *k)
 {
     const blockmasks *m = masksat(f, base);
     unsigned long long keep = ~0ull << (from - base);
@@ -806,17 +810,18 @@ static inline void tokenload(blocks *f, size_t base, size_t from, tokenblock *b,
         keep &= (1ull << (f->n - base)) - 1;
     unsigned long long quotes = m->quote & keep;
     // From each opening quote up to the byte before its closing one.
-    unsigned long long inside = (prefixxor(quotes) ^ (b->instring ? ~0ull : 0)) & keep;
+    unsigned long long inside = (prefixxor(quotes) ^ (k->instring ? ~0ull : 0)) & keep;
     unsigned long long text = inside & ~quotes;
     unsigned long long word = ~(m->white | m->punct | m->quote | inside) & keep;
     unsigned long long strange = m->strange & text;
-    if (strange != 0 && *bad == nowhere)
-        *bad = base + (size_t)__builtin_ctzll(strange);
-    b->base = base;
-    b->tokens = quotes | (m->punct & ~inside & keep) | (word & ~(word << 1 | (b->inword ? 1ull : 0)));
-    b->notpath = ~m->path & text;
-    b->instring = (inside >> 63) != 0;
-    b->inword = (word >> 63) != 0;
+    if (strange != 0 && k->bad == nowhere)
+        k->bad = base + (size_t)__builtin_ctzll(strange);
+    unsigned long long tokens = quotes | (m->punct & ~inside & keep)
+        | (word & ~(word << 1 | (k->inword ? 1ull : 0)));
+    k->notpath = ~m->path & text;
+    k->instring = (inside >> 63) != 0;
+    k->inword = (word >> 63) != 0;
+    return tokens;
 }
 
 // Tells whether c can follow a number or a word: white space, punctuation
@@ -827,18 +832,19 @@ static inline bool wordend(unsigned char c)
         || c == '"';
 }
 
-// The next token of the piece after the ones taken, and b moved to its
-// block; n at the end of the piece.
-static inline size_t nexttoken(blocks *f, tokenblock *b, size_t *bad)
+// The next token of the piece after the ones taken, from tokens, the ones
+// not yet taken of the block at base, moving on to the next blocks; n at
+// the end of the piece.
+static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens)
 {
-    while (b->tokens == 0) {
-        size_t next = b->base + 64;
-        if (next >= f->n)
+    while (*tokens == 0) {
+        *base += 64;
+        if (*base >= f->n)
             return f->n;
-        tokenload(f, next, next, b, bad);
+        *tokens = tokenload(f, *base, *base, k);
     }
-    size_t t = b->base + (size_t)__builtin_ctzll(b->tokens);
-    b->tokens &= b->tokens - 1;
+    size_t t = *base + (size_t)__builtin_ctzll(*tokens);
+    *tokens &= *tokens - 1;
     return t;
 }
 
@@ -847,28 +853,50 @@ static inline size_t nexttoken(blocks *f, tokenblock *b, size_t *bad)
 // string cannot be taken whole here: it goes on past the piece or the chunk
 // of masks that is here, or holds a backslash, a control character or, with
 // look, a byte that is not a path character.
-static inline size_t closequote(blocks *f, tokenblock *b, size_t *bad, size_t open, bool look)
+static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
+                                size_t open, bool look)
 {
     unsigned long long early = 0; // text in blocks before the closing one
-    while (b->tokens == 0) {
-        size_t next = b->base + 64;
+    while (*tokens == 0) {
+        size_t next = *base + 64;
         if (next >= f->n || (next >> 6) - f->first >= f->count)
             return nowhere;
-        early |= b->notpath & (open >= b->base ? above(open - b->base) : ~0ull);
-        tokenload(f, next, next, b, bad);
+        early |= k->notpath & (open >= *base ? above(open - *base) : ~0ull);
+        *base = next;
+        *tokens = tokenload(f, next, next, k);
     }
-    size_t t = b->base + (size_t)__builtin_ctzll(b->tokens);
-    b->tokens &= b->tokens - 1;
-    if (*bad < t)
+    size_t t = *base + (size_t)__builtin_ctzll(*tokens);
+    *tokens &= *tokens - 1;
+    if (k->bad < t)
         return nowhere;
     if (look) {
-        unsigned long long here = b->notpath & ((1ull << (t - b->base)) - 1);
-        if (open >= b->base)
-            here &= above(open - b->base);
+        unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
+        if (open >= *base)
+            here &= above(open - *base);
         if ((early | here) != 0)
             return nowhere;
     }
     return t;
+}
+
+// A top-level key that the fast path has taken.
+struct waitingkey {
+    unsigned long long hash; // its key hash
+    const char *text;
+    size_t length;
+    long long line;
+};
+
+// Remembers a key that the fast path has taken, and reports it if it
+// stands twice.
+static void keytwice(listscan *s, const waitingkey *key)
+{
+    if (!remember(s, key->hash))
+        return;
+    s->kept = key->length < (size_t)textmax ? (int)key->length : textmax;
+    s->cut = key->length > (size_t)textmax;
+    memcpy(s->text, key->text, s->kept);
+    report(s, twice, key->line, true);
 }
 
 // The fast path, while the JSON holds and nothing but the next token is
@@ -891,13 +919,18 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     bool insounds = s->insounds, inelement = s->inelement;
     bool nextsounds = s->nextsounds, nextname = s->nextname;
     bool inobject = (s->stack[(gdepth - 1) >> 6] >> ((gdepth - 1) & 63) & 1) != 0;
-    tokenblock b;
-    b.instring = false;
-    b.inword = false;
-    size_t bad = nowhere;
-    tokenload(f, i & ~(size_t)63, i, &b, &bad);
+    tokencarry carry;
+    carry.instring = false;
+    carry.inword = false;
+    carry.bad = nowhere;
+    size_t base = i & ~(size_t)63;
+    unsigned long long tokens = tokenload(f, base, i, &carry);
     f->linebase = s->line - linesbefore(f, i);
     size_t t = n; // the token at hand
+    // A top-level key whose look-up waits for the next one, or for the end,
+    // while the table's memory where it is looked for is fetched.
+    bool waiting = false;
+    waitingkey wait = {};
     unsigned char at = 0;
     switch (expect) {
     case xkeyorclose:
@@ -918,7 +951,7 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
 
 keyorclose:
     expect = xkeyorclose;
-    t = nexttoken(f, &b, &bad);
+    t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
@@ -930,7 +963,7 @@ keyorclose:
 
 key:
     expect = xkey;
-    t = nexttoken(f, &b, &bad);
+    t = nexttoken(f, &carry, &base, &tokens);
     if (t == n || p[t] != '"')
         goto out;
 
@@ -938,7 +971,7 @@ keystring: {
     // What the key is compared with, as openstring tells.
     bool sounds = gdepth == 2;
     bool name = gdepth == 4 && inelement;
-    size_t end = closequote(f, &b, &bad, t, depth == 1 || sounds || name);
+    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || sounds || name);
     if (end == nowhere)
         goto out;
     const char *text = c + t + 1;
@@ -947,11 +980,15 @@ keystring: {
         nextsounds = k == sizeof soundsword - 1 && memcmp(text, soundsword, sizeof soundsword - 1) == 0;
     else if (name)
         nextname = k == sizeof nameword - 1 && memcmp(text, nameword, sizeof nameword - 1) == 0;
-    else if (gdepth == 1 && remember(s, mix(0, p + t + 1, k), (long long)k)) {
-        s->kept = k < (size_t)textmax ? (int)k : textmax;
-        s->cut = k > (size_t)textmax;
-        memcpy(s->text, text, s->kept);
-        report(s, twice, f->linebase + linesbefore(f, end), true);
+    else if (gdepth == 1) {
+        if (waiting)
+            keytwice(s, &wait);
+        wait.hash = keyhash(mix(0, p + t + 1, k), (long long)k);
+        wait.text = text;
+        wait.length = k;
+        wait.line = f->linebase + linesbefore(f, end);
+        __builtin_prefetch(&s->slots[wait.hash & (keyslots - 1)]);
+        waiting = true;
     }
     expect = xcolon;
     t = end + 1;
@@ -963,13 +1000,13 @@ keystring: {
 
 colon:
     expect = xcolon;
-    t = nexttoken(f, &b, &bad);
+    t = nexttoken(f, &carry, &base, &tokens);
     if (t == n || p[t] != ':')
         goto out;
 
 value:
     expect = xvalue;
-    t = nexttoken(f, &b, &bad);
+    t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
@@ -977,7 +1014,7 @@ value:
 valuestart:
     if (at == '"') {
         bool sound = (gdepth == 3 && insounds) || (gdepth == 4 && inelement && nextname);
-        size_t end = closequote(f, &b, &bad, t, depth == 1 || sound);
+        size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || sound);
         if (end == nowhere)
             goto out;
         if (gdepth == 2)
@@ -1041,7 +1078,7 @@ valuestart:
 
 next:
     expect = xnext;
-    t = nexttoken(f, &b, &bad);
+    t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
@@ -1068,7 +1105,7 @@ closing:
 
 valueorclose:
     expect = xvalueorclose;
-    t = nexttoken(f, &b, &bad);
+    t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
@@ -1077,6 +1114,8 @@ valueorclose:
     goto valuestart;
 
 out:
+    if (waiting)
+        keytwice(s, &wait);
     s->expect = expect;
     s->gdepth = gdepth;
     s->depth = depth;

@@ -215,10 +215,11 @@ TEST(Scan, EveryWayGivesTheModelsAnswersOnRandomAndHostileLists)
 }
 
 // A string of the given text that ends at offset end of a list, after
-// filler, with the brace that closes the object after it.
+// filler, with the brace that closes the object after it. A line feed
+// stands first, so that a line counted from the wrong place shows.
 std::string ending(size_t end, const std::string &key, const std::string &value)
 {
-    std::string head = "\"" + key + "\": \"";
+    std::string head = "\n\"" + key + "\": \"";
     std::string filler(end > head.size() + value.size() ? end - head.size() - value.size() : 0, 'x');
     return head + filler + value + "\", \"bell\": 1}";
 }
