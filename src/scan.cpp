@@ -92,14 +92,20 @@ static void fail(listscan *s)
 
 // The hash of a key's text mixes 8 bytes at a time, the last ones filled
 // out with zeros, then its length. However the text comes in, in one run or
-// in pieces kept 32 bytes at a time, the hash is the same.
+// in pieces kept 32 bytes at a time, the hash is the same. Where n is 8 or
+// more, the last ones are read as the last 8 bytes, shifted down: the same
+// word on a processor that keeps the low byte first, as every one with the
+// fast path does.
 static unsigned long long mix(unsigned long long h, const unsigned char *p, size_t n)
 {
     for (size_t i = 0; i < n; i += 8) {
         unsigned long long w = 0;
         if (n - i >= 8)
             memcpy(&w, p + i, 8);
-        else
+        else if (n >= 8) {
+            memcpy(&w, p + n - 8, 8);
+            w >>= 8 * (8 - (n - i));
+        } else
             for (size_t k = 0; k < n - i; k++)
                 w |= (unsigned long long)p[i + k] << (8 * k);
         h ^= w * 0x9E3779B97F4A7C15ull;

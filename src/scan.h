@@ -122,7 +122,8 @@ void scanpiece(listscan *s, const char *piece, size_t n);
 enum scanway {
     plainway,
     sse2way, // 16 bytes at a time, on every x86 processor this runs on
-    avx2way, // 32 bytes at a time, where the processor has AVX2
+    avx2way, // 32 bytes at a time, where the processor has AVX2 (and the
+             // bit count that comes with it)
 };
 
 // The fastest way this processor has.

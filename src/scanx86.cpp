@@ -1,13 +1,14 @@
 // The scan's fast path on x86 processors: the bit masks of a block of 64
 // bytes, made 16 bytes at a time with SSE2 or 32 at a time with AVX2, by
-// comparing every byte at once and turning the answers into bits. The
-// processor is asked once which of them it has.
+// comparing every byte at once (with AVX2, some with a table looked up by
+// every byte at once) and turning the answers into bits. The processor is
+// asked once which of them it has.
 #include "scan.h"
 
 #include <immintrin.h>
 
 #define SSE2 __attribute__((target("sse2")))
-#define AVX2 __attribute__((target("avx2")))
+#define AVX2 __attribute__((target("avx2,popcnt")))
 
 // The bytes a block is compared with.
 enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', backslash = '\\',
@@ -84,11 +85,25 @@ SSE2 static inline unsigned punct16(__m128i v)
                                _mm_or_si128(_mm_cmpeq_epi8(v, k16(comma)), _mm_cmpeq_epi8(v, k16(colon)))));
 }
 
-AVX2 static inline unsigned white32(__m256i v, __m256i n)
+// With AVX2, a byte's low four bits pick one byte of a table of 16, which is
+// the one byte of the kind looked for that has those low bits, or 0x80,
+// which no byte below 0x80 matches; a byte of 0x80 or above picks 0.
+AVX2 static inline __m256i table32(char b0, char b9, char b10, char b11, char b12, char b13)
 {
-    return mask32(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(blank)),
-                                                  _mm256_cmpeq_epi8(v, k32(tab))),
-                                  _mm256_or_si256(n, _mm256_cmpeq_epi8(v, k32(cr)))));
+    const char no = (char)0x80;
+    return _mm256_setr_epi8(b0, no, no, no, no, no, no, no, no, b9, b10, b11, b12, b13, no, no,
+                            b0, no, no, no, no, no, no, no, no, b9, b10, b11, b12, b13, no, no);
+}
+
+AVX2 static inline __m256i picked32(__m256i table, __m256i v)
+{
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
+}
+
+AVX2 static inline unsigned white32(__m256i v)
+{
+    const char no = (char)0x80;
+    return mask32(picked32(table32(blank, tab, linefeed, no, no, cr), v));
 }
 
 AVX2 static inline unsigned strange32(__m256i v)
@@ -104,19 +119,21 @@ AVX2 static inline unsigned path32(__m256i v)
                                   _mm256_cmpeq_epi8(v, k32(underscore))));
 }
 
+// The punctuation, [ and ] taken as { and }: the control characters that
+// 0x20 turns into , and : are left out.
 AVX2 static inline unsigned punct32(__m256i v)
 {
+    const char no = (char)0x80;
     __m256i l = _mm256_or_si256(v, k32(lower));
-    return mask32(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(l, k32(openbrace)),
-                                                  _mm256_cmpeq_epi8(l, k32(closebrace))),
-                                  _mm256_or_si256(_mm256_cmpeq_epi8(v, k32(comma)),
-                                                  _mm256_cmpeq_epi8(v, k32(colon)))));
+    return mask32(_mm256_andnot_si256(atmost32(v, control),
+                                      picked32(table32(no, no, colon, openbrace, comma, closebrace), l)));
 }
 
 // The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
-// shorter than 64 bytes is first copied and filled out with NUL bytes. The
-// line feeds of a block are counted by adding up its compares' answers,
-// each -1 or 0, byte by byte, then the bytes of those sums.
+// shorter than 64 bytes is first copied and filled out with NUL bytes. With
+// SSE2 the line feeds of a block are counted by adding up its compares'
+// answers, each -1 or 0, byte by byte, then the bytes of those sums; with
+// AVX2 by the processor's bit count, which every processor with AVX2 has.
 
 SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 {
@@ -158,17 +175,14 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
         }
         __m256i v0 = load32(b), v1 = load32(b + 32);
         __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
-        m->white = white32(v0, lf0) | (unsigned long long)white32(v1, lf1) << 32;
+        m->white = white32(v0) | (unsigned long long)white32(v1) << 32;
         m->lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
         m->path = path32(v0) | (unsigned long long)path32(v1) << 32;
         m->strange = strange32(v0) | (unsigned long long)strange32(v1) << 32;
         m->quote = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
                  | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
         m->punct = punct32(v0) | (unsigned long long)punct32(v1) << 32;
-        __m256i sums = _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), _mm256_add_epi8(lf0, lf1)),
-                                       _mm256_setzero_si256());
-        __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        m->linecount = (unsigned)(_mm_cvtsi128_si32(half) + _mm_cvtsi128_si32(_mm_srli_si128(half, 8)));
+        m->linecount = (unsigned)__builtin_popcountll(m->lines);
     }
 }
 
@@ -185,7 +199,7 @@ scanway bestway()
 {
     if (best < 0) {
         __builtin_cpu_init();
-        best = __builtin_cpu_supports("avx2") ? avx2way
+        best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? avx2way
              : __builtin_cpu_supports("sse2") ? sse2way : plainway;
     }
     return (scanway)best;
