@@ -4,8 +4,10 @@
 // the strings at the object's own level with the name about to be added. The
 // grammar follows JSON token by token until it breaks, and looks at the text
 // of the keys and sound names that the game loads. The plain loop hands the
-// layers one byte at a time; the fast path hands them only the bytes that
-// can change something and jumps over the runs between.
+// layers one byte at a time. The fast path, while the JSON holds, takes a
+// token at a time from bit masks of the bytes, and never looks at white
+// space or at most of a string's text; elsewhere it takes the plain loop's
+// steps, jumping over runs of bytes that change nothing.
 #include "scan.h"
 
 #include <cstring>

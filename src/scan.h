@@ -5,8 +5,8 @@
 // refuse the whole file for: JSON that is not valid, a top-level key that
 // stands twice, a key or sound name with characters the game cannot load.
 // One plain loop reads a byte at a time and is the reference; a fast path
-// jumps over runs of white space and string text with the processor's
-// vector instructions and must give the very same answers.
+// finds the tokens with the processor's vector instructions, jumps over
+// white space and string text, and must give the very same answers.
 #ifndef SCAN_H
 #define SCAN_H
 
