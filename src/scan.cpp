@@ -452,25 +452,38 @@ static bool numberstep(listscan *s, unsigned char c)
     return true;
 }
 
+// The levels of objects and arrays the stack holds.
+static const long long levels = (long long)sizeof(listscan::stack) * 8;
+
+// Tells whether the container at level (from 0) is an object.
+static inline bool objectat(const listscan *s, long long level)
+{
+    return (s->stack[level >> 6] >> (level & 63) & 1) != 0;
+}
+
+// Marks the container at level as an object or an array.
+static inline void setlevel(listscan *s, long long level, bool object)
+{
+    if (object)
+        s->stack[level >> 6] |= 1ull << (level & 63);
+    else
+        s->stack[level >> 6] &= ~(1ull << (level & 63));
+}
+
 static bool inobject(const listscan *s)
 {
-    long long at = s->gdepth - 1;
-    return (s->stack[at >> 6] >> (at & 63) & 1) != 0;
+    return objectat(s, s->gdepth - 1);
 }
 
 // Opens an object or an array one level deeper. Lists nested deeper than
 // the stack is long are not checked further.
 static void push(listscan *s, bool object)
 {
-    if (s->gdepth == (long long)sizeof s->stack * 8) {
+    if (s->gdepth == levels) {
         s->broken = true;
         return;
     }
-    long long at = s->gdepth++;
-    if (object)
-        s->stack[at >> 6] |= 1ull << (at & 63);
-    else
-        s->stack[at >> 6] &= ~(1ull << (at & 63));
+    setlevel(s, s->gdepth++, object);
     s->expect = object ? xkeyorclose : xvalueorclose;
 }
 
@@ -484,16 +497,23 @@ static void pop(listscan *s)
     s->expect = s->gdepth == 0 ? xdone : xnext;
 }
 
+// A value at level gdepth is taken: whatever key stood before it, the next
+// value there follows another key.
+static inline void valuetaken(long long gdepth, bool *nextsounds, bool *nextname)
+{
+    if (gdepth == 2)
+        *nextsounds = false;
+    else if (gdepth == 4)
+        *nextname = false;
+}
+
 // The start of a value, at c; false if c cannot start one.
 static bool value(listscan *s, unsigned char c)
 {
     bool sounds = s->gdepth == 2 && s->nextsounds;
     bool sound = (s->gdepth == 3 && s->insounds)
         || (s->gdepth == 4 && s->inelement && s->nextname);
-    if (s->gdepth == 2)
-        s->nextsounds = false;
-    if (s->gdepth == 4)
-        s->nextname = false;
+    valuetaken(s->gdepth, &s->nextsounds, &s->nextname);
     if (c == '"')
         openstring(s, sound ? soundstring : valuestring);
     else if (c == '{') {
@@ -626,7 +646,7 @@ void scanstart(listscan *s, const char *name, int namelength,
     s->depth = 1;
     s->literal = -1;
     s->gdepth = 1;
-    s->stack[0] = 1;
+    setlevel(s, 0, true);
     s->expect = xkeyorclose;
 }
 
@@ -887,6 +907,12 @@ static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned
     return t;
 }
 
+// Tells whether the k bytes of text are the name about to be added.
+static inline bool isname(const listscan *s, const char *text, size_t k)
+{
+    return k == (size_t)s->namelength && memcmp(text, s->name, k) == 0;
+}
+
 // A top-level key that the fast path has taken.
 struct waitingkey {
     unsigned long long hash; // its key hash
@@ -926,7 +952,7 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     long long gdepth = s->gdepth, depth = s->depth;
     bool insounds = s->insounds, inelement = s->inelement;
     bool nextsounds = s->nextsounds, nextname = s->nextname;
-    bool inobject = (s->stack[(gdepth - 1) >> 6] >> ((gdepth - 1) & 63) & 1) != 0;
+    bool inobject = objectat(s, gdepth - 1);
     tokencarry carry;
     carry.instring = false;
     carry.inword = false;
@@ -1000,7 +1026,7 @@ keystring: {
     }
     expect = xcolon;
     t = end + 1;
-    if (depth == 1 && k == (size_t)s->namelength && memcmp(text, s->name, k) == 0) {
+    if (depth == 1 && isname(s, text, k)) {
         s->candidate = true;
         goto out;
     }
@@ -1025,35 +1051,25 @@ valuestart:
         size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || sound);
         if (end == nowhere)
             goto out;
-        if (gdepth == 2)
-            nextsounds = false;
-        else if (gdepth == 4)
-            nextname = false;
+        valuetaken(gdepth, &nextsounds, &nextname);
         const char *text = c + t + 1;
         size_t k = end - t - 1;
         expect = xnext;
         t = end + 1;
-        if (depth == 1 && k == (size_t)s->namelength && memcmp(text, s->name, k) == 0) {
+        if (depth == 1 && isname(s, text, k)) {
             s->candidate = true;
             goto out;
         }
         goto next;
     }
     if (at == '{' || at == '[') {
-        if (gdepth == (long long)sizeof s->stack * 8)
+        if (gdepth == levels)
             goto out;
         bool object = at == '{';
         bool element = object && gdepth == 3 && insounds;
         bool sounds = !object && gdepth == 2 && nextsounds;
-        if (gdepth == 2)
-            nextsounds = false;
-        if (gdepth == 4)
-            nextname = false;
-        long long top = gdepth++;
-        if (object)
-            s->stack[top >> 6] |= 1ull << (top & 63);
-        else
-            s->stack[top >> 6] &= ~(1ull << (top & 63));
+        valuetaken(gdepth, &nextsounds, &nextname);
+        setlevel(s, gdepth++, object);
         inobject = object;
         depth += object;
         if (element)
@@ -1078,10 +1094,7 @@ valuestart:
             end = numberend(p, t, n);
         if (end == 0 || !wordend(p[end]))
             goto out;
-        if (gdepth == 2)
-            nextsounds = false;
-        if (gdepth == 4)
-            nextname = false;
+        valuetaken(gdepth, &nextsounds, &nextname);
     }
 
 next:
@@ -1108,7 +1121,7 @@ closing:
         inelement = false;
     gdepth--;
     depth -= at == '}';
-    inobject = (s->stack[(gdepth - 1) >> 6] >> ((gdepth - 1) & 63) & 1) != 0;
+    inobject = objectat(s, gdepth - 1);
     goto next;
 
 valueorclose:
