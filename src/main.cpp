@@ -46,9 +46,10 @@ static void skipmark()
 
 // Reads the next word from standard input into nfile (namemax + 1 bytes):
 // white space before it is skipped, and the white-space character after it
-// is taken too. Returns the word's length in bytes, NUL bytes included (past
-// namemax only counted), inputend at the end of input, or inputfailed if
-// reading failed: a word that reading cut short is dropped.
+// is taken too. Returns the word's length in bytes, NUL bytes included, or
+// namemax + 1 for any longer word, however long; inputend at the end of
+// input, or inputfailed if reading failed: a word that reading cut short is
+// dropped.
 static int readname(char *nfile)
 {
     static bool started = false;
@@ -61,11 +62,9 @@ static int readname(char *nfile)
     if (c < 0)
         return c;
     int n = 0;
-    for (; c >= 0 && !white(c); c = nextbyte()) {
+    for (; c >= 0 && !white(c); c = nextbyte())
         if (n < namemax + 1)
-            nfile[n] = (char)c;
-        n++;
-    }
+            nfile[n++] = (char)c;
     if (c == inputfailed)
         return inputfailed;
     if (n <= namemax)

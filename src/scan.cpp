@@ -135,9 +135,11 @@ static inline unsigned long long keyhash(unsigned long long h, long long length)
 }
 
 // Remembers a top-level key by its key hash; true if it was there already.
+// The whole hash is kept and compared: two keys that differ are taken as one
+// about once in 2^63 pairs.
 static bool remember(listscan *s, unsigned long long h)
 {
-    unsigned tag = (unsigned)(h >> 32) | 1;
+    unsigned long long tag = h | 1;
     for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
         if (s->slots[at] == tag)
             return true;

@@ -104,8 +104,8 @@ struct listscan {
     long long hashed;
     int pending;
     unsigned char chunk[32];
-    int keys;             // keys remembered in slots
-    unsigned slots[keyslots];
+    int keys;             // keys remembered in slots, by their hashes
+    unsigned long long slots[keyslots];
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on

@@ -193,6 +193,28 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     return added;
 }
 
+// Tells whether the name sounds.json leads to the file that was read.
+static bool stillnamed(const call *c)
+{
+    filestamp named;
+    return stampat(listname, &named) == sysok
+        && memcmp(named.id, c->stamp.id, sizeof named.id) == 0;
+}
+
+// Tells whether the list is still the file that was read, unchanged, under
+// its name: added if so, else the outcome for it.
+static addresult samelist(const call *c)
+{
+    // A list saved by renaming a new file over it changes the old one's
+    // stamp too: that is told as the replacement it is.
+    if (!stillnamed(c))
+        return replaced;
+    filestamp now;
+    if (stampof(c->list, &now) != sysok || memcmp(&now, &c->stamp, sizeof now) != 0)
+        return unreadable;
+    return added;
+}
+
 // The checking half: reads the list once, scanning its text after the brace
 // while copying it into the new backup (on a list that can be written). Only
 // that new file is made; added means that it is complete and on the disk.
@@ -207,7 +229,10 @@ static addresult check(call *c, const char *name, int length)
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
+        // And the new copy's name is cleared before it is made: where that
+        // name is the list's own file, the list would go with it.
         if (folderat(backupname) || sameentry(backupname, c->list)
+            || sameentry(newname, c->list)
             || makefile(newname, c->list, &c->backup.fp) != sysok)
             return nobackup;
         c->made = true;
@@ -235,33 +260,16 @@ static addresult check(call *c, const char *name, int length)
     if (scan.present)
         return present;
     // What was read is all the list held, and nothing wrote to it meanwhile.
-    filestamp now;
-    if (stampof(c->list, &now) != sysok || memcmp(&now, &c->stamp, sizeof now) != 0
-        || now.size != c->read)
+    addresult same = samelist(c);
+    if (same != added)
+        return same;
+    if (c->read != c->stamp.size)
         return unreadable;
     if (!c->writable)
         return unwritable;
     if (syncfile(c->backup.fp) != sysok)
         return nobackup;
     return added;
-}
-
-// Tells whether the name sounds.json leads to the file that was read.
-static bool stillnamed(const call *c)
-{
-    filestamp named;
-    return stampat(listname, &named) == sysok
-        && memcmp(named.id, c->stamp.id, sizeof named.id) == 0;
-}
-
-// Tells whether the list is still the file that was read, unchanged, under
-// its name: added if so, else the outcome for it.
-static addresult samelist(const call *c)
-{
-    filestamp now;
-    if (stampof(c->list, &now) != sysok || memcmp(&now, &c->stamp, sizeof now) != 0)
-        return unreadable;
-    return stillnamed(c) ? added : replaced;
 }
 
 // The one writer of the list: writes the lead, the entry block for name (or,
@@ -299,6 +307,10 @@ static bool writelist(call *c, const char *name, bool empty)
 // put back as it was.
 static addresult rewrite(call *c, const char *name)
 {
+    // The last moment to end the call with nothing changed: a stop that
+    // comes from here on is held until the list is whole.
+    if (stopping())
+        return stopped;
     if (replacefile(c->backup.fp, newname, backupname) != sysok)
         return nobackup;
     c->made = false;
@@ -307,9 +319,6 @@ static addresult rewrite(call *c, const char *name)
     // must then be what sounds.backup holds, on the disk.
     if (!sameentry(backupname, c->backup.fp) || syncfolder() != sysok)
         return nobackup;
-    // The last moment to end the call with the list as it was.
-    if (stopping())
-        return stopped;
     addresult same = samelist(c);
     if (same != added)
         return same;

@@ -284,7 +284,17 @@ bool stopping()
     // The signals whose default does not end the program.
     kernelset harmless = bit(SIGCHLD) | bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN)
         | bit(SIGTTOU) | bit(SIGURG) | bit(SIGWINCH) | bit(SIGSTOP);
-    return (pending & ~oldmask & ~harmless) != 0;
+    pending &= ~oldmask & ~harmless;
+    // A signal that this program ignores (SIGPIPE) or was started ignoring,
+    // as under nohup, comes to nothing once let through: no stop. The two
+    // that the C library keeps for itself cannot be asked about, and stop.
+    for (int sig = 1; sig <= 64; sig++) {
+        struct sigaction now;
+        if ((pending & bit(sig)) != 0 && sigaction(sig, nullptr, &now) == 0
+            && now.sa_handler == SIG_IGN)
+            pending &= ~bit(sig);
+    }
+    return pending != 0;
 }
 
 void releasestops()

@@ -137,6 +137,10 @@ int sendduring(const std::vector<int> &sigs, int moments, const std::string &old
             std::string now = readfile(folder.path("sounds.json"));
             EXPECT_TRUE(now == old || now == added) << now.size() << " bytes";
             EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+            // A call that ended with the list as it was changed nothing.
+            if (now == old) {
+                EXPECT_FALSE(exists(folder.path("sounds.backup")));
+            }
             // It ends by the signal, and claims success only when the
             // entry is in.
             EXPECT_EQ(got.signal, sig);
@@ -236,6 +240,92 @@ TEST_F(Interrupt, AHardStopInTheRewriteLeavesTheOldTextWholeInTheBackup)
     // The stops must land in the rewrite, or its way back is not shown.
     EXPECT_GE(cut * 2, tries);
     std::cout << cut << " of " << tries << " hard stops cut the list; its old text was in sounds.backup\n";
+}
+
+// A stop sent at a point of the call, found by watching the files from
+// outside.
+struct pointed {
+    std::string dir;
+    size_t copied;           // the new copy's size once it is complete
+    int signal;
+    bool stopped = false;    // it came with the copy complete, the backup
+                             // not yet replaced
+};
+
+// Stops the program as soon as its new copy of the list is complete, sends
+// the signal, and lets it go on: the signal comes while the copy is flushed
+// to the disk, however fast that is here.
+void stopwhencopied(int pid, void *arg)
+{
+    pointed *p = static_cast<pointed *>(arg);
+    waitdefaults(pid);
+    std::string copy = p->dir + "/sounds.backup.new";
+    struct stat st;
+    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
+        if (stat(copy.c_str(), &st) == 0 && (size_t)st.st_size == p->copied)
+            break;
+    kill(pid, SIGSTOP);
+    EXPECT_TRUE(waitstopped(pid));
+    p->stopped = exists(copy) && readfile(p->dir + "/sounds.backup") == "an earlier copy";
+    kill(pid, p->signal);
+    kill(pid, SIGCONT);
+}
+
+TEST_F(Interrupt, AStopOnceTheCopyIsCompleteLeavesTheEarlierBackup)
+{
+    // The copy is complete but not yet the backup: the call ends with
+    // nothing changed, sounds.backup still holding what it held.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        pointed p = {"", old->size() - 1, sig};
+        for (int attempt = 0; attempt < 5 && !p.stopped; attempt++) {
+            scratch folder;
+            p.dir = folder.dir;
+            SCOPED_TRACE(testing::Message() << "signal " << sig << ", attempt " << attempt);
+            writefile(folder.path("sounds.json"), *old);
+            writefile(folder.path("sounds.backup"), "an earlier copy");
+            outcome got = runtool(folder.dir, "bell\n", {}, stopwhencopied, &p);
+            if (!p.stopped)
+                continue; // the point had passed: tried again
+            EXPECT_EQ(got.signal, sig);
+            EXPECT_EQ(got.out, "Insert your audio file name you want to add into sounds.json: ");
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), *old));
+            EXPECT_EQ(readfile(folder.path("sounds.backup")), "an earlier copy");
+            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+        }
+        EXPECT_TRUE(p.stopped) << "the program was never stopped at that point";
+    }
+}
+
+// Sends the signal in arg once the program is copying the list.
+void signalwhilecopying(int pid, void *arg)
+{
+    pointed *p = static_cast<pointed *>(arg);
+    waitdefaults(pid);
+    for (auto start = steady::now(); steady::now() - start < std::chrono::seconds(20);)
+        if (exists(p->dir + "/sounds.backup.new"))
+            break;
+    p->stopped = exists(p->dir + "/sounds.backup.new");
+    kill(pid, p->signal);
+}
+
+TEST_F(Interrupt, ASignalTheProgramIgnoresIsNoStop)
+{
+    // Started ignoring SIGHUP, as under nohup, or sent SIGPIPE, which it
+    // ignores itself: the call goes on, is told, and so is the next one.
+    for (int sig : {SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(sig));
+        scratch folder;
+        pointed p = {folder.dir, 0, sig};
+        runoptions options;
+        options.ignored = sig == SIGHUP ? SIGHUP : 0;
+        writefile(folder.path("sounds.json"), *old);
+        outcome got = runtool(folder.dir, "bell horn\n", options, signalwhilecopying, &p);
+        EXPECT_TRUE(p.stopped) << "the signal came before the call";
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, says::prompt + done("bell") + says::prompt + done("horn") + says::prompt + "\n");
+        EXPECT_TRUE(same(readfile(folder.path("sounds.json")),
+                         block("horn") + block("bell").substr(1) + old->substr(1)));
+    }
 }
 
 TEST(Prompt, AtThePromptASignalActsAtOnce)

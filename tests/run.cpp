@@ -184,6 +184,11 @@ outcome runtool(const std::string &dir, const std::string &input,
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
+        if (!options.inputfile.empty()) {
+            int fd = open(options.inputfile.c_str(), O_RDONLY);
+            if (fd < 0 || dup2(fd, 0) < 0)
+                _exit(126);
+        }
         if (!options.output.empty()) {
             int fd = open(options.output.c_str(), O_WRONLY);
             if (fd < 0 || dup2(fd, 1) < 0)
@@ -196,6 +201,8 @@ outcome runtool(const std::string &dir, const std::string &input,
             _exit(126);
         // A group of its own is never orphaned, so that SIGTSTP stops it.
         defaultsignals();
+        if (options.ignored != 0)
+            signal(options.ignored, SIG_IGN);
         setpgid(0, 0);
         struct rlimit limit = {options.filesize, options.filesize};
         struct rlimit nocore = {0, 0};

@@ -26,11 +26,14 @@ struct runoptions {
     bool unprivileged = false;       // run as nobody when started as root
     std::string program;             // in place of the program under test
     std::string output;              // a file for standard output, in place of the pipe
+    std::string inputfile;           // a file for standard input, in place of the pipe
     std::string strace;              // run under strace -f -y, its log in this file
     bool native = false;             // the native program, even when the
                                      // program under test is the Windows one
     bool closedoutput = false;       // standard output a pipe that nobody reads:
                                      // its reading end is closed at once
+    int ignored = 0;                 // a signal the program is started
+                                     // ignoring, as nohup starts it with SIGHUP
     bool failinginput = false;       // standard input a pipe that is never
                                      // closed but does not wait: once the input
                                      // is read, reading it fails (EAGAIN)

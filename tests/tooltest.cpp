@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <csignal>
 #include <sstream>
@@ -298,6 +299,24 @@ TEST_F(Tool, ALongWordIsRefusedWholeAndTheNextOneTaken)
     EXPECT_TRUE(same(list(), lineends(block("bell", false) + "}")));
 }
 
+TEST_F(Tool, AWordOfGigabytesIsRefusedWholeToo)
+{
+    // Counted past 2^31 bytes, a word's length once went below zero; past
+    // 2^32 it came round to its first bytes, which were added.
+    if (onwindows())
+        GTEST_SKIP() << "the word reader is the same; 2 GiB through Wine takes minutes";
+    putlist("{}");
+    std::string input = folder.path("input");
+    writefile(input, "www");
+    ASSERT_EQ(truncate(input.c_str(), 3 + (1ll << 31)), 0); // NUL bytes, kept sparse
+    std::ofstream(input, std::ios::app) << " bell\n";
+    runoptions options;
+    options.inputfile = input;
+    outcome got = run("", options);
+    EXPECT_EQ(got.out, session({toolong, done("bell")}));
+    EXPECT_TRUE(same(list(), block("bell", false) + "}"));
+}
+
 TEST_F(Tool, WithoutAListEveryWordIsNotFoundAndNothingIsMade)
 {
     outcome got = run("bell horn\n");
@@ -418,6 +437,9 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"a clean list", "", ""},
         {"a key twice", "  \"a\": {\"sounds\": [\"b\"]},\n", twice("a", 8)},
         {"a key three times", "  \"a\": 1,\n  \"a\": 2,\n", twice("a", 8) + twice("a", 9)},
+        // Keys once told apart by 49 bits of their hashes, which these two
+        // share.
+        {"two keys alike in most bits of their hashes", "  \"yqdntdmf\": 1,\n  \"sofzgyid\": 2,\n", ""},
         {"a key twice, once escaped", "  \"\\u0061\": 1,\n", twice("a", 8)},
         {"a capital", "  \"customsounds.sendServer\": {\"sounds\": [\"x\"]},\n",
          badtext("customsounds.sendServer", 8)},
@@ -787,6 +809,15 @@ void hardlinknewout(const scratch &folder)
 {
     ASSERT_EQ(link(folder.path("outside/target").c_str(), folder.path("sounds.backup.new").c_str()), 0);
 }
+void listtonew(const scratch &folder)
+{
+    ASSERT_EQ(rename(folder.path("sounds.json").c_str(), folder.path("sounds.backup.new").c_str()), 0);
+    ASSERT_EQ(symlink("sounds.backup.new", folder.path("sounds.json").c_str()), 0);
+}
+void hardlinknew(const scratch &folder)
+{
+    ASSERT_EQ(link(folder.path("sounds.json").c_str(), folder.path("sounds.backup.new").c_str()), 0);
+}
 void leftnew(const scratch &folder)
 {
     writefile(folder.path("sounds.backup.new"), "half a copy");
@@ -826,6 +857,10 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
         {"a new backup left half written", leftnew, "", true},
         {"a new backup left as a FIFO", fifonew, "", false},
         {"a new backup left as a folder", foldernew, nobackup, true},
+        // The new copy's name is cleared before it is made: here that would
+        // take the list with it.
+        {"list links to the new backup's name", listtonew, nobackup, true},
+        {"a new backup left as a hard link of the list", hardlinknew, nobackup, true},
     };
     const std::string old = "{\n" + member + "}\n";
     const std::string target = "echo 'a start-up file'\n";
@@ -1349,6 +1384,7 @@ struct editing {
                       // place, 2 replaced by a link to a file outside
     std::string dir;
     std::string edited; // what it then holds
+    std::string told;   // what the user is told
     int watched = -1;   // the old list, open
     bool during = false; // the change came while the call was at that point
 };
@@ -1389,17 +1425,17 @@ void edit(int pid, void *arg)
 
 TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
 {
-    // An editor saves the list while a name is being added: either the
-    // entry goes into the edited list, or the user is told it did not,
-    // and the edit is never lost.
+    // An editor saves the list while a name is being added: the user is
+    // told that the entry did not go in, and why, and the edit is never
+    // lost.
     const std::string old = biglist(16 << 20);
     std::string edited = old;
     edited[20] = edited[20] == 'y' ? 'z' : 'y'; // an edit of the same length
     editing cases[] = {
-        {"saved while the list is read", false, 0, "", edited},
-        {"saved while the list is written", true, 0, "", edited},
-        {"changed in place while the list is read", false, 1, "", edited},
-        {"made a link outside while the list is read", false, 2, "", "{\"outside\": 1}\n"},
+        {"saved while the list is read", false, 0, "", edited, replaced},
+        {"saved while the list is written", true, 0, "", edited, replaced},
+        {"changed in place while the list is read", false, 1, "", edited, unreadable},
+        {"made a link outside while the list is read", false, 2, "", "{\"outside\": 1}\n", replaced},
     };
     for (editing &c : cases) {
         SCOPED_TRACE(c.label);
@@ -1418,7 +1454,7 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
                 continue;
             std::string now = readfile(folder.path("sounds.json"));
             EXPECT_EQ(got.out.find("All done!"), std::string::npos);
-            EXPECT_TRUE(got.out == session({replaced}) || got.out == session({unreadable})) << got.out;
+            EXPECT_EQ(got.out, session({c.told}));
             EXPECT_TRUE(same(now, c.edited));
             EXPECT_TRUE(same(readfile(folder.path("outside")), "{\"outside\": 1}\n"));
             EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
