@@ -123,8 +123,15 @@ sysresult openlist(const char *name, FILE **fp, bool *writable)
         return sysnotfile;
     HANDLE h = waitopen(name, GENERIC_READ | GENERIC_WRITE);
     *writable = h != INVALID_HANDLE_VALUE;
-    if (!*writable && GetLastError() == ERROR_ACCESS_DENIED)
+    // A read-only list, or one that another program still holds, sharing
+    // reads but not writes (as a viewer may), is read all the same: the
+    // call then tells that the list cannot be written. That program has
+    // been waited for already.
+    DWORD error = GetLastError();
+    if (!*writable && error == ERROR_ACCESS_DENIED)
         h = waitopen(name, GENERIC_READ);
+    else if (!*writable && held(error))
+        h = openfile(name, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE)
         return fromerror(GetLastError());
     if (!regular(h)) {

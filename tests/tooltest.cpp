@@ -1172,6 +1172,35 @@ TEST_F(Tool, AListThatCannotBeWrittenIsNotChangedNorItsBackup)
     EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
 }
 
+TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
+{
+    // A viewer holds the list open, sharing reads but not writes: the list
+    // is read and checked, and the user told it cannot be written.
+    if (!onwindows())
+        GTEST_SKIP() << "Windows' sharing of open files";
+    std::string program = toolpath();
+    runoptions holder;
+    holder.program = program.substr(0, program.find_last_of('/') + 1) + "holdfile.exe";
+    if (!exists(holder.program))
+        GTEST_SKIP() << "holdfile.exe is built beside the Windows program";
+    const std::string old = "{\n  \"X\": 1,\n" + member + "}\n";
+    putlist(old);
+    writefile(folder.path("sounds.backup"), kept);
+    std::thread holding([&] { runtool(folder.dir, "", holder); });
+    for (auto start = std::chrono::steady_clock::now();
+         !exists(folder.path("holding")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool held = exists(folder.path("holding"));
+    outcome got = run("bell\n");
+    writefile(folder.path("go"), "");
+    holding.join();
+    ASSERT_TRUE(held) << "the other program could not open the list";
+    EXPECT_EQ(got.out, session({unwritable + badtext("X", 2)}));
+    EXPECT_TRUE(same(list(), old));
+    EXPECT_TRUE(same(backup(), kept));
+    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+}
+
 TEST_F(Tool, ARewriteCutShortPutsTheOldTextBack)
 {
     NATIVEONLY();
