@@ -259,17 +259,17 @@ static addresult check(call *c, const char *name, int length)
         return textafter;
     if (scan.present)
         return present;
-    // What was read is all the list held, and nothing wrote to it meanwhile.
+    if (c->writable && syncfile(c->backup.fp) != sysok)
+        return nobackup;
+    // What was read is all the list held, and nothing wrote to it meanwhile,
+    // the flush of the new copy, which takes a while, included: the copy
+    // replaces sounds.backup right after this.
     addresult same = samelist(c);
     if (same != added)
         return same;
     if (c->read != c->stamp.size)
         return unreadable;
-    if (!c->writable)
-        return unwritable;
-    if (syncfile(c->backup.fp) != sysok)
-        return nobackup;
-    return added;
+    return c->writable ? added : unwritable;
 }
 
 // The one writer of the list: writes the lead, the entry block for name (or,

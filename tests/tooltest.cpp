@@ -1409,6 +1409,7 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
 struct editing {
     const char *label;
     bool whenwritten; // once the list is being written, else while it is read
+    bool copied;      // and only once the new copy is complete
     int how;          // 0 saved by renaming a new file over it, 1 changed in
                       // place, 2 replaced by a link to a file outside
     std::string dir;
@@ -1427,10 +1428,16 @@ void edit(int pid, void *arg)
     waitdefaults(pid);
     std::string list = e->dir + "/sounds.json";
     // The list's first byte is a NUL byte while it is written.
+    const size_t copysize = lineends(e->edited).size() - 1;
     auto reached = [&] {
         char first = 1;
-        return e->whenwritten ? pread(e->watched, &first, 1, 0) == 1 && first == '\0'
-                              : exists(e->dir + "/sounds.backup.new");
+        struct stat st;
+        if (e->whenwritten)
+            return pread(e->watched, &first, 1, 0) == 1 && first == '\0';
+        if (e->copied)
+            return stat((e->dir + "/sounds.backup.new").c_str(), &st) == 0
+                && (size_t)st.st_size == copysize;
+        return exists(e->dir + "/sounds.backup.new");
     };
     for (auto start = std::chrono::steady_clock::now();
          !reached() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
@@ -1461,10 +1468,12 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
     std::string edited = old;
     edited[20] = edited[20] == 'y' ? 'z' : 'y'; // an edit of the same length
     editing cases[] = {
-        {"saved while the list is read", false, 0, "", edited, replaced},
-        {"saved while the list is written", true, 0, "", edited, replaced},
-        {"changed in place while the list is read", false, 1, "", edited, unreadable},
-        {"made a link outside while the list is read", false, 2, "", "{\"outside\": 1}\n", replaced},
+        {"saved while the list is read", false, false, 0, "", edited, replaced},
+        {"saved while the list is written", true, false, 0, "", edited, replaced},
+        {"changed in place while the list is read", false, false, 1, "", edited, unreadable},
+        // While the copy is flushed, just before it replaces the backup.
+        {"changed in place once the copy is complete", false, true, 1, "", edited, unreadable},
+        {"made a link outside while the list is read", false, false, 2, "", "{\"outside\": 1}\n", replaced},
     };
     for (editing &c : cases) {
         SCOPED_TRACE(c.label);
@@ -1476,6 +1485,7 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
             writefile(folder.path("sounds.json"), old);
             writefile(folder.path("edited"), c.edited);
             writefile(folder.path("outside"), "{\"outside\": 1}\n");
+            writefile(folder.path("sounds.backup"), kept); // an earlier call's copy
             c.watched = open(folder.path("sounds.json").c_str(), O_RDONLY);
             outcome got = runtool(folder.dir, "bell\n", {}, edit, &c);
             close(c.watched);
@@ -1487,6 +1497,11 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
             EXPECT_TRUE(same(now, c.edited));
             EXPECT_TRUE(same(readfile(folder.path("outside")), "{\"outside\": 1}\n"));
             EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+            // A list changed before it was written to leaves the earlier
+            // copy as it was.
+            if (!c.whenwritten) {
+                EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
+            }
         }
         EXPECT_TRUE(c.during) << "the program was never stopped at that point";
     }
