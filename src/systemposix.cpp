@@ -97,10 +97,14 @@ sysresult makefile(const char *name, FILE *like, FILE **fp)
     if (fd < 0)
         return fromerrno(errno);
     // The owner is kept where this process may give it, as when root adds
-    // a name to someone's list; elsewhere the file stays this user's.
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-    }
-    if (fchmod(fd, st.st_mode & 0777) != 0) {
+    // a name to someone's list; elsewhere the file stays this user's, and
+    // keeps the list's group where this user belongs to it. A group that
+    // cannot be given gets none of the list's group access: its members
+    // are not the list's.
+    mode_t mode = st.st_mode & 0777;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, (uid_t)-1, st.st_gid) != 0)
+        mode &= ~(mode_t)070;
+    if (fchmod(fd, mode) != 0) {
         close(fd);
         unlink(name);
         return sysfailed;

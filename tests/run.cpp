@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -208,8 +209,10 @@ outcome runtool(const std::string &dir, const std::string &input,
         struct rlimit nocore = {0, 0};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || setrlimit(RLIMIT_CORE, &nocore) != 0)
             _exit(126);
+        gid_t besides = options.group;
         if (options.unprivileged && geteuid() == 0
-            && (setgid(65534) != 0 || setuid(65534) != 0))
+            && (setgroups(besides != 0 ? 1 : 0, &besides) != 0 || setgid(65534) != 0
+                || setuid(65534) != 0))
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

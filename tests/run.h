@@ -24,6 +24,7 @@ struct runoptions {
     // the disk
     rlim_t filesize = rlim_t(1) << 30;
     bool unprivileged = false;       // run as nobody when started as root
+    unsigned group = 0;              // and, unless 0, with this group besides
     std::string program;             // in place of the program under test
     std::string output;              // a file for standard output, in place of the pipe
     std::string inputfile;           // a file for standard input, in place of the pipe

@@ -970,6 +970,48 @@ TEST_F(Tool, TheBackupIsNoWiderThanTheList)
     }
 }
 
+TEST_F(Tool, TheBackupKeepsTheListsGroupOrGivesNoGroupAccess)
+{
+    // Someone else's list, shared with a group: added to by a member of
+    // that group, the backup keeps the group; by a user outside it, who
+    // may write the list as anybody may, the backup's group (the user's
+    // own) gets none of the list's group access.
+    NATIVEONLY();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the list to another user";
+    struct {
+        const char *label;
+        gid_t group;    // the list's
+        mode_t list;
+        gid_t backupgroup;
+        mode_t backup;
+    } cases[] = {
+        {"a member of the list's group", 4242, 0660, 4242, 0660},
+        {"a user outside it", 4243, 0666, 65534, 0606},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        ASSERT_EQ(chmod(folder.dir.c_str(), 0777), 0);
+        runoptions options;
+        options.unprivileged = true;
+        options.group = 4242;
+        options.program = folder.path("addsound");
+        writefile(options.program, readfile(toolpath()));
+        ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+        writefile(folder.path("sounds.json"), "{}");
+        ASSERT_EQ(chown(folder.path("sounds.json").c_str(), 0, c.group), 0);
+        ASSERT_EQ(chmod(folder.path("sounds.json").c_str(), c.list), 0);
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, session({done("bell")}));
+        struct stat st;
+        ASSERT_EQ(stat(folder.path("sounds.backup").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, c.backupgroup);
+        EXPECT_EQ(st.st_mode & 07777, c.backup);
+    }
+}
+
 // Mounts a tmpfs of size bytes on dir, seen by this test process and the
 // programs it starts alone. False where that cannot be done here.
 bool smalldisk(const std::string &dir, size_t size)
