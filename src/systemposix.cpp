@@ -61,6 +61,21 @@ static sysresult streamof(int fd, const char *mode, FILE **fp)
     return sysok;
 }
 
+// Opens name with flags. A file that another program holds under a lease
+// (a file server's oplock or delegation) cannot be opened at once: the
+// holder is asked to let it go and waited for, a few seconds at most, as
+// the Windows program waits for a file held without sharing.
+static int waitopen(const char *name, int flags)
+{
+    for (int tries = 0;; tries++) {
+        int fd = open(name, flags);
+        if (fd >= 0 || errno != EWOULDBLOCK || tries == 30)
+            return fd;
+        usleep(100000);
+        errno = EWOULDBLOCK;
+    }
+}
+
 sysresult openlist(const char *name, FILE **fp, bool *writable)
 {
     // A device is never opened: opening one may do something.
@@ -70,10 +85,10 @@ sysresult openlist(const char *name, FILE **fp, bool *writable)
     if (!S_ISREG(st.st_mode))
         return sysnotfile;
     int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(name, flags | O_RDWR);
+    int fd = waitopen(name, flags | O_RDWR);
     *writable = fd >= 0;
     if (fd < 0 && fromerrno(errno) == sysdenied)
-        fd = open(name, flags | O_RDONLY);
+        fd = waitopen(name, flags | O_RDONLY);
     if (fd < 0)
         return fromerrno(errno);
     // What was opened may have been put there since it was looked at.

@@ -1324,6 +1324,32 @@ TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
     EXPECT_EQ(findline(tracelines(options.strace), "open", "sounds.json"), -1);
 }
 
+TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
+{
+    // A file server holding the list under a lease (an oplock or a
+    // delegation) is asked to let it go, and the call waits for it.
+    NATIVEONLY();
+    const std::string old = "{\n" + member + "}\n";
+    putlist(old);
+    int held = open(folder.path("sounds.json").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    signal(SIGIO, SIG_IGN); // the signal that asks the holder to let go
+    if (fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+        close(held);
+        GTEST_SKIP() << "no lease can be taken here: " << strerror(errno);
+    }
+    std::thread server([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        fcntl(held, F_SETLEASE, F_UNLCK);
+        close(held);
+    });
+    outcome got = run("bell\n");
+    server.join();
+    signal(SIGIO, SIG_DFL);
+    EXPECT_EQ(got.out, session({done("bell")}));
+    EXPECT_TRUE(same(list(), block("bell") + old.substr(1)));
+}
+
 // The lines of /proc/locks about the list (file: its device and inode),
 // seen from the start of a call until it has written the list (size bytes)
 // and let its locks go.
