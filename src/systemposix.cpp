@@ -76,22 +76,54 @@ static int waitopen(const char *name, int flags)
     }
 }
 
-sysresult openlist(const char *name, FILE **fp, bool *writable)
+// Looks name up, following links, and tells whether it is a regular file:
+// sysok with *path the way to open what was found. Where the system can,
+// the name is looked up once into a descriptor that opens nothing (*found),
+// and *path leads through that descriptor, so that nothing put in the
+// file's place meanwhile is ever opened.
+static sysresult lookup(const char *name, int *found, char *path, size_t size)
 {
-    // A device is never opened: opening one may do something.
     struct stat st;
+    *found = -1;
+    snprintf(path, size, "%s", name);
+#ifdef O_PATH
+    *found = open(name, O_PATH | O_CLOEXEC);
+    if (*found < 0)
+        return fromerrno(errno);
+    if (fstat(*found, &st) != 0 || !S_ISREG(st.st_mode))
+        return sysnotfile;
+    if (access("/proc/self/fd", F_OK) == 0)
+        snprintf(path, size, "/proc/self/fd/%d", *found);
+    return sysok;
+#else
     if (stat(name, &st) != 0)
         return fromerrno(errno);
-    if (!S_ISREG(st.st_mode))
-        return sysnotfile;
+    return S_ISREG(st.st_mode) ? sysok : sysnotfile;
+#endif
+}
+
+sysresult openlist(const char *name, FILE **fp, bool *writable)
+{
+    // Only a regular file is opened: opening a device may do something,
+    // and opening a FIFO wakes whoever waits at its other end.
+    int found;
+    char path[64 + 4096];
+    sysresult looked = lookup(name, &found, path, sizeof path);
     int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = waitopen(name, flags | O_RDWR);
+    int fd = looked == sysok ? waitopen(path, flags | O_RDWR) : -1;
     *writable = fd >= 0;
-    if (fd < 0 && fromerrno(errno) == sysdenied)
-        fd = waitopen(name, flags | O_RDONLY);
+    if (looked == sysok && fd < 0 && fromerrno(errno) == sysdenied)
+        fd = waitopen(path, flags | O_RDONLY);
+    int error = errno;
+    if (found >= 0)
+        close(found);
+    if (looked != sysok)
+        return looked;
     if (fd < 0)
-        return fromerrno(errno);
-    // What was opened may have been put there since it was looked at.
+        return fromerrno(error);
+    struct stat st;
+    // Where the name itself was opened, what was opened may have been put
+    // there since it was looked at.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return sysnotfile;

@@ -175,8 +175,12 @@ std::vector<step> steps(const std::string &log, std::map<std::string, int> names
             if (flags.find("O_TRUNC") != std::string::npos
                 || flags.find("O_APPEND") != std::string::npos)
                 throw std::runtime_error("not modelled: " + line);
+            const std::string through = "/proc/self/fd/";
             if (flags.find("O_DIRECTORY") != std::string::npos && name == ".")
                 fdfile[c.ret] = -1;
+            else if (name.compare(0, through.size(), through) == 0
+                     && fdfile.count(std::atoll(name.c_str() + through.size())) != 0)
+                fdfile[c.ret] = fdfile[std::atoll(name.c_str() + through.size())];
             else if (names.count(name) != 0)
                 fdfile[c.ret] = names[name];
             else if (flags.find("O_CREAT") != std::string::npos) {

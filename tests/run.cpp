@@ -155,6 +155,10 @@ outcome runtool(const std::string &dir, const std::string &input,
         args = {"/usr/bin/strace", "-f", "-y", "-qq", "-o", options.strace,
                 "-e", "trace=openat,open,ftruncate,fsync,fdatasync,write,pwrite64,close,"
                 "rename,renameat,renameat2,unlink,unlinkat"};
+    if (!options.strace.empty() && !options.inject.empty()) {
+        args.push_back("-e");
+        args.push_back("inject=" + options.inject);
+    }
     if (onwindows() && !options.native)
         args.push_back(wine);
     args.push_back(program);

@@ -29,6 +29,7 @@ struct runoptions {
     std::string output;              // a file for standard output, in place of the pipe
     std::string inputfile;           // a file for standard input, in place of the pipe
     std::string strace;              // run under strace -f -y, its log in this file
+    std::string inject;              // and with this -e inject= of strace's
     bool native = false;             // the native program, even when the
                                      // program under test is the Windows one
     bool closedoutput = false;       // standard output a pipe that nobody reads:

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/utsname.h>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <set>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -1321,7 +1323,12 @@ TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
     options.strace = logs.path("trace");
     outcome got = run("bell\n", options);
     EXPECT_EQ(got.out, session({unreadable}));
-    EXPECT_EQ(findline(tracelines(options.strace), "open", "sounds.json"), -1);
+    // Looked up, into a descriptor that opens nothing, but never opened.
+    for (const std::string &line : tracelines(options.strace))
+        if (line.find("open") != std::string::npos && line.find("O_PATH") == std::string::npos
+            && (line.find("sounds.json") != std::string::npos
+                || line.find("/proc/self/fd/") != std::string::npos))
+            ADD_FAILURE() << line;
 }
 
 TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
@@ -1348,6 +1355,93 @@ TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
     signal(SIGIO, SIG_DFL);
     EXPECT_EQ(got.out, session({done("bell")}));
     EXPECT_TRUE(same(list(), block("bell") + old.substr(1)));
+}
+
+// A FIFO that takes the list's name while the program, held by strace,
+// is about to open the list.
+struct swapping {
+    std::string dir;
+    bool swapped = false;
+};
+
+// Waits until the program under strace (a child of pid) stands still at
+// the entry of openat, as strace holds it there, and renames the FIFO over
+// the list.
+void swapwhenheld(int pid, void *arg)
+{
+    swapping *s = static_cast<swapping *>(arg);
+    waitdefaults(pid);
+    std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    int still = 0;
+    for (auto start = std::chrono::steady_clock::now();
+         still < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string child = readfile(children);
+        child = child.substr(0, child.find(' '));
+        std::string call = child.empty() ? "" : readfile("/proc/" + child + "/syscall");
+        still = call.compare(0, 4, "257 ") == 0 ? still + 1 : 0; // openat
+    }
+    s->swapped = still == 3
+        && rename((s->dir + "/fifo").c_str(), (s->dir + "/sounds.json").c_str()) == 0;
+}
+
+TEST_F(Tool, AFifoPutInPlaceOfTheListAsItIsOpenedIsNeverOpened)
+{
+    // Between a look at the list's name and its opening, another program
+    // puts a FIFO there: it is never opened, so whoever waits at its other
+    // end waits on.
+    NATIVEONLY();
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    struct utsname machine;
+    if (uname(&machine) != 0 || strcmp(machine.machine, "x86_64") != 0)
+        GTEST_SKIP() << "openat is told by its x86-64 number";
+    const std::string old = "{\n" + member + "}\n";
+    // Which of the program's openat calls opens the list for writing.
+    scratch dry, logs;
+    writefile(dry.path("sounds.json"), old);
+    runoptions traced;
+    traced.strace = logs.path("dry");
+    runtool(dry.dir, "bell\n", traced);
+    int nth = 0, count = 0;
+    for (const std::string &line : tracelines(traced.strace)) {
+        if (line.find("openat(") == std::string::npos)
+            continue;
+        count++;
+        if (line.find("O_RDWR") != std::string::npos
+            && (line.find("\"sounds.json\"") != std::string::npos
+                || line.find("\"/proc/self/fd/") != std::string::npos)) {
+            nth = count;
+            break;
+        }
+    }
+    ASSERT_GT(nth, 0);
+    putlist(old);
+    ASSERT_EQ(mkfifo(folder.path("fifo").c_str(), 0644), 0);
+    std::atomic<bool> woken{false};
+    std::thread waiting([&] {
+        int fd = open(folder.path("fifo").c_str(), O_RDONLY);
+        woken = true;
+        if (fd >= 0)
+            close(fd);
+    });
+    runoptions held;
+    held.strace = logs.path("held");
+    held.inject = "openat:delay_enter=2000000:when=" + std::to_string(nth);
+    swapping s = {folder.dir};
+    outcome got = runtool(folder.dir, "bell\n", held, swapwhenheld, &s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool opened = woken;
+    // Lets the waiting end go.
+    int end = open(folder.path("sounds.json").c_str(), O_WRONLY | O_NONBLOCK);
+    if (end < 0)
+        end = open(folder.path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+    waiting.join();
+    if (end >= 0)
+        close(end);
+    ASSERT_TRUE(s.swapped) << "the program was never seen held at the open";
+    EXPECT_FALSE(opened) << "the FIFO was opened";
+    EXPECT_TRUE(got.out == session({replaced}) || got.out == session({unreadable})) << got.out;
 }
 
 // The lines of /proc/locks about the list (file: its device and inode),
