@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #ifndef F_OFD_SETLKW
@@ -112,7 +113,10 @@ sysresult openlist(const char *name, FILE **fp, bool *writable)
     int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = looked == sysok ? waitopen(path, flags | O_RDWR) : -1;
     *writable = fd >= 0;
-    if (looked == sysok && fd < 0 && fromerrno(errno) == sysdenied)
+    // A read-only list, or one whose lease still holds it after the wait
+    // (a read lease lets others read), is read: the call then tells that
+    // it cannot be written.
+    if (looked == sysok && fd < 0 && (fromerrno(errno) == sysdenied || errno == EWOULDBLOCK))
         fd = waitopen(path, flags | O_RDONLY);
     int error = errno;
     if (found >= 0)
@@ -136,6 +140,11 @@ sysresult makefile(const char *name, FILE *like, FILE **fp)
     struct stat st;
     if (fstat(fileno(like), &st) != 0)
         return sysfailed;
+    // A list with an access list of its own: its group bits are that list's
+    // mask, not what its group may do. The access list is copied whole.
+    char acl[4096];
+    ssize_t acllength = fgetxattr(fileno(like), "system.posix_acl_access", acl, sizeof acl);
+    bool hasacl = acllength > 0 || (acllength < 0 && errno == ERANGE);
     int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     // New files start private, whatever the umask; fchmod widens them.
     int fd = open(name, flags, 0600);
@@ -149,8 +158,15 @@ sysresult makefile(const char *name, FILE *like, FILE **fp)
     // cannot be given gets none of the list's group access: its members
     // are not the list's.
     mode_t mode = st.st_mode & 0777;
-    if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, (uid_t)-1, st.st_gid) != 0)
+    bool grouped = fchown(fd, st.st_uid, st.st_gid) == 0
+        || fchown(fd, (uid_t)-1, st.st_gid) == 0;
+    if (!grouped)
         mode &= ~(mode_t)070;
+    // An access list that cannot be copied, or whose entry for the owning
+    // group would go to another group, leaves the copy to this user alone.
+    if (hasacl && (!grouped || acllength < 0
+                   || fsetxattr(fd, "system.posix_acl_access", acl, acllength, 0) != 0))
+        mode &= 0700;
     if (fchmod(fd, mode) != 0) {
         close(fd);
         unlink(name);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/utsname.h>
+#include <sys/xattr.h>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -1014,6 +1015,81 @@ TEST_F(Tool, TheBackupKeepsTheListsGroupOrGivesNoGroupAccess)
     }
 }
 
+// An access list as the system keeps it in the file's attribute
+// system.posix_acl_access: the owner may read and write, the user with the
+// id user may read, the owning group nothing, and nobody else anything.
+std::string accesslist(unsigned user)
+{
+    std::string acl;
+    auto add = [&](unsigned value, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            acl += (char)(value >> (8 * i) & 0xFF);
+    };
+    add(2, 4); // the version
+    const unsigned none = 0xFFFFFFFF;
+    struct { unsigned tag, perm, id; } entries[] = {
+        {0x01, 6, none}, {0x02, 6, user}, {0x04, 0, none}, {0x10, 6, none}, {0x20, 0, none},
+    };
+    for (const auto &e : entries) {
+        add(e.tag, 2);
+        add(e.perm, 2);
+        add(e.id, 4);
+    }
+    return acl;
+}
+
+TEST_F(Tool, TheBackupOfAListWithAnAccessListIsNoWider)
+{
+    // The list's group bits are then its access list's mask, not what its
+    // group may do: the access list is copied whole, or, where its entry
+    // for the owning group would go to another group, the copy is the
+    // user's alone.
+    NATIVEONLY();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the list to another user";
+    const char *name = "system.posix_acl_access";
+    struct {
+        const char *label;
+        bool asnobody;  // else as the list's owner, root
+        bool copied;    // the access list, else none and the owner's bits alone
+        mode_t backup;
+    } cases[] = {
+        {"its owner", false, true, 0660},
+        {"a user outside its group", true, false, 0600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        ASSERT_EQ(chmod(folder.dir.c_str(), 0777), 0);
+        std::string list = folder.path("sounds.json");
+        writefile(list, "{}");
+        ASSERT_EQ(chown(list.c_str(), 0, 4242), 0);
+        const std::string acl = accesslist(65534);
+        if (setxattr(list.c_str(), name, acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "no access lists here: " << strerror(errno);
+        runoptions options;
+        if (c.asnobody) {
+            options.unprivileged = true;
+            options.program = folder.path("addsound");
+            writefile(options.program, readfile(toolpath()));
+            ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+        }
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, session({done("bell")}));
+        std::string backup = folder.path("sounds.backup");
+        struct stat st;
+        ASSERT_EQ(stat(backup.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.backup);
+        char got_acl[256];
+        ssize_t n = getxattr(backup.c_str(), name, got_acl, sizeof got_acl);
+        if (c.copied) {
+            EXPECT_EQ(std::string(got_acl, n > 0 ? n : 0), acl);
+        } else {
+            EXPECT_LT(n, 0);
+        }
+    }
+}
+
 // Mounts a tmpfs of size bytes on dir, seen by this test process and the
 // programs it starts alone. False where that cannot be done here.
 bool smalldisk(const std::string &dir, size_t size)
@@ -1333,28 +1409,47 @@ TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
 
 TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
 {
-    // A file server holding the list under a lease (an oplock or a
-    // delegation) is asked to let it go, and the call waits for it.
+    // A file server holding the list under a read lease (an oplock or a
+    // delegation) is asked to let it go, and the call waits for it, a few
+    // seconds at most; one that keeps it lets the list be read, not written.
     NATIVEONLY();
-    const std::string old = "{\n" + member + "}\n";
-    putlist(old);
-    int held = open(folder.path("sounds.json").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    signal(SIGIO, SIG_IGN); // the signal that asks the holder to let go
-    if (fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
-        close(held);
-        GTEST_SKIP() << "no lease can be taken here: " << strerror(errno);
+    struct {
+        const char *label;
+        int keptfor; // milliseconds
+        bool added;
+    } cases[] = {
+        {"let go at once", 500, true},
+        {"kept", 5000, false},
+    };
+    const std::string old = "{\n  \"X\": 1,\n" + member + "}\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        writefile(folder.path("sounds.json"), old);
+        int held = open(folder.path("sounds.json").c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        signal(SIGIO, SIG_IGN); // the signal that asks the holder to let go
+        if (fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+            close(held);
+            GTEST_SKIP() << "no lease can be taken here: " << strerror(errno);
+        }
+        std::thread server([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.keptfor));
+            fcntl(held, F_SETLEASE, F_UNLCK);
+            close(held);
+        });
+        outcome got = runtool(folder.dir, "bell\n");
+        server.join();
+        signal(SIGIO, SIG_DFL);
+        std::string now = readfile(folder.path("sounds.json"));
+        if (c.added) {
+            EXPECT_EQ(got.out, session({done("bell") + badtext("X", 7)}));
+            EXPECT_TRUE(same(now, block("bell") + old.substr(1)));
+        } else {
+            EXPECT_EQ(got.out, session({unwritable + badtext("X", 2)}));
+            EXPECT_TRUE(same(now, old));
+        }
     }
-    std::thread server([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        fcntl(held, F_SETLEASE, F_UNLCK);
-        close(held);
-    });
-    outcome got = run("bell\n");
-    server.join();
-    signal(SIGIO, SIG_DFL);
-    EXPECT_EQ(got.out, session({done("bell")}));
-    EXPECT_TRUE(same(list(), block("bell") + old.substr(1)));
 }
 
 // A FIFO that takes the list's name while the program, held by strace,
