@@ -110,21 +110,23 @@ sysresult openlist(const char *name, FILE **fp, bool *writable)
     int found;
     char path[64 + 4096];
     sysresult looked = lookup(name, &found, path, sizeof path);
-    int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = looked == sysok ? waitopen(path, flags | O_RDWR) : -1;
-    *writable = fd >= 0;
-    // A read-only list, or one whose lease still holds it after the wait
-    // (a read lease lets others read), is read: the call then tells that
-    // it cannot be written.
-    if (looked == sysok && fd < 0 && (fromerrno(errno) == sysdenied || errno == EWOULDBLOCK))
-        fd = waitopen(path, flags | O_RDONLY);
-    int error = errno;
+    int fd = -1;
+    if (looked == sysok) {
+        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        fd = waitopen(path, flags | O_RDWR);
+        *writable = fd >= 0;
+        // A read-only list, or one whose lease still holds it after the
+        // wait (a read lease lets others read), is read: the call then
+        // tells that it cannot be written.
+        if (fd < 0 && (fromerrno(errno) == sysdenied || errno == EWOULDBLOCK))
+            fd = waitopen(path, flags | O_RDONLY);
+        if (fd < 0)
+            looked = fromerrno(errno);
+    }
     if (found >= 0)
         close(found);
     if (looked != sysok)
         return looked;
-    if (fd < 0)
-        return fromerrno(error);
     struct stat st;
     // Where the name itself was opened, what was opened may have been put
     // there since it was looked at.
