@@ -78,10 +78,17 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return badchars;
     if (rule == "ogg")
         return withogg;
+    if (rule == "folder")
+        return badfolder;
     // Before the brace: a mark, then at most 5000 white-space characters.
     size_t mark = 0;
     while (mark < 3 && mark < list.size() && list[mark] == bom[mark])
         mark++;
+    // Nothing, or a mark and white space alone, with no sounds.backup beside
+    // it (the folder has none): a list never begun. The start of a mark is
+    // one cut.
+    if (list.empty())
+        return emptylist;
     if (mark == list.size() && mark < 3)
         return badend;
     if (mark > 0 && mark < 3)
@@ -90,7 +97,7 @@ addresult expected(const std::string &name, const std::string &list, std::string
     while (at < list.size() && white(list[at]))
         at++;
     if (at == list.size())
-        return badend; // white space alone: a list emptied and cut
+        return emptylist;
     if (list[at] == '\0')
         return nulbytes;
     if (list[at] != '{' || at - mark > 5000)

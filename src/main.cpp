@@ -2,7 +2,9 @@
 // another, adds an entry for each to sounds.json in the working directory,
 // and tells the user how it went and what in the list the game would refuse.
 #include <cstdio>
+#include <cstring>
 
+#include "findlist.h"
 #include "soundlist.h"
 #include "system.h"
 
@@ -93,8 +95,14 @@ static const char *message(addresult result)
                "Nothing was added.";
     case withogg:
         return "Name must be given without .ogg. Nothing was added.";
+    case badfolder:
+        return "Name must not begin with /, nor have an empty, . or .. folder. "
+               "Nothing was added.";
     case badstart:
         return "sounds.json does not begin with {. Nothing was added.";
+    case emptylist:
+        return "sounds.json is empty. Write {} in it to start a new list. "
+               "Nothing was added.";
     case badend:
         return "sounds.json does not end with }. Nothing was added. If it "
                "was cut short, its previous text, less its opening brace, "
@@ -217,20 +225,49 @@ static bool warn(const listreport *report)
     return true;
 }
 
+// Writes the line that tells a user without a list in the working
+// directory where to go, if the folder shows it.
+static bool hint()
+{
+    char ns[256];
+    char shown[6 * sizeof ns + 4];
+    char line[sizeof shown + 80];
+    switch (findlist(ns, sizeof ns)) {
+    case nowhere:
+        return true;
+    case innamespace:
+        showtext(ns, (int)strlen(ns), false, shown);
+        snprintf(line, sizeof line, "The list is at assets/%s/sounds.json: start "
+                 "addsound in that folder.\n", shown);
+        return writetext(line);
+    case toppack:
+        return writetext("This is a resource pack's top folder: sounds.json belongs "
+                         "in assets/NAMESPACE/, beside its sounds folder.\n");
+    case newlist:
+        return writetext("Start a new list: make sounds.json here, holding {}.\n");
+    case folderabove:
+        return writetext("The list is in the folder above: start addsound there.\n");
+    }
+    return true;
+}
+
 // Runs cycles of prompt, name and outcome until standard input ends, then
-// closes the last prompt with a line end. Exits with 1 when standard output
-// cannot be written or standard input cannot be read.
+// closes the last prompt with a line end. Exits with 0 when every name read
+// was added or was in the list already, 2 when one was not added for any
+// other reason, and 1 when standard output cannot be written or standard
+// input cannot be read.
 int main()
 {
     char nfile[namemax + 1];
     char said[sizeof donemessage + 2 * namemax + 80];
+    int status = 0;
     startconsole();
     for (;;) {
         if (!writetext(prompt))
             return 1;
         int n = readname(nfile);
         if (n < 0)
-            return writetext("\n") && n == inputend ? 0 : 1;
+            return writetext("\n") && n == inputend ? status : 1;
         listreport report = {};
         addresult result = checkname(nfile, n);
         if (result == added)
@@ -245,7 +282,9 @@ int main()
                      "closes it (line %lld). Nothing was added.\n", report.afterline);
         else
             snprintf(said, sizeof said, "%s\n", message(result));
-        if (!writetext(said) || !warn(&report))
+        if (result != added && result != present)
+            status = 2;
+        if (!writetext(said) || (result == notfound && !hint()) || !warn(&report))
             return 1;
     }
 }

@@ -143,6 +143,15 @@ static copied copylines(FILE *from, textfile *to, listscan *scan,
     }
 }
 
+// The outcome for a list of white space alone, or of nothing: one emptied
+// and cut where an earlier text may be in sounds.backup, else a new list
+// never begun.
+static addresult nolist()
+{
+    filestamp parked;
+    return stampat(backupname, &parked) == sysabsent ? emptylist : badend;
+}
+
 // Reads the list's first piece and what stands before its opening brace: an
 // optional byte-order mark, then up to leadmax white-space characters, kept
 // in c->lead. Returns added once the brace is found, with *at the offset of
@@ -156,8 +165,10 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     size_t i = 0;
     while (i < 3 && i < n && piece[i] == bom[i])
         i++;
+    if (n == 0)
+        return nolist();
     if (i == n && i < 3)
-        return badend; // nothing, or the start of a mark: cut before the brace
+        return badend; // the start of a mark: cut before the brace
     if (i > 0 && i < 3)
         return badstart;
     memcpy(c->lead, piece, i);
@@ -180,7 +191,7 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
         if (ferror(c->list))
             return unreadable;
         if (n == 0)
-            return badend; // white space alone, as a list emptied and cut
+            return nolist();
         c->read += (long long)n;
         i = 0;
     }
@@ -338,6 +349,15 @@ addresult checkname(const char *name, int length)
             return badchars;
     if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
         return withogg;
+    // Each folder, the part before each /, from the start or the last /.
+    for (int start = 0, i = 0; i < length; i++) {
+        if (name[i] != '/')
+            continue;
+        int n = i - start;
+        if (n == 0 || (n <= 2 && memcmp(name + start, "..", n) == 0))
+            return badfolder;
+        start = i + 1;
+    }
     return added;
 }
 

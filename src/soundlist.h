@@ -13,11 +13,15 @@ enum addresult {
     backslash,  // the name holds a backslash; no file touched
     badchars,   // the name holds a byte other than a-z 0-9 / . _ -
     withogg,    // the name ends with .ogg, which the game adds itself
+    badfolder,  // the name begins with /, or has an empty, . or .. folder,
+                // which the game cannot walk to find the sound's file
     present,    // the name is a key of the list already
     badstart,   // sounds.json does not begin with {
     badend,     // sounds.json ends before the brace that closes its object,
                 // as a list cut short does
     textafter,  // sounds.json has text after the brace that closes it
+    emptylist,  // sounds.json holds white space alone, or nothing, and no
+                // sounds.backup stands beside it: a list never begun
     nulbytes,   // sounds.json holds NUL bytes, as one cut by a power cut may
     unreadable, // sounds.json is not a regular file, reading it failed, or
                 // another program changed it while it was read
@@ -46,7 +50,8 @@ struct listreport {
 
 // Tells whether the length bytes at name can be added as a name: added if
 // so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
-// and no .ogg at its end.
+// no .ogg at its end, and folders that a path can walk: none empty, . or ..,
+// and no / in front.
 addresult checkname(const char *name, int length);
 
 // Puts the entry block for name in front of the members of sounds.json,

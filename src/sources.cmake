@@ -2,7 +2,8 @@
 # one platform source for each kind of system, and the scan's fast path where
 # the processor is an x86 one. The program, its tests and the fuzz target all
 # build from this list.
-set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
+set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp)
 if(WIN32)
   list(APPEND soundlistsources ${CMAKE_CURRENT_LIST_DIR}/systemwin.cpp)
 else()

@@ -60,6 +60,22 @@ sysresult removefile(FILE *fp, const char *name);
 // Tells whether name stands for a folder (a link to one counts).
 bool folderat(const char *name);
 
+// Tells whether name stands for a regular file (a link to one counts),
+// without opening it.
+bool fileat(const char *name);
+
+// Lists the folder name one entry at a time, in the order the system keeps
+// them, "." and ".." left out: openfolder, then nextentry until it returns
+// false, then closefolder. An entry's name comes as UTF-8, whole: one that
+// does not fit into size bytes is passed over. One listing at a time.
+bool openfolder(const char *name);
+bool nextentry(char *entry, size_t size);
+void closefolder();
+
+// The last part of the working directory's path, as UTF-8; false if it
+// cannot be told or does not fit into size bytes.
+bool foldername(char *name, size_t size);
+
 // Tells whether the name name itself, not what a link standing there leads
 // to, is the file open as fp: a second name of it, or the name through which
 // a link to it was followed.

@@ -5,7 +5,10 @@
 #include "system.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -216,6 +219,56 @@ bool folderat(const char *name)
 {
     struct stat st;
     return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool fileat(const char *name)
+{
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static DIR *listing;
+
+bool openfolder(const char *name)
+{
+    listing = opendir(name);
+    return listing != nullptr;
+}
+
+bool nextentry(char *entry, size_t size)
+{
+    for (;;) {
+        errno = 0;
+        struct dirent *d = readdir(listing);
+        if (d == nullptr)
+            return false;
+        size_t n = strlen(d->d_name);
+        if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0 || n >= size)
+            continue;
+        memcpy(entry, d->d_name, n + 1);
+        return true;
+    }
+}
+
+void closefolder()
+{
+    if (listing != nullptr)
+        closedir(listing);
+    listing = nullptr;
+}
+
+bool foldername(char *name, size_t size)
+{
+    static char path[PATH_MAX];
+    if (getcwd(path, sizeof path) == nullptr)
+        return false;
+    const char *last = strrchr(path, '/');
+    last = last == nullptr ? path : last + 1;
+    size_t n = strlen(last);
+    if (n >= size)
+        return false;
+    memcpy(name, last, n + 1);
+    return true;
 }
 
 static void stamp(const struct stat &st, filestamp *s)

@@ -444,6 +444,78 @@ bool folderat(const char *name)
         && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The UTF-8 name as UTF-16, in wide (size units); false if it is not
+// UTF-8 or does not fit.
+static bool widename(const char *name, wchar_t *wide, int size)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, size) > 0;
+}
+
+bool fileat(const char *name)
+{
+    wchar_t wide[MAX_PATH];
+    if (!widename(name, wide, MAX_PATH))
+        return false;
+    DWORD attributes = GetFileAttributesW(wide);
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// The listing, and the entry that FindFirstFileW or FindNextFileW found and
+// nextentry has not given yet.
+static HANDLE listing = INVALID_HANDLE_VALUE;
+static WIN32_FIND_DATAW found;
+static bool foundnext;
+
+bool openfolder(const char *name)
+{
+    wchar_t pattern[MAX_PATH];
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, pattern, MAX_PATH - 2);
+    if (n <= 0)
+        return false;
+    wcscpy(pattern + n - 1, L"\\*");
+    listing = FindFirstFileW(pattern, &found);
+    foundnext = listing != INVALID_HANDLE_VALUE;
+    return foundnext;
+}
+
+bool nextentry(char *entry, size_t size)
+{
+    while (foundnext) {
+        const wchar_t *w = found.cFileName;
+        int n = 0;
+        if (wcscmp(w, L".") != 0 && wcscmp(w, L"..") != 0)
+            n = WideCharToMultiByte(CP_UTF8, 0, w, -1, entry, (int)size, nullptr, nullptr);
+        foundnext = FindNextFileW(listing, &found) != 0;
+        if (n > 0)
+            return true;
+    }
+    return false;
+}
+
+void closefolder()
+{
+    if (listing != INVALID_HANDLE_VALUE)
+        FindClose(listing);
+    listing = INVALID_HANDLE_VALUE;
+    foundnext = false;
+}
+
+bool foldername(char *name, size_t size)
+{
+    static wchar_t path[pathmax];
+    DWORD n = GetCurrentDirectoryW(pathmax, path);
+    if (n == 0 || n >= pathmax)
+        return false;
+    while (n > 1 && (path[n - 1] == L'\\' || path[n - 1] == L'/'))
+        path[--n] = L'\0';
+    const wchar_t *last = path;
+    for (DWORD i = 0; i < n; i++)
+        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':')
+            last = path + i + 1;
+    return WideCharToMultiByte(CP_UTF8, 0, last, -1, name, (int)size, nullptr, nullptr) > 0;
+}
+
 sysresult stampof(FILE *fp, filestamp *s)
 {
     return stamphandle(handleof(fp), s);

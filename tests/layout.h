@@ -32,6 +32,10 @@ inline const std::string backslash =
 inline const std::string badchars =
     "Name may hold only a-z, 0-9 and / . _ - characters. Nothing was added.\n";
 inline const std::string withogg = "Name must be given without .ogg. Nothing was added.\n";
+inline const std::string badfolder =
+    "Name must not begin with /, nor have an empty, . or .. folder. Nothing was added.\n";
+inline const std::string emptylist =
+    "sounds.json is empty. Write {} in it to start a new list. Nothing was added.\n";
 inline const std::string badstart =
     "sounds.json does not begin with {. Nothing was added.\n";
 inline const std::string notfound = "File not found. Check path.\n";

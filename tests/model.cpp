@@ -3,6 +3,7 @@
 #include "model.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -420,5 +421,17 @@ std::string namerule(const std::string &name)
             return "chars";
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ogg") == 0)
         return "ogg";
+    // The folders: every part but the last, split at each /.
+    std::vector<std::string> parts(1);
+    for (char c : name) {
+        if (c == '/')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    parts.pop_back();
+    for (const std::string &folder : parts)
+        if (folder.empty() || folder == "." || folder == "..")
+            return "folder";
     return "";
 }

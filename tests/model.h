@@ -35,7 +35,8 @@ struct modelanswer {
 modelanswer model(const std::string &text, const std::string &name, long long firstline);
 
 // Tells whether the game can load the name given at the prompt, and why
-// not: "" if it can, else one of "long", "backslash", "chars", "ogg".
+// not: "" if it can, else one of "long", "backslash", "chars", "ogg",
+// "folder".
 std::string namerule(const std::string &name);
 
 #endif

@@ -67,7 +67,7 @@ protected:
         putlist(text);
         outcome got = run(input);
         EXPECT_EQ(got.out, console);
-        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(list(), text));
         EXPECT_FALSE(hasbackup());
     }
@@ -201,6 +201,20 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"ends with .ogg", "mob/fox.ogg", withogg},
         {".ogg alone", ".ogg", withogg},
         {".OGG", "bell.OGG", badchars},
+        // The game finds the file by a path that no pack can hold.
+        {"a / in front", "/bell", badfolder},
+        {"an empty folder", "mob//bell", badfolder},
+        {"a . folder in front", "./bell", badfolder},
+        {"a .. folder", "mob/../bell", badfolder},
+        {"a . folder", "mob/./bell", badfolder},
+        {"a .. name after a folder", "mob/..", ""},
+        {"/ alone", "/", badfolder},
+        {"a / too long", "/" + std::string(99, 'n'), toolong},
+        {"a / with .ogg", "/bell.ogg", withogg},
+        {"dots in a folder's name", "mob/.fox/..x/bell", ""},
+        {"a / at the end", "mob/", ""},
+        {".. alone", "..", ""},
+        {"a . name", "mob/.", ""},
     };
     const std::string old = "{\n" + member + "}\n";
     for (const naming &c : cases) {
@@ -209,6 +223,7 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         writefile(folder.path("sounds.json"), old);
         outcome got = runtool(folder.dir, c.word + "\n");
         std::string list = readfile(folder.path("sounds.json"));
+        EXPECT_EQ(got.status, c.refusal.empty() ? 0 : 2);
         if (c.refusal.empty()) {
             EXPECT_EQ(got.out, session({done(c.word)}));
             EXPECT_TRUE(same(list, lineends(block(c.word) + old.substr(1))));
@@ -324,9 +339,123 @@ TEST_F(Tool, WithoutAListEveryWordIsNotFoundAndNothingIsMade)
 {
     outcome got = run("bell horn\n");
     EXPECT_EQ(got.out, session({notfound, notfound}));
-    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.status, 2);
     EXPECT_FALSE(exists(folder.path("sounds.json")));
     EXPECT_FALSE(hasbackup());
+}
+
+struct place {
+    const char *label;
+    std::vector<std::string> folders; // made in the working directory
+    std::vector<std::string> files;   // made empty there
+    std::string in;                   // where the program starts, if not there
+    std::string hint;                 // the line after "File not found."
+};
+
+TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
+{
+    const std::string top = "This is a resource pack's top folder: sounds.json belongs in "
+                            "assets/NAMESPACE/, beside its sounds folder.\n";
+    const std::string fresh = "Start a new list: make sounds.json here, holding {}.\n";
+    const std::string above = "The list is in the folder above: start addsound there.\n";
+    auto at = [](const std::string &ns) {
+        return "The list is at assets/" + ns + "/sounds.json: start addsound in that folder.\n";
+    };
+    const std::vector<place> cases = {
+        {"nothing around", {}, {}, "", ""},
+        {"a pack's top folder", {"assets/minecraft/sounds"}, {"pack.mcmeta"}, "", top},
+        {"pack.mcmeta alone", {}, {"pack.mcmeta"}, "", top},
+        {"assets alone", {"assets"}, {}, "", top},
+        {"the list in a namespace", {"assets/minecraft/sounds", "assets/mypack/sounds"},
+         {"pack.mcmeta", "assets/mypack/sounds.json"}, "", at("mypack")},
+        {"the first namespace in byte order", {"assets/b", "assets/a", "assets/c", "assets/B"},
+         {"assets/b/sounds.json", "assets/c/sounds.json", "assets/B/sounds.json"}, "", at("B")},
+        {"a folder named sounds.json is no list", {"assets/a/sounds.json"}, {}, "", top},
+        {"a pack before a sounds folder", {"assets", "sounds"}, {}, "", top},
+        {"a sounds folder", {"sounds"}, {}, "", fresh},
+        {"a file named sounds", {}, {"sounds"}, "", ""},
+        {"in the sounds folder", {"sounds"}, {"sounds.json"}, "sounds", above},
+        {"in a sounds folder without a list above", {"sounds"}, {}, "sounds", ""},
+    };
+    for (const place &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        for (const std::string &f : c.folders)
+            std::filesystem::create_directories(folder.path(f));
+        for (const std::string &f : c.files)
+            writefile(folder.path(f), "");
+        std::string dir = c.in.empty() ? folder.dir : folder.path(c.in);
+        outcome got = runtool(dir, "bell\n");
+        EXPECT_EQ(got.out, session({notfound + c.hint}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_FALSE(exists(dir + "/sounds.json"));
+        EXPECT_FALSE(exists(dir + "/sounds.backup"));
+    }
+}
+
+TEST_F(Tool, AListThatCannotBeReadGetsNoHint)
+{
+    // It stands where it should: the folder is the right one.
+    if (onwindows())
+        GTEST_SKIP() << "a list kept from a user by its permission bits";
+    std::filesystem::create_directories(folder.path("sounds"));
+    putlist("{}");
+    ASSERT_EQ(chmod(folder.path("sounds.json").c_str(), 0), 0);
+    runoptions options;
+    options.unprivileged = true;
+    ASSERT_EQ(chmod(folder.dir.c_str(), 0755), 0);
+    outcome got = run("bell\n", options);
+    EXPECT_EQ(got.out, session({notfound}));
+    EXPECT_EQ(got.status, 2);
+}
+
+TEST_F(Tool, AnEmptyListIsToldHowToStartOne)
+{
+    // A new text document renamed: no cut list, as no sounds.backup stands
+    // beside it. With one there, it may be a cut list, and the message says
+    // where the text may be (see the cut-list test).
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string &text : {std::string(), std::string(" \r\n\t\n"), bom, bom + "\n",
+                                     std::string(300000, ' ')}) {
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 8)));
+        expectunchanged(text, "bell\n", session({emptylist}));
+    }
+    // The start of a mark is no white space: a list cut before its brace.
+    expectunchanged("\xEF\xBB", "bell\n", session({badend}));
+}
+
+struct scripted {
+    const char *label;
+    std::string list; // empty for none
+    std::string input;
+    int status;
+};
+
+TEST_F(Tool, TheExitStatusTellsAScriptWhetherEveryNameIsInTheList)
+{
+    const std::vector<scripted> cases = {
+        {"no input", "{}", "", 0},
+        {"every name added", "{}", "bell horn\n", 0},
+        {"added, then in the list", "{}", "bell bell\n", 0},
+        {"already in the list", "{\"bell\": 1}", "bell\n", 0},
+        {"one name refused among added ones", "{}", "bell Horn drum\n", 2},
+        {"a refused name first", "{}", "/bell horn\n", 2},
+        {"no list", "", "bell\n", 2},
+        {"a list refused", "{}x", "bell\n", 2},
+        {"an empty list", " ", "bell\n", 2},
+    };
+    for (const scripted &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        if (!c.list.empty())
+            writefile(folder.path("sounds.json"), c.list);
+        EXPECT_EQ(runtool(folder.dir, c.input).status, c.status);
+    }
+    // Output that fails wins over a refused name.
+    putlist("{}");
+    runoptions options;
+    options.closedoutput = true;
+    EXPECT_EQ(run("Bell\n", options).status, 1);
 }
 
 TEST_F(Tool, AListThatDoesNotBeginWithABraceIsLeftAlone)
@@ -879,7 +1008,7 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
         // The test's own timeout ends a run that waits on a FIFO.
         outcome got = runtool(folder.dir, "bell\n");
         EXPECT_EQ(got.out, session({c.message.empty() ? done("bell") : c.message}));
-        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.status, c.message.empty() ? 0 : 2);
         EXPECT_TRUE(same(readfile(folder.path("outside/target")), target));
         EXPECT_FALSE(exists(folder.path("outside/new")));
         struct stat st;
@@ -1331,7 +1460,7 @@ TEST_F(Tool, ARewriteCutShortPutsTheOldTextBack)
     options.filesize = old.size() + 10; // the old text fits, the new one not
     outcome got = run("bell\n", options);
     EXPECT_EQ(got.out, session({restored}));
-    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(list(), old));
 }
 
