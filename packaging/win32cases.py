@@ -402,9 +402,13 @@ def check(folder, run32, run64):
         if left32 != left64:
             problems.append("files left: 32-bit %s, 64-bit %s" % (left32, left64))
         for bits, run in (("32-bit", run32), ("64-bit", run64)):
+            # 0 when every name went in or was there already; 2 when the
+            # list was refused, and with it every name.
             status = (read(run + "/" + case + ".status") or b"").strip()
-            if status != b"0":
-                problems.append("%s run ended with status %s" % (bits, status.decode() or "?"))
+            wantstatus = b"2" if want["verdict"] == "refuse" else b"0"
+            if status != wantstatus:
+                problems.append("%s run ended with status %s, not %s"
+                                % (bits, status.decode() or "?", wantstatus.decode()))
             wrong = expected(original, case, want, run)
             if wrong:
                 problems.append("%s run: %s" % (bits, wrong))
