@@ -43,8 +43,7 @@ static bool soundsnamed(const char *name)
 
 listplace findlist(char *ns, size_t size)
 {
-    filestamp stamp;
-    if (stampat("sounds.json", &stamp) != sysabsent)
+    if (fileat("sounds.json") || folderat("sounds.json"))
         return nowhere; // there, but not to be read: the folder is right
     if (fileat("pack.mcmeta") || folderat("assets"))
         return firstnamespace(ns, size) ? innamespace : toppack;

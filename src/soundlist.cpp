@@ -145,11 +145,10 @@ static copied copylines(FILE *from, textfile *to, listscan *scan,
 
 // The outcome for a list of white space alone, or of nothing: one emptied
 // and cut where an earlier text may be in sounds.backup, else a new list
-// never begun.
+// never begun. sounds.backup is only looked up, never opened.
 static addresult nolist()
 {
-    filestamp parked;
-    return stampat(backupname, &parked) == sysabsent ? emptylist : badend;
+    return fileat(backupname) || folderat(backupname) ? badend : emptylist;
 }
 
 // Reads the list's first piece and what stands before its opening brace: an
