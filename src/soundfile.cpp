@@ -131,8 +131,8 @@ soundverdict checksound(const char *name, soundreport *report)
         a.length = (int)strlen(a.last) - 4;
         if (listfolder(folder, sortentry, &a) != sysok)
             return soundmissing;
-        // Looked up a moment ago and not found: what stands there now
-        // cannot be looked up (under Wine, a Unix link that leads nowhere).
+        // Not found a moment ago, yet the folder holds it: put there since,
+        // or something that cannot be looked up. It was not read.
         if (a.same)
             return soundunread;
         if (a.cased[0] != '\0') {
