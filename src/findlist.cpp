@@ -8,26 +8,37 @@
 #include <cstdio>
 #include <cstring>
 
+// What firstnamespace has found so far.
+struct namespaces {
+    char *ns;
+    size_t size;
+    bool any;
+};
+
+// Keeps entry in the namespaces at arg where it comes before the one kept
+// and assets/ENTRY/sounds.json is a file (ENTRY may be a link to a folder).
+static bool earlier(const char *entry, bool, void *arg)
+{
+    namespaces *found = static_cast<namespaces *>(arg);
+    static char path[4096];
+    size_t n = strlen(entry);
+    if (n >= found->size || (found->any && strcmp(entry, found->ns) >= 0))
+        return true;
+    int m = snprintf(path, sizeof path, "assets/%s/sounds.json", entry);
+    if (m > 0 && m < (int)sizeof path && fileat(path)) {
+        memcpy(found->ns, entry, n + 1);
+        found->any = true;
+    }
+    return true;
+}
+
 // The first entry of assets/ in byte order under which sounds.json is a
 // file, into ns; false if there is none.
 static bool firstnamespace(char *ns, size_t size)
 {
-    if (!openfolder("assets"))
-        return false;
-    static char entry[1024];
-    static char path[sizeof entry + 32];
-    bool any = false;
-    while (nextentry(entry, sizeof entry)) {
-        if (any && strcmp(entry, ns) >= 0)
-            continue;
-        snprintf(path, sizeof path, "assets/%s/sounds.json", entry);
-        if (strlen(entry) < size && fileat(path)) {
-            memcpy(ns, entry, strlen(entry) + 1);
-            any = true;
-        }
-    }
-    closefolder();
-    return any;
+    namespaces found = {ns, size, false};
+    listfolder("assets", earlier, &found);
+    return found.any;
 }
 
 // Tells whether name is sounds, letters in either case, as a folder that

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "findlist.h"
+#include "soundfile.h"
 #include "soundlist.h"
 #include "system.h"
 
@@ -251,6 +252,85 @@ static bool hint()
     return true;
 }
 
+// The words for each kind of audio that the game does not play.
+static const char *kindname(soundkind kind)
+{
+    switch (kind) {
+    case oggopus:
+        return "Ogg Opus audio";
+    case oggflac:
+        return "Ogg FLAC audio";
+    case oggspeex:
+        return "Ogg Speex audio";
+    case wavaudio:
+        return "WAV audio";
+    case flacaudio:
+        return "FLAC audio";
+    case mp3audio:
+        return "MP3 audio";
+    case oggvorbis:
+    case emptyfile:
+    case otherkind:
+        break;
+    }
+    return "data of another kind";
+}
+
+// After a name was added, or found in the list already: one line, where
+// there is something to say, on what the game will make of its sound file
+// sounds/NAME.ogg. False if the console cannot be written.
+static bool tellsound(addresult result, const char *name)
+{
+    if (result != added && result != present)
+        return true;
+    soundreport sound;
+    soundverdict verdict = checksound(name, &sound);
+    char found[6 * sizeof sound.found + 4];
+    showtext(sound.found, sound.foundlength, false, found);
+    char line[sizeof found + 3 * namemax + 200];
+    switch (verdict) {
+    case soundquiet:
+        return true;
+    case soundcase:
+        snprintf(line, sizeof line, "Warning: the file is sounds/%s, not sounds/%s.ogg. "
+                 "Rename it: in a zipped pack, and outside Windows, the game tells "
+                 "capitals apart.\n", found, name);
+        break;
+    case soundelse:
+        snprintf(line, sizeof line, "Warning: there is no sounds/%s.ogg, but there is "
+                 "sounds/%s. The game plays only Ogg Vorbis files, named as the sound "
+                 "with .ogg after it.\n", name, found);
+        break;
+    case soundmissing:
+        snprintf(line, sizeof line, "Warning: there is no sounds/%s.ogg, so the game "
+                 "plays nothing for %s.\n", name, name);
+        break;
+    case soundunread:
+        snprintf(line, sizeof line, "Warning: sounds/%s.ogg cannot be read, so the game "
+                 "plays nothing for %s.\n", name, name);
+        break;
+    case soundempty:
+        snprintf(line, sizeof line, "Warning: sounds/%s.ogg is empty, so the game plays "
+                 "nothing for %s.\n", name, name);
+        break;
+    case soundnotvorbis:
+        snprintf(line, sizeof line, "Warning: sounds/%s.ogg holds %s, not Ogg Vorbis, so "
+                 "the game plays nothing for %s.\n", name, kindname(sound.kind), name);
+        break;
+    case soundchannels:
+        snprintf(line, sizeof line, "Warning: sounds/%s.ogg has %d channels, so the game "
+                 "plays nothing for %s: it plays only mono and stereo sounds.\n", name,
+                 sound.channels, name);
+        break;
+    case soundstereo:
+        snprintf(line, sizeof line, "Note: sounds/%s.ogg is stereo, so the game plays it "
+                 "equally loud wherever the player is. Make it mono for a sound that "
+                 "should come from a place.\n", name);
+        break;
+    }
+    return writetext(line);
+}
+
 // Runs cycles of prompt, name and outcome until standard input ends, then
 // closes the last prompt with a line end. Exits with 0 when every name read
 // was added or was in the list already, 2 when one was not added for any
@@ -284,7 +364,8 @@ int main()
             snprintf(said, sizeof said, "%s\n", message(result));
         if (result != added && result != present)
             status = 2;
-        if (!writetext(said) || (result == notfound && !hint()) || !warn(&report))
+        if (!writetext(said) || (result == notfound && !hint())
+            || !tellsound(result, nfile) || !warn(&report))
             return 1;
     }
 }

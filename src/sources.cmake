@@ -1,8 +1,9 @@
-# The sources of the list update, its scan and the platform layer under them:
-# one platform source for each kind of system, and the scan's fast path where
-# the processor is an x86 one. The program, its tests and the fuzz target all
-# build from this list.
+# The sources of the list update, its scan, the look at the sound files and
+# the platform layer under them: one platform source for each kind of
+# system, and the scan's fast path where the processor is an x86 one. The
+# program, its tests and the fuzz target all build from this list.
 set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/soundfile.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp)
 if(WIN32)
   list(APPEND soundlistsources ${CMAKE_CURRENT_LIST_DIR}/systemwin.cpp)

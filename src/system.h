@@ -1,11 +1,12 @@
 // Platform layer of addsound: what the C streams cannot do. Opening the list
-// without waiting on it and without opening anything but a file, making a
-// new file that nothing planted can redirect, renaming it over another,
-// telling a file's identity and whether it changed, emptying a file and
-// flushing it to the disk, the lock held for one insertion, the stops held
-// during one, and the console. systemposix.cpp and systemwin.cpp each
-// implement all of it with the one family of results below; the code above
-// reads the same on both systems.
+// without waiting on it and without opening anything but a file, reading
+// the head of a sound file the same way, a file's name as its folder holds
+// it and the entries of a folder, making a new file that nothing planted can
+// redirect, renaming it over another, telling a file's identity and whether
+// it changed, emptying a file and flushing it to the disk, the lock held for
+// one insertion, the stops held during one, and the console.
+// systemposix.cpp and systemwin.cpp each implement all of it with the one
+// family of results below; the code above reads the same on both systems.
 #ifndef SYSTEM_H
 #define SYSTEM_H
 
@@ -20,6 +21,8 @@ enum sysresult {
                 // that leads nowhere or to itself
     sysdenied,  // the system refuses: no permission, a read-only file
     sysnolocks, // the file system has no locks
+    sysremote,  // on Windows: a file kept elsewhere, fetched when opened or
+                // read (offline, or a cloud file); not opened
     sysfailed,  // any other failure
 };
 
@@ -64,17 +67,30 @@ bool folderat(const char *name);
 // without opening it.
 bool fileat(const char *name);
 
-// Lists the folder name one entry at a time, in the order the system keeps
-// them, "." and ".." left out: openfolder, then nextentry until it returns
-// false, then closefolder. An entry's name comes as UTF-8, whole: one that
-// does not fit into size bytes is passed over. One listing at a time.
-bool openfolder(const char *name);
-bool nextentry(char *entry, size_t size);
-void closefolder();
-
 // The last part of the working directory's path, as UTF-8; false if it
 // cannot be told or does not fit into size bytes.
 bool foldername(char *name, size_t size);
+
+// Reads the first bytes of the regular file name, following links, into
+// head: at most size bytes, fewer only where the file is shorter (*n
+// tells). The file is only read: anything that is not a regular file is
+// refused before it is opened (sysnotfile, as for a link that leads nowhere
+// or to itself); nothing is waited on, locked or written, and the file is
+// closed before this returns. sysabsent where nothing stands under the
+// name, nor under one of its folders.
+sysresult readhead(const char *name, unsigned char *head, int size, int *n);
+
+// The last part of name as the folder holds it, in UTF-8, into real (size
+// bytes): where the system finds a file whatever the letter case of its
+// name (Windows), the file's own name, which may differ from the one given.
+// Elsewhere the last part of name as given.
+sysresult realname(const char *name, char *real, int size);
+
+// Calls each with every entry of the folder name but . and .., in UTF-8 and
+// in the order the folder gives them, and whether it is a folder itself,
+// until each returns false. Opens nothing but a folder.
+sysresult listfolder(const char *name, bool (*each)(const char *entry, bool folder, void *arg),
+                     void *arg);
 
 // Tells whether the name name itself, not what a link standing there leads
 // to, is the file open as fp: a second name of it, or the name through which

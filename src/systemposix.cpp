@@ -221,40 +221,96 @@ bool folderat(const char *name)
     return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Looked up as the list is, then opened only to be read, and never waited
+// for: a file under another program's lease is told denied at once.
+sysresult readhead(const char *name, unsigned char *head, int size, int *n)
+{
+    *n = 0;
+    int found;
+    char path[64 + 4096];
+    sysresult looked = lookup(name, &found, path, sizeof path);
+    int fd = -1;
+    if (looked == sysok) {
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            looked = errno == EWOULDBLOCK ? sysdenied : fromerrno(errno);
+    }
+    if (found >= 0)
+        close(found);
+    if (looked == sysabsent || looked == sysnotfile) {
+        // Something stands under the name (a link that leads nowhere or to
+        // itself), or nothing does, not even a folder on the way to it.
+        struct stat st;
+        if (lstat(name, &st) == 0)
+            looked = sysnotfile;
+        else if (errno == ENOENT || errno == ENOTDIR)
+            looked = sysabsent;
+    }
+    if (looked != sysok)
+        return looked;
+    struct stat st;
+    sysresult result = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? sysok : sysnotfile;
+    while (result == sysok && *n < size) {
+        ssize_t got = read(fd, head + *n, (size_t)(size - *n));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            result = fromerrno(errno);
+        if (got <= 0)
+            break;
+        *n += (int)got;
+    }
+    if (close(fd) != 0 && result == sysok)
+        result = sysfailed;
+    return result;
+}
+
+// Names are bytes here, told apart by letter case: the file's name is the
+// one it was opened by.
+sysresult realname(const char *name, char *real, int size)
+{
+    const char *last = strrchr(name, '/');
+    last = last != nullptr ? last + 1 : name;
+    int n = snprintf(real, (size_t)size, "%s", last);
+    return n >= 0 && n < size ? sysok : sysfailed;
+}
+
+// opendir opens with O_DIRECTORY: nothing but a folder.
+sysresult listfolder(const char *name, bool (*each)(const char *entry, bool folder, void *arg),
+                     void *arg)
+{
+    DIR *folder = opendir(name);
+    if (folder == nullptr)
+        return fromerrno(errno);
+    sysresult result = sysok;
+    for (;;) {
+        errno = 0;
+        struct dirent *entry = readdir(folder);
+        if (entry == nullptr) {
+            if (errno != 0)
+                result = fromerrno(errno);
+            break;
+        }
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        // Some file systems do not tell an entry's kind in the listing.
+        bool isfolder = entry->d_type == DT_DIR;
+        struct stat st;
+        if (entry->d_type == DT_UNKNOWN)
+            isfolder = fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(st.st_mode);
+        if (!each(entry->d_name, isfolder, arg))
+            break;
+    }
+    if (closedir(folder) != 0 && result == sysok)
+        result = sysfailed;
+    return result;
+}
+
 bool fileat(const char *name)
 {
     struct stat st;
     return stat(name, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-static DIR *listing;
-
-bool openfolder(const char *name)
-{
-    listing = opendir(name);
-    return listing != nullptr;
-}
-
-bool nextentry(char *entry, size_t size)
-{
-    for (;;) {
-        errno = 0;
-        struct dirent *d = readdir(listing);
-        if (d == nullptr)
-            return false;
-        size_t n = strlen(d->d_name);
-        if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0 || n >= size)
-            continue;
-        memcpy(entry, d->d_name, n + 1);
-        return true;
-    }
-}
-
-void closefolder()
-{
-    if (listing != nullptr)
-        closedir(listing);
-    listing = nullptr;
 }
 
 bool foldername(char *name, size_t size)

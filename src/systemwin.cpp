@@ -444,61 +444,158 @@ bool folderat(const char *name)
         && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The UTF-8 name as UTF-16, in wide (size units); false if it is not
-// UTF-8 or does not fit.
-static bool widename(const char *name, wchar_t *wide, int size)
+// The full path of name (UTF-8, folders separated by /) in the working
+// directory, in the \\?\ form that Windows takes as it stands: no limit of
+// MAX_PATH characters, and no name (CON, NUL, COM1) that opens a device in
+// any folder. False if it does not fit in size.
+static bool fullpath(const char *name, wchar_t *out, DWORD size)
 {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, size) > 0;
+    DWORD n = GetCurrentDirectoryW(size, out);
+    if (n == 0 || n >= size)
+        return false;
+    DWORD skip = 0;
+    const wchar_t *prefix = L"\\\\?\\";
+    if (wcsncmp(out, L"\\\\?\\", 4) == 0 || wcsncmp(out, L"\\\\.\\", 4) == 0) {
+        prefix = L"";
+    } else if (wcsncmp(out, L"\\\\", 2) == 0) {
+        prefix = L"\\\\?\\UNC\\";
+        skip = 2;
+    }
+    DWORD p = (DWORD)wcslen(prefix);
+    bool slash = out[n - 1] == L'\\';
+    int m = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+    if (m <= 0 || p + n - skip + 1 + (DWORD)m > size)
+        return false;
+    memmove(out + p, out + skip, (n - skip) * sizeof(wchar_t));
+    memcpy(out, prefix, p * sizeof(wchar_t));
+    n = p + n - skip;
+    if (!slash)
+        out[n++] = L'\\';
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, out + n, m);
+    for (wchar_t *c = out + n; *c != 0; c++)
+        if (*c == L'/')
+            *c = L'\\';
+    return true;
 }
 
+// A file that Windows keeps elsewhere and fetches when it is opened or
+// read: offline, or a cloud file not on this computer. The two recall
+// attributes came with Windows 10.
+static const DWORD notlocal = FILE_ATTRIBUTE_OFFLINE | 0x40000 // RECALL_ON_OPEN
+                            | 0x400000;                       // RECALL_ON_DATA_ACCESS
+
+// Opened for reading alone, shared with every other handle, and only once
+// its attributes tell a file that is on this computer: a folder, or a file
+// kept elsewhere, is not opened. Under the \\?\ path a name such as con.ogg
+// is a file like any other, never the console.
+sysresult readhead(const char *name, unsigned char *head, int size, int *n)
+{
+    static wchar_t path[pathmax];
+    *n = 0;
+    if (!fullpath(name, path, pathmax))
+        return sysfailed;
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fromerror(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return sysnotfile;
+    if (attributes & notlocal)
+        return sysremote;
+    HANDLE h = CreateFileW(path, GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        sysresult result = fromerror(GetLastError());
+        // A link that leads nowhere.
+        if (result == sysabsent && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            result = sysnotfile;
+        return result;
+    }
+    sysresult result = regular(h) ? sysok : sysnotfile;
+    while (result == sysok && *n < size) {
+        DWORD got = 0;
+        if (!ReadFile(h, head + *n, (DWORD)(size - *n), &got, nullptr))
+            result = fromerror(GetLastError());
+        else if (got == 0)
+            break;
+        *n += (int)got;
+    }
+    if (!CloseHandle(h) && result == sysok)
+        result = sysfailed;
+    return result;
+}
+
+// The folder is asked for the name itself: it matches whatever the letter
+// case, and gives the name as the folder holds it.
+sysresult realname(const char *name, char *real, int size)
+{
+    static wchar_t path[pathmax];
+    if (!fullpath(name, path, pathmax))
+        return sysfailed;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(path, &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    FindClose(h);
+    int n = WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, real, size, nullptr, nullptr);
+    return n > 0 ? sysok : sysfailed;
+}
+
+sysresult listfolder(const char *name, bool (*each)(const char *entry, bool folder, void *arg),
+                     void *arg)
+{
+    static wchar_t path[pathmax];
+    if (!fullpath(name, path, pathmax - 2))
+        return sysfailed;
+    wcscat(path, L"\\*");
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(path, &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    // Up to three UTF-8 bytes for each UTF-16 unit.
+    char entry[3 * MAX_PATH + 1];
+    sysresult result = sysok;
+    for (bool more = true; more; more = FindNextFileW(h, &found) != 0) {
+        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
+            continue;
+        if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, entry, sizeof entry,
+                                nullptr, nullptr) <= 0)
+            continue;
+        if (!each(entry, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, arg)) {
+            SetLastError(ERROR_NO_MORE_FILES);
+            break;
+        }
+    }
+    if (GetLastError() != ERROR_NO_MORE_FILES)
+        result = sysfailed;
+    FindClose(h);
+    return result;
+}
+
+// Takes each .. in path off with the folder before it: Windows takes a
+// \\?\ path as it stands.
+static void dropdots(wchar_t *path)
+{
+    for (wchar_t *at; (at = wcsstr(path, L"\\..\\")) != nullptr;) {
+        wchar_t *start = at;
+        while (start > path && start[-1] != L'\\')
+            start--;
+        if (start == path)
+            return;
+        memmove(start, at + 4, (wcslen(at + 4) + 1) * sizeof(wchar_t));
+    }
+}
+
+// Only the attributes are asked for: nothing is opened.
 bool fileat(const char *name)
 {
-    wchar_t wide[MAX_PATH];
-    if (!widename(name, wide, MAX_PATH))
+    static wchar_t path[pathmax];
+    if (!fullpath(name, path, pathmax))
         return false;
-    DWORD attributes = GetFileAttributesW(wide);
+    dropdots(path);
+    DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-// The listing, and the entry that FindFirstFileW or FindNextFileW found and
-// nextentry has not given yet.
-static HANDLE listing = INVALID_HANDLE_VALUE;
-static WIN32_FIND_DATAW found;
-static bool foundnext;
-
-bool openfolder(const char *name)
-{
-    wchar_t pattern[MAX_PATH];
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, pattern, MAX_PATH - 2);
-    if (n <= 0)
-        return false;
-    wcscpy(pattern + n - 1, L"\\*");
-    listing = FindFirstFileW(pattern, &found);
-    foundnext = listing != INVALID_HANDLE_VALUE;
-    return foundnext;
-}
-
-bool nextentry(char *entry, size_t size)
-{
-    while (foundnext) {
-        const wchar_t *w = found.cFileName;
-        int n = 0;
-        if (wcscmp(w, L".") != 0 && wcscmp(w, L"..") != 0)
-            n = WideCharToMultiByte(CP_UTF8, 0, w, -1, entry, (int)size, nullptr, nullptr);
-        foundnext = FindNextFileW(listing, &found) != 0;
-        if (n > 0)
-            return true;
-    }
-    return false;
-}
-
-void closefolder()
-{
-    if (listing != INVALID_HANDLE_VALUE)
-        FindClose(listing);
-    listing = INVALID_HANDLE_VALUE;
-    foundnext = false;
 }
 
 bool foldername(char *name, size_t size)

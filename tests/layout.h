@@ -1,6 +1,6 @@
 // What addsound writes and says, as the tests and the fuzz target expect it:
 // the entry block for a new sound, and the console's prompt, messages and
-// warnings.
+// warnings, those on a name's sound file included.
 #ifndef LAYOUT_H
 #define LAYOUT_H
 
@@ -96,6 +96,59 @@ inline std::string badjson(int line)
 inline std::string more(int count)
 {
     return "Warning: and " + std::to_string(count) + " more such problems in sounds.json.\n";
+}
+
+// The line on the sound file behind a name, after the call's own message
+// and before the list's warnings.
+inline std::string casediffers(const std::string &found, const std::string &name)
+{
+    return "Warning: the file is sounds/" + found + ", not sounds/" + name
+         + ".ogg. Rename it: in a zipped pack, and outside Windows, the game tells "
+           "capitals apart.\n";
+}
+
+inline std::string otherfile(const std::string &name, const std::string &found)
+{
+    return "Warning: there is no sounds/" + name + ".ogg, but there is sounds/" + found
+         + ". The game plays only Ogg Vorbis files, named as the sound with .ogg after it.\n";
+}
+
+inline std::string nosound(const std::string &name)
+{
+    return "Warning: there is no sounds/" + name + ".ogg, so the game plays nothing for "
+         + name + ".\n";
+}
+
+inline std::string unreadablesound(const std::string &name)
+{
+    return "Warning: sounds/" + name + ".ogg cannot be read, so the game plays nothing for "
+         + name + ".\n";
+}
+
+inline std::string emptysound(const std::string &name)
+{
+    return "Warning: sounds/" + name + ".ogg is empty, so the game plays nothing for "
+         + name + ".\n";
+}
+
+inline std::string notvorbis(const std::string &name, const std::string &kind)
+{
+    return "Warning: sounds/" + name + ".ogg holds " + kind
+         + ", not Ogg Vorbis, so the game plays nothing for " + name + ".\n";
+}
+
+inline std::string channels(const std::string &name, int count)
+{
+    return "Warning: sounds/" + name + ".ogg has " + std::to_string(count)
+         + " channels, so the game plays nothing for " + name
+         + ": it plays only mono and stereo sounds.\n";
+}
+
+inline std::string stereo(const std::string &name)
+{
+    return "Note: sounds/" + name + ".ogg is stereo, so the game plays it equally loud "
+           "wherever the player is. Make it mono for a sound that should come from a "
+           "place.\n";
 }
 
 } // namespace says

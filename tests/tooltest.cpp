@@ -1894,3 +1894,226 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
 }
 
 } // namespace
+
+namespace {
+
+// An audio file that tests/sounds/make.sh made.
+std::string audio(const std::string &name)
+{
+    return readfile(std::string(SOUNDFILES) + "/" + name);
+}
+
+// Puts bytes under the pack's sounds folder as path, making the folders on
+// the way.
+void putsound(const scratch &folder, const std::string &path, const std::string &bytes)
+{
+    std::filesystem::path file = folder.path("sounds/" + path);
+    std::filesystem::create_directories(file.parent_path());
+    writefile(file.string(), bytes);
+}
+
+struct soundcase {
+    const char *label;
+    std::string name; // as typed
+    std::vector<std::pair<std::string, std::string>> files; // under sounds/: path, bytes
+    std::string line; // what is said of the name's file, if anything
+};
+
+TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
+{
+    const std::string mono = audio("mono.ogg");
+    const std::string another = "data of another kind";
+    const std::vector<soundcase> cases = {
+        {"mono Ogg Vorbis", "mono", {{"mono.ogg", mono}}, ""},
+        {"stereo", "stereo", {{"stereo.ogg", audio("stereo.ogg")}}, says::stereo("stereo")},
+        {"six channels", "six", {{"six.ogg", audio("six.ogg")}}, channels("six", 6)},
+        {"Ogg Opus", "opus", {{"opus.ogg", audio("opus.ogg")}}, notvorbis("opus", "Ogg Opus audio")},
+        {"Ogg FLAC", "oggflac", {{"oggflac.ogg", audio("oggflac.ogg")}},
+         notvorbis("oggflac", "Ogg FLAC audio")},
+        {"a WAV renamed", "wave", {{"wave.ogg", audio("wave.wav")}}, notvorbis("wave", "WAV audio")},
+        {"a FLAC renamed", "flac", {{"flac.ogg", audio("flac.flac")}}, notvorbis("flac", "FLAC audio")},
+        {"an MP3 renamed", "frames", {{"frames.ogg", audio("frames.mp3")}},
+         notvorbis("frames", "MP3 audio")},
+        {"an MP3 with a tag renamed", "id3", {{"id3.ogg", audio("id3.mp3")}}, notvorbis("id3", "MP3 audio")},
+        {"an editor's project", "project", {{"project.ogg", "<?xml version=\"1.0\"?>\n<project/>\n"}},
+         notvorbis("project", another)},
+        {"an Ogg page cut before its packet", "cut", {{"cut.ogg", mono.substr(0, 32)}},
+         notvorbis("cut", another)},
+        {"empty", "empty", {{"empty.ogg", ""}}, emptysound("empty")},
+        {"no file", "gone", {}, nosound("gone")},
+        {"a capital", "bell", {{"Bell.ogg", mono}}, casediffers("Bell.ogg", "bell")},
+        {"a capital extension", "horn", {{"horn.OGG", mono}}, casediffers("horn.OGG", "horn")},
+        {"in a folder", "block/step", {{"block/step.ogg", mono}}, ""},
+        {"stereo in a folder", "block/wind", {{"block/wind.ogg", audio("stereo.ogg")}},
+         says::stereo("block/wind")},
+        {"a capital in a folder", "mob/roar", {{"mob/Roar.ogg", mono}}, casediffers("mob/Roar.ogg", "mob/roar")},
+        {"letter case comes before other names", "drip", {{"drip.mp3", mono}, {"DRIP.ogg", mono}},
+         casediffers("DRIP.ogg", "drip")},
+        {"other names, the first in byte order", "yip",
+         {{"yip.wav", mono}, {"yip.ogg.ogg", mono}, {"Yip.MP3", mono}}, otherfile("yip", "Yip.MP3")},
+        {"another name in a folder", "mob/howl", {{"mob/howl.mp3", mono}}, otherfile("mob/howl", "mob/howl.mp3")},
+        {"names that only begin alike", "tap", {{"tapping.ogg", mono}, {"tap", mono}, {"tap_2.ogg", mono}},
+         nosound("tap")},
+        {"a folder of the name", "room", {{"room.ogg/x", mono}}, unreadablesound("room")},
+        {"folders of like names", "hall", {{"hall.wav/x", mono}, {"HALL.OGG/x", mono}},
+         onwindows() ? unreadablesound("hall") : nosound("hall")},
+        {"no folder of the name's", "cave/drip", {}, nosound("cave/drip")},
+        {"no folders of the name's", "a/b/c", {}, nosound("a/b/c")},
+        {"a file in place of a folder", "note/x", {{"note", mono}}, nosound("note/x")},
+    };
+    // Each line stands between the call's message and the list's own
+    // warning, the key X, five lines further down after each insertion.
+    putlist("{\n  \"X\": 1\n}\n");
+    std::string input;
+    std::vector<std::string> first, again;
+    int count = (int)cases.size();
+    for (int i = 0; i < count; i++) {
+        const soundcase &c = cases[i];
+        for (const auto &file : c.files)
+            putsound(folder, file.first, file.second);
+        input += c.name + "\n";
+        first.push_back(done(c.name) + c.line + badtext("X", 7 + 5 * i));
+        again.push_back(present(c.name) + c.line + badtext("X", 2 + 5 * count));
+    }
+    outcome got = run(input);
+    EXPECT_TRUE(same(got.out, session(first)));
+    EXPECT_EQ(got.status, 0);
+    // Names already in the list get the same lines.
+    std::string added = list();
+    got = run(input);
+    EXPECT_TRUE(same(got.out, session(again)));
+    EXPECT_TRUE(same(list(), added));
+    for (const soundcase &c : cases) {
+        for (const auto &file : c.files) {
+            EXPECT_TRUE(same(readfile(folder.path("sounds/" + file.first)), file.second));
+        }
+    }
+}
+
+TEST_F(Tool, WithoutAFolderSoundsNothingIsSaidOfTheFiles)
+{
+    struct {
+        const char *label;
+        void (*make)(const scratch &folder);
+        bool folder; // the case has a folder sounds: the file is looked at
+    } cases[] = {
+        {"nothing named sounds", [](const scratch &) {}, false},
+        {"a file named sounds", [](const scratch &f) { writefile(f.path("sounds"), "x"); }, false},
+        {"a link named sounds that leads nowhere",
+         [](const scratch &f) { ASSERT_EQ(symlink("nowhere", f.path("sounds").c_str()), 0); }, false},
+        {"a link to a folder elsewhere",
+         [](const scratch &f) {
+             ASSERT_EQ(mkdir(f.path("elsewhere").c_str(), 0755), 0);
+             writefile(f.path("elsewhere/bell.ogg"), audio("stereo.ogg"));
+             ASSERT_EQ(symlink(f.path("elsewhere").c_str(), f.path("sounds").c_str()), 0);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        writefile(folder.path("sounds.json"), "{}");
+        writefile(folder.path("horn.ogg"), ""); // beside the list: not where the game looks
+        c.make(folder);
+        outcome got = runtool(folder.dir, "bell horn\n");
+        if (c.folder)
+            EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell"),
+                                        done("horn") + nosound("horn")}));
+        else
+            EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+        EXPECT_EQ(got.status, 0);
+    }
+}
+
+TEST_F(Tool, AFileFoundUnderAnotherNameIsShownSafely)
+{
+    if (onwindows())
+        GTEST_SKIP() << "Windows names hold no control character nor bytes that are not UTF-8";
+    putlist("{}");
+    putsound(folder, "bell.\x1b[31m", "");
+    putsound(folder, "horn.\xff\xfe", "");
+    putsound(folder, "yip.\xc3\xa4\x7f", "");
+    outcome got = run("bell horn yip\n");
+    EXPECT_EQ(got.out, session({done("bell") + otherfile("bell", "bell.\\u001b[31m"),
+                                done("horn") + otherfile("horn", "horn.\xef\xbf\xbd\xef\xbf\xbd"),
+                                done("yip") + otherfile("yip", "yip.\xc3\xa4\\u007f")}));
+}
+
+// A FIFO's writer, waiting in its open of the FIFO until a reader opens it.
+struct fifowriter {
+    std::string path;
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> opened{false}; // by someone else than the test
+};
+
+TEST_F(Tool, AFifoOrADeviceUnderTheSoundsNameIsNeverOpened)
+{
+    // A FIFO would wake its writer if opened, or block a reader that waits
+    // for one; a device may do something when opened.
+    putlist("{}");
+    ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
+    fifowriter w;
+    w.path = folder.path("sounds/fifo.ogg");
+    ASSERT_EQ(mkfifo(w.path.c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(folder.path("sounds/lonely.ogg").c_str(), 0644), 0); // no writer
+    ASSERT_EQ(symlink("/dev/zero", folder.path("sounds/zero.ogg").c_str()), 0);
+    std::thread writer([&w] {
+        w.waiting = true;
+        int fd = open(w.path.c_str(), O_WRONLY);
+        w.opened = !w.released;
+        if (fd >= 0)
+            close(fd);
+    });
+    // The writer stands in its open before the program starts.
+    while (!w.waiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    scratch logs;
+    runoptions options;
+    if (!onwindows() && exists("/usr/bin/strace"))
+        options.strace = logs.path("trace");
+    outcome got = run("fifo lonely zero\n", options);
+    w.released = true;
+    int reader = open(w.path.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0)
+        close(reader);
+    EXPECT_EQ(got.out, session({done("fifo") + unreadablesound("fifo"),
+                                done("lonely") + unreadablesound("lonely"),
+                                done("zero") + unreadablesound("zero")}));
+    EXPECT_FALSE(w.opened) << "the FIFO was opened";
+    if (options.strace.empty())
+        return;
+    // Looked up into descriptors that open nothing, but never opened.
+    for (const std::string &line : tracelines(options.strace))
+        if (line.find("open") != std::string::npos && line.find("O_PATH") == std::string::npos
+            && (line.find(".ogg") != std::string::npos || line.find("/dev/zero") != std::string::npos))
+            ADD_FAILURE() << line;
+}
+
+TEST_F(Tool, ASoundFileThatCannotBeReadIsToldSo)
+{
+    NATIVEONLY();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the program as another user";
+    // A copy of the program that anybody may run, in a folder anybody may
+    // write in, with a list that anybody may write.
+    runoptions options;
+    options.unprivileged = true;
+    options.program = folder.path("addsound");
+    writefile(options.program, readfile(toolpath()));
+    ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.dir.c_str(), 0777), 0);
+    putlist("{}");
+    ASSERT_EQ(chmod(folder.path("sounds.json").c_str(), 0666), 0);
+    putsound(folder, "secret.ogg", audio("stereo.ogg"));
+    ASSERT_EQ(chmod(folder.path("sounds/secret.ogg").c_str(), 0), 0);
+    putsound(folder, "locked/bell.ogg", audio("stereo.ogg"));
+    ASSERT_EQ(chmod(folder.path("sounds/locked").c_str(), 0700), 0);
+    outcome got = run("secret locked/bell\n", options);
+    EXPECT_EQ(got.out, session({done("secret") + unreadablesound("secret"),
+                                done("locked/bell") + unreadablesound("locked/bell")}));
+}
+
+} // namespace

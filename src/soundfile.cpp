@@ -1,0 +1,168 @@
+// The sound file behind a name: see soundfile.h.
+#include "soundfile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "system.h"
+
+// Tells whether the n bytes at head begin with the text what.
+static bool begins(const unsigned char *head, int n, const char *what)
+{
+    int length = (int)strlen(what);
+    return n >= length && memcmp(head, what, (size_t)length) == 0;
+}
+
+// An Ogg page: "OggS", a header of 27 bytes whose last byte counts the
+// segments, a table of that many segment lengths, then the segments. The
+// first packet is the first run of segments up to one shorter than 255
+// bytes (or the whole page, where it goes on in the next one).
+soundkind headkind(const unsigned char *head, int n, int *channels)
+{
+    *channels = 0;
+    if (n == 0)
+        return emptyfile;
+    if (begins(head, n, "OggS")) {
+        if (n < 27 || n < 27 + head[26])
+            return otherkind;
+        int segments = head[26];
+        int length = 0;
+        for (int i = 0; i < segments; i++) {
+            length += head[27 + i];
+            if (head[27 + i] < 255)
+                break;
+        }
+        const unsigned char *packet = head + 27 + segments;
+        int have = n - 27 - segments;
+        if (have > length)
+            have = length;
+        if (have >= 12 && begins(packet, have, "\x01vorbis")) {
+            *channels = packet[11];
+            return oggvorbis;
+        }
+        if (begins(packet, have, "OpusHead"))
+            return oggopus;
+        if (begins(packet, have, "\x7f" "FLAC"))
+            return oggflac;
+        if (begins(packet, have, "Speex   "))
+            return oggspeex;
+        return otherkind;
+    }
+    if (n >= 12 && begins(head, n, "RIFF") && memcmp(head + 8, "WAVE", 4) == 0)
+        return wavaudio;
+    if (begins(head, n, "fLaC"))
+        return flacaudio;
+    if (begins(head, n, "ID3") || (n >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
+        return mp3audio;
+    return otherkind;
+}
+
+// Tells whether the entry name begins with the n bytes at part, letter
+// case ignored (part holds no capital).
+static bool beginsfolded(const char *name, const char *part, int n)
+{
+    for (int i = 0; i < n; i++) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        if (c != part[i])
+            return false;
+    }
+    return true;
+}
+
+// What the entries of the folder of a missing sounds/NAME.ogg hold, the
+// first in byte order of each kind.
+struct around {
+    const char *last; // the name's last part, LAST, with ".ogg" after it
+    int length;       // of LAST
+    bool same;        // an entry of the very name stands there
+    char cased[entrymax + 1];
+    char dotted[entrymax + 1];
+};
+
+// Sorts one entry of the folder into what it is for a missing
+// sounds/NAME.ogg: the name itself, LAST.ogg but for letter case, or a
+// name that begins with LAST. (folders left out).
+static bool sortentry(const char *entry, bool folder, void *arg)
+{
+    around *a = static_cast<around *>(arg);
+    size_t length = strlen(entry);
+    if (folder || length > (size_t)entrymax || !beginsfolded(entry, a->last, a->length + 1))
+        return true;
+    char *kept = nullptr;
+    if (strcmp(entry, a->last) == 0)
+        a->same = true;
+    else if (beginsfolded(entry, a->last, a->length + 4) && entry[a->length + 4] == '\0')
+        kept = a->cased;
+    else
+        kept = a->dotted;
+    if (kept != nullptr && (kept[0] == '\0' || strcmp(entry, kept) < 0))
+        memcpy(kept, entry, length + 1);
+    return true;
+}
+
+// FOUND: the name's folders, then the entry.
+static void putfound(soundreport *report, const char *name, int folders, const char *entry)
+{
+    report->foundlength = snprintf(report->found, sizeof report->found, "%.*s%s", folders,
+                                   name, entry);
+}
+
+soundverdict checksound(const char *name, soundreport *report)
+{
+    *report = {};
+    if (!folderat("sounds"))
+        return soundquiet;
+    char path[sizeof "sounds/" + namemax + sizeof ".ogg"];
+    snprintf(path, sizeof path, "sounds/%s.ogg", name);
+    const char *slash = strrchr(name, '/');
+    int folders = slash != nullptr ? (int)(slash - name) + 1 : 0;
+    unsigned char head[headmax];
+    int n = 0;
+    sysresult got = readhead(path, head, headmax, &n);
+    if (got == sysabsent) {
+        // sounds and the name's folders, without the / after the last.
+        char folder[sizeof path];
+        snprintf(folder, sizeof folder, "sounds%s%.*s", folders > 0 ? "/" : "",
+                 folders > 0 ? folders - 1 : 0, name);
+        around a = {};
+        a.last = path + strlen("sounds/") + folders;
+        a.length = (int)strlen(a.last) - 4;
+        if (listfolder(folder, sortentry, &a) != sysok)
+            return soundmissing;
+        // Not found a moment ago, yet the folder holds it: put there since,
+        // or something that cannot be looked up. It was not read.
+        if (a.same)
+            return soundunread;
+        if (a.cased[0] != '\0') {
+            putfound(report, name, folders, a.cased);
+            return soundcase;
+        }
+        if (a.dotted[0] != '\0') {
+            putfound(report, name, folders, a.dotted);
+            return soundelse;
+        }
+        return soundmissing;
+    }
+    // Where letter case is ignored, the name found may be the file's own
+    // name but for case (a folder found so is told as not a file).
+    char real[entrymax + 1];
+    if (got != sysnotfile && realname(path, real, sizeof real) == sysok
+        && strcmp(real, path + strlen("sounds/") + folders) != 0) {
+        putfound(report, name, folders, real);
+        return soundcase;
+    }
+    if (got == sysremote)
+        return soundquiet;
+    if (got != sysok)
+        return soundunread;
+    report->kind = headkind(head, n, &report->channels);
+    if (report->kind == emptyfile)
+        return soundempty;
+    if (report->kind != oggvorbis)
+        return soundnotvorbis;
+    if (report->channels == 2)
+        return soundstereo;
+    return report->channels == 1 ? soundquiet : soundchannels;
+}

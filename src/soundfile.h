@@ -1,0 +1,67 @@
+// The sound file behind a name: what kind of audio a file's first bytes
+// hold, and what the game will make of sounds/NAME.ogg beside the list.
+#ifndef SOUNDFILE_H
+#define SOUNDFILE_H
+
+#include "scan.h"
+
+// What a file's first bytes hold. The game decodes Ogg Vorbis alone.
+enum soundkind {
+    oggvorbis,
+    oggopus,
+    oggflac,
+    oggspeex,
+    wavaudio,
+    flacaudio,
+    mp3audio,
+    emptyfile,
+    otherkind, // anything else, an Ogg page too short for its first packet's
+               // head included
+};
+
+// At most this many of a sound file's first bytes are read.
+const int headmax = 4096;
+
+// The kind of audio that a file beginning with the n bytes at head holds
+// (n is the file's length where it is shorter than headmax). For Ogg Vorbis
+// *channels is its count of channels, else 0.
+soundkind headkind(const unsigned char *head, int n, int *channels);
+
+// What the game will make of sounds/NAME.ogg: the first of these that
+// applies.
+enum soundverdict {
+    soundquiet,    // nothing to say: mono Ogg Vorbis, a file not on this
+                   // computer whose name is right, or no folder sounds
+    soundcase,     // no such file, but sounds/FOUND is one but for letter
+                   // case (or Windows found it under that name)
+    soundelse,     // no such file, but sounds/FOUND begins with LAST.
+    soundmissing,  // no such file
+    soundunread,   // not a regular file, or it cannot be opened or read
+    soundempty,    // the file is empty
+    soundnotvorbis, // the file holds audio of another kind (kind)
+    soundchannels, // Ogg Vorbis of more than two channels, or none
+    soundstereo,   // stereo Ogg Vorbis: the game plays it equally loud
+                   // wherever the player is
+};
+
+// A file name as a folder holds it: up to 255 bytes on Linux, up to three
+// UTF-8 bytes for each of 260 UTF-16 units on Windows.
+const int entrymax = 3 * 260;
+
+// What checksound found, for the message.
+struct soundreport {
+    soundkind kind;
+    int channels;
+    char found[namemax + entrymax + 1]; // FOUND, the path under sounds/ of
+                                        // the file as the folder names it
+    int foundlength;
+};
+
+// Looks at sounds/NAME.ogg for the name, as the game will, where the working
+// directory holds a folder sounds (a link to one counts). The file is only
+// read: at most headmax bytes, nothing that is not a regular file opened,
+// nothing waited on, locked or written. Its folder is read only when the
+// file is missing. Fills report; prints nothing.
+soundverdict checksound(const char *name, soundreport *report);
+
+#endif
