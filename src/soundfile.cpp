@@ -129,7 +129,9 @@ soundverdict checksound(const char *name, soundreport *report)
         around a = {};
         a.last = path + strlen("sounds/") + folders;
         a.length = (int)strlen(a.last) - 4;
-        if (listfolder(folder, sortentry, &a) != sysok)
+        // A name that ends with / has no last part to look for: every
+        // hidden file would begin with its dot.
+        if (a.length == 0 || listfolder(folder, sortentry, &a) != sysok)
             return soundmissing;
         // Not found a moment ago, yet the folder holds it: put there since,
         // or something that cannot be looked up. It was not read.

@@ -1960,6 +1960,8 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         {"no folder of the name's", "cave/drip", {}, nosound("cave/drip")},
         {"no folders of the name's", "a/b/c", {}, nosound("a/b/c")},
         {"a file in place of a folder", "note/x", {{"note", mono}}, nosound("note/x")},
+        // No last part to look for: a hidden file is no other name of it.
+        {"a name that ends with /", "dir/", {{"dir/.hidden", mono}}, nosound("dir/")},
     };
     // Each line stands between the call's message and the list's own
     // warning, the key X, five lines further down after each insertion.
