@@ -398,11 +398,18 @@ TEST_F(Tool, AListThatCannotBeReadGetsNoHint)
     // It stands where it should: the folder is the right one.
     if (onwindows())
         GTEST_SKIP() << "a list kept from a user by its permission bits";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the program as another user";
     std::filesystem::create_directories(folder.path("sounds"));
     putlist("{}");
     ASSERT_EQ(chmod(folder.path("sounds.json").c_str(), 0), 0);
+    // A copy of the program that anybody may run, in a folder anybody may
+    // look into.
     runoptions options;
     options.unprivileged = true;
+    options.program = folder.path("addsound");
+    writefile(options.program, readfile(toolpath()));
+    ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.dir.c_str(), 0755), 0);
     outcome got = run("bell\n", options);
     EXPECT_EQ(got.out, session({notfound}));
