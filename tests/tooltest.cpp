@@ -48,6 +48,15 @@ std::string longmember(size_t length)
 
 const std::string member = "  \"a\": {\"sounds\": [\"a\"]}\n";
 
+// Runs the program as nobody: a copy of it that anybody may run, in dir.
+void asnobody(const std::string &dir, runoptions *options)
+{
+    options->unprivileged = true;
+    options->program = dir + "/addsound";
+    writefile(options->program, readfile(toolpath()));
+    ASSERT_EQ(chmod(options->program.c_str(), 0755), 0);
+}
+
 // A scratch folder holding a sound list.
 class Tool : public ::testing::Test {
 protected:
@@ -406,10 +415,7 @@ TEST_F(Tool, AListThatCannotBeReadGetsNoHint)
     // A copy of the program that anybody may run, in a folder anybody may
     // look into.
     runoptions options;
-    options.unprivileged = true;
-    options.program = folder.path("addsound");
-    writefile(options.program, readfile(toolpath()));
-    ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+    asnobody(folder.dir, &options);
     ASSERT_EQ(chmod(folder.dir.c_str(), 0755), 0);
     outcome got = run("bell\n", options);
     EXPECT_EQ(got.out, session({notfound}));
@@ -1133,11 +1139,8 @@ TEST_F(Tool, TheBackupKeepsTheListsGroupOrGivesNoGroupAccess)
         scratch folder;
         ASSERT_EQ(chmod(folder.dir.c_str(), 0777), 0);
         runoptions options;
-        options.unprivileged = true;
         options.group = 4242;
-        options.program = folder.path("addsound");
-        writefile(options.program, readfile(toolpath()));
-        ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+        asnobody(folder.dir, &options);
         writefile(folder.path("sounds.json"), "{}");
         ASSERT_EQ(chown(folder.path("sounds.json").c_str(), 0, c.group), 0);
         ASSERT_EQ(chmod(folder.path("sounds.json").c_str(), c.list), 0);
@@ -1205,10 +1208,7 @@ TEST_F(Tool, TheBackupOfAListWithAnAccessListIsNoWider)
             GTEST_SKIP() << "no access lists here: " << strerror(errno);
         runoptions options;
         if (c.asnobody) {
-            options.unprivileged = true;
-            options.program = folder.path("addsound");
-            writefile(options.program, readfile(toolpath()));
-            ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+            asnobody(folder.dir, &options);
         }
         outcome got = runtool(folder.dir, "bell\n", options);
         EXPECT_EQ(got.out, session({done("bell")}));
@@ -1411,10 +1411,7 @@ TEST_F(Tool, AListThatCannotBeWrittenIsNotChangedNorItsBackup)
     // A copy of the program that nobody may run, in a folder nobody may
     // write in, with a list that nobody may write.
     runoptions options;
-    options.unprivileged = true;
-    options.program = folder.path("addsound");
-    writefile(options.program, readfile(toolpath()));
-    ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+    asnobody(folder.dir, &options);
     ASSERT_EQ(chmod(folder.dir.c_str(), 0777), 0);
     const std::string old = "{\n" + member + "}\n";
     putlist(old);
@@ -2109,10 +2106,7 @@ TEST_F(Tool, ASoundFileThatCannotBeReadIsToldSo)
     // A copy of the program that anybody may run, in a folder anybody may
     // write in, with a list that anybody may write.
     runoptions options;
-    options.unprivileged = true;
-    options.program = folder.path("addsound");
-    writefile(options.program, readfile(toolpath()));
-    ASSERT_EQ(chmod(options.program.c_str(), 0755), 0);
+    asnobody(folder.dir, &options);
     ASSERT_EQ(chmod(folder.dir.c_str(), 0777), 0);
     putlist("{}");
     ASSERT_EQ(chmod(folder.path("sounds.json").c_str(), 0666), 0);
