@@ -899,7 +899,8 @@ static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned
     *tokens &= *tokens - 1;
     if (k->bad < t)
         return nowhere;
-    if (look) {
+    // Most blocks hold no string text outside the name set: no range work.
+    if (look && (early | k->notpath) != 0) {
         unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
         if (open >= *base)
             here &= above(open - *base);
