@@ -936,16 +936,34 @@ static void keytwice(listscan *s, const waitingkey *key)
     report(s, twice, key->line, true);
 }
 
+// The end of the number or word whose first byte is at offset t of the
+// piece, if it is whole there and followed by a byte that can end it; 0 if
+// not, and the steps of the plain loop take it.
+static inline size_t scalarend(const unsigned char *p, size_t t, size_t n)
+{
+    unsigned char at = p[t];
+    size_t end = 0;
+    if (at == 't' || at == 'f' || at == 'n') {
+        const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
+        size_t length = at == 'f' ? 5 : 4;
+        if (n - t > length && memcmp(p + t, word, length) == 0)
+            end = t + length;
+    } else if (at == '-' || digitbyte(at))
+        end = numberend(p, t, n);
+    return end != 0 && wordend(p[end]) ? end : 0;
+}
+
 // The fast path, while the JSON holds and nothing but the next token is
 // awaited: the grammar's state in local variables, what is expected next
-// told by where the code stands, and a token at a time, taken from the
-// masks: white space is never looked at, a string is taken whole, and
-// punctuation, numbers, words, objects and arrays as the grammar takes them.
-// It returns where it stopped: at the end of the piece, or at a byte that
-// must take the steps of the plain loop (the opening quote of a string it
-// cannot take whole, anything the grammar refuses, the brace that closes
-// the object, the byte after a string that equals the name). What it does
-// for each byte is what those steps would do.
+// and whether in an object or an array told by where the code stands (the
+// kind of container is looked up only where one closes), and a token at a
+// time, taken from the masks: white space is never looked at, a string is
+// taken whole, and punctuation, numbers, words, objects and arrays as the
+// grammar takes them. It returns where it stopped: at the end of the piece,
+// or at a byte that must take the steps of the plain loop (the opening
+// quote of a string it cannot take whole, anything the grammar refuses, the
+// brace that closes the object, the byte after a string that equals the
+// name). What it does for each byte is what those steps would do.
 static size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
@@ -955,7 +973,6 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     long long gdepth = s->gdepth, depth = s->depth;
     bool insounds = s->insounds, inelement = s->inelement;
     bool nextsounds = s->nextsounds, nextname = s->nextname;
-    bool inobject = objectat(s, gdepth - 1);
     tokencarry carry;
     carry.instring = false;
     carry.inword = false;
@@ -977,11 +994,15 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     case xcolon:
         goto colon;
     case xvalue:
-        goto value;
+        if (objectat(s, gdepth - 1))
+            goto objectvalue;
+        goto arrayvalue;
     case xvalueorclose:
         goto valueorclose;
     case xnext:
-        goto next;
+        if (objectat(s, gdepth - 1))
+            goto objectnext;
+        goto arraynext;
     default:
         goto out;
     }
@@ -993,7 +1014,7 @@ keyorclose:
         goto out;
     at = p[t];
     if (at == '}')
-        goto closing;
+        goto closeobject;
     if (at != '"')
         goto out;
     goto keystring;
@@ -1041,17 +1062,16 @@ colon:
     if (t == n || p[t] != ':')
         goto out;
 
-value:
+objectvalue:
+    // A member's value, after its colon.
     expect = xvalue;
     t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
-
-valuestart:
     if (at == '"') {
-        bool sound = (gdepth == 3 && insounds) || (gdepth == 4 && inelement && nextname);
-        size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || sound);
+        size_t end = closequote(f, &carry, &base, &tokens, t,
+                                depth == 1 || (gdepth == 4 && inelement && nextname));
         if (end == nowhere)
             goto out;
         valuetaken(gdepth, &nextsounds, &nextname);
@@ -1063,69 +1083,39 @@ valuestart:
             s->candidate = true;
             goto out;
         }
-        goto next;
+        goto objectnext;
     }
-    if (at == '{' || at == '[') {
-        if (gdepth == levels)
-            goto out;
-        bool object = at == '{';
-        bool element = object && gdepth == 3 && insounds;
-        bool sounds = !object && gdepth == 2 && nextsounds;
-        valuetaken(gdepth, &nextsounds, &nextname);
-        setlevel(s, gdepth++, object);
-        inobject = object;
-        depth += object;
-        if (element)
-            inelement = true;
-        if (sounds)
-            insounds = true;
-        if (object)
-            goto keyorclose;
-        goto valueorclose;
-    }
-    {
-        // A number or a word, whole here and followed by a byte that can
-        // end it: nothing to the structure. Any other is left to the steps
-        // of the plain loop.
-        size_t end = 0;
-        if (at == 't' || at == 'f' || at == 'n') {
-            const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
-            size_t length = at == 'f' ? 5 : 4;
-            if (n - t > length && memcmp(c + t, word, length) == 0)
-                end = t + length;
-        } else if (at == '-' || digitbyte(at))
-            end = numberend(p, t, n);
-        if (end == 0 || !wordend(p[end]))
-            goto out;
-        valuetaken(gdepth, &nextsounds, &nextname);
-    }
+    if (at == '{')
+        goto openobject;
+    if (at == '[')
+        goto openarray;
+    if (scalarend(p, t, n) == 0)
+        goto out;
+    valuetaken(gdepth, &nextsounds, &nextname);
 
-next:
+objectnext:
     expect = xnext;
     t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
-    if (at == ',') {
-        if (inobject)
-            goto key;
-        goto value;
-    }
-    if (at != '}' && at != ']')
+    if (at == ',')
+        goto key;
+    if (at != '}')
         goto out;
 
-closing:
-    // A } or ], where expect allows one.
-    if (at == '}' ? !inobject || depth == 1 : inobject)
+closeobject:
+    if (depth == 1)
         goto out;
     if (gdepth == 3)
         insounds = false;
     else if (gdepth == 4)
         inelement = false;
     gdepth--;
-    depth -= at == '}';
-    inobject = objectat(s, gdepth - 1);
-    goto next;
+    depth--;
+    if (objectat(s, gdepth - 1))
+        goto objectnext;
+    goto arraynext;
 
 valueorclose:
     expect = xvalueorclose;
@@ -1134,8 +1124,80 @@ valueorclose:
         goto out;
     at = p[t];
     if (at == ']')
-        goto closing;
-    goto valuestart;
+        goto closearray;
+    goto arrayvaluestart;
+
+arrayvalue:
+    // An element, after a comma.
+    expect = xvalue;
+    t = nexttoken(f, &carry, &base, &tokens);
+    if (t == n)
+        goto out;
+    at = p[t];
+
+arrayvaluestart:
+    if (at == '"') {
+        size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || (gdepth == 3 && insounds));
+        if (end == nowhere)
+            goto out;
+        valuetaken(gdepth, &nextsounds, &nextname);
+        const char *text = c + t + 1;
+        size_t k = end - t - 1;
+        expect = xnext;
+        t = end + 1;
+        if (depth == 1 && isname(s, text, k)) {
+            s->candidate = true;
+            goto out;
+        }
+        goto arraynext;
+    }
+    if (at == '{')
+        goto openobject;
+    if (at == '[')
+        goto openarray;
+    if (scalarend(p, t, n) == 0)
+        goto out;
+    valuetaken(gdepth, &nextsounds, &nextname);
+
+arraynext:
+    expect = xnext;
+    t = nexttoken(f, &carry, &base, &tokens);
+    if (t == n)
+        goto out;
+    at = p[t];
+    if (at == ',')
+        goto arrayvalue;
+    if (at != ']')
+        goto out;
+
+closearray:
+    if (gdepth == 3)
+        insounds = false;
+    else if (gdepth == 4)
+        inelement = false;
+    gdepth--;
+    if (objectat(s, gdepth - 1))
+        goto objectnext;
+    goto arraynext;
+
+openobject:
+    if (gdepth == levels)
+        goto out;
+    if (gdepth == 3 && insounds)
+        inelement = true;
+    valuetaken(gdepth, &nextsounds, &nextname);
+    setlevel(s, gdepth++, true);
+    depth++;
+    goto keyorclose;
+
+openarray:
+    if (gdepth == levels)
+        goto out;
+    if (gdepth == 2 && nextsounds)
+        insounds = true;
+    valuetaken(gdepth, &nextsounds, &nextname);
+    setlevel(s, gdepth++, false);
+    goto valueorclose;
 
 out:
     if (waiting)
