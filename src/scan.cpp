@@ -794,19 +794,6 @@ static size_t numberend(const unsigned char *p, size_t i, size_t n)
     return j < last ? j : 0;
 }
 
-// Each bit of v XORed with all the bits below it: bit k is set where an odd
-// number of the bits 0 to k are.
-static inline unsigned long long prefixxor(unsigned long long v)
-{
-    v ^= v << 1;
-    v ^= v << 2;
-    v ^= v << 4;
-    v ^= v << 8;
-    v ^= v << 16;
-    v ^= v << 32;
-    return v;
-}
-
 // The bits of a block above bit at, at from 0 to 63.
 static inline unsigned long long above(size_t at)
 {
@@ -839,8 +826,13 @@ static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokenca
     if (f->n - base < 64)
         keep &= (1ull << (f->n - base)) - 1;
     unsigned long long quotes = m->quote & keep;
-    // From each opening quote up to the byte before its closing one.
-    unsigned long long inside = (prefixxor(quotes) ^ (k->instring ? ~0ull : 0)) & keep;
+    // From each opening quote up to the byte before its closing one: the
+    // running XOR of the block's quotes, turned over where the block starts
+    // in a string, or where an odd number of quotes stand before from.
+    bool flip = k->instring;
+    if (from > base)
+        flip ^= (m->inquote >> (from - base - 1) & 1) != 0;
+    unsigned long long inside = (m->inquote ^ (flip ? ~0ull : 0)) & keep;
     unsigned long long text = inside & ~quotes;
     unsigned long long word = ~(m->white | m->punct | m->quote | inside) & keep;
     unsigned long long strange = m->strange & text;

@@ -123,7 +123,7 @@ enum scanway {
     plainway,
     sse2way, // 16 bytes at a time, on every x86 processor this runs on
     avx2way, // 32 bytes at a time, where the processor has AVX2 (and the
-             // bit count that comes with it)
+             // bit count and the carry-less multiply that come with it)
 };
 
 // The fastest way this processor has.
@@ -142,6 +142,8 @@ struct blockmasks {
     unsigned long long white;   // JSON white space
     unsigned long long lines;   // line feeds
     unsigned long long quote;   // "
+    unsigned long long inquote; // bit k set where an odd number of the
+                                // block's bytes 0 to k are quotes
     unsigned long long punct;   // , : [ ] { }
     unsigned long long path;    // a-z 0-9 / . _ -
     unsigned long long strange; // \ and control characters
