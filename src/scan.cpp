@@ -715,6 +715,20 @@ static inline long long linesbefore(const blocks *b, size_t x)
     return n;
 }
 
+// The line at offset x of the piece, which lies in the chunk that is here,
+// at its end, or, where a string that went on into it is left to the steps
+// of the plain loop, before it.
+static long long lineat(const blocks *b, size_t x)
+{
+    size_t start = b->first << 6;
+    if (x >= start)
+        return b->linebase + linesbefore(b, x);
+    long long line = b->linebase;
+    for (; x < start; x++)
+        line -= b->piece[x] == '\n';
+    return line;
+}
+
 // The runs the fast path jumps over: white space, a string's text, a
 // string's text of path characters, and, where only quotes, braces and
 // control characters matter, anything but those and the other punctuation.
@@ -872,16 +886,16 @@ static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned 
 
 // The closing quote of the string that opens at offset open, the next token;
 // with look, its text must be path characters alone. nowhere where the
-// string cannot be taken whole here: it goes on past the piece or the chunk
-// of masks that is here, or holds a backslash, a control character or, with
-// look, a byte that is not a path character.
+// string cannot be taken whole here: it goes on past the piece, or holds a
+// backslash, a control character or, with look, a byte that is not a path
+// character. The string may go on into the next chunk of masks.
 static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
                                 size_t open, bool look)
 {
     unsigned long long early = 0; // text in blocks before the closing one
     while (*tokens == 0) {
         size_t next = *base + 64;
-        if (next >= f->n || (next >> 6) - f->first >= f->count)
+        if (next >= f->n)
             return nowhere;
         early |= k->notpath & (open >= *base ? above(open - *base) : ~0ull);
         *base = next;
@@ -1201,7 +1215,7 @@ out:
     s->inelement = inelement;
     s->nextsounds = nextsounds;
     s->nextname = nextname;
-    s->line = f->linebase + linesbefore(f, t);
+    s->line = lineat(f, t);
     return t;
 }
 
