@@ -166,20 +166,28 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
                 padded[i] = b[i];
             b = padded;
         }
-        *m = {};
+        // Made in local variables and stored once: a store through m could
+        // be to the bytes read, for all the compiler knows.
+        unsigned long long white = 0, lines = 0, path = 0, strange = 0, quotes = 0, punct = 0;
         __m128i sums = _mm_setzero_si128();
         for (int at = 0; at < 64; at += 16) {
             __m128i v = load16(b + at);
             __m128i lf = _mm_cmpeq_epi8(v, k16(linefeed));
             sums = _mm_sub_epi8(sums, lf);
-            m->white |= (unsigned long long)white16(v, lf) << at;
-            m->lines |= (unsigned long long)mask16(lf) << at;
-            m->path |= (unsigned long long)path16(v) << at;
-            m->strange |= (unsigned long long)strange16(v) << at;
-            m->quote |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-            m->punct |= (unsigned long long)punct16(v) << at;
+            white |= (unsigned long long)white16(v, lf) << at;
+            lines |= (unsigned long long)mask16(lf) << at;
+            path |= (unsigned long long)path16(v) << at;
+            strange |= (unsigned long long)strange16(v) << at;
+            quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
+            punct |= (unsigned long long)punct16(v) << at;
         }
-        m->inquote = runningxor(m->quote);
+        m->white = white;
+        m->lines = lines;
+        m->path = path;
+        m->strange = strange;
+        m->quote = quotes;
+        m->punct = punct;
+        m->inquote = runningxor(quotes);
         sums = _mm_sad_epu8(sums, _mm_setzero_si128());
         m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
