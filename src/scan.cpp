@@ -134,18 +134,29 @@ static inline unsigned long long keyhash(unsigned long long h, long long length)
     return h;
 }
 
+// The mark of a key hash in the table of keys: never 0, and the same for
+// the hash whatever its lowest bit.
+static inline unsigned char markof(unsigned long long h)
+{
+    return (unsigned char)(h >> 57 | 0x80);
+}
+
 // Remembers a top-level key by its key hash; true if it was there already.
 // The whole hash is kept and compared: two keys that differ are taken as one
-// about once in 2^63 pairs.
+// about once in 2^63 pairs. The slots are looked at only where their marks
+// agree, so that a key that is new mostly reads the marks alone, an eighth
+// of the table's memory.
 static bool remember(listscan *s, unsigned long long h)
 {
     unsigned long long tag = h | 1;
+    unsigned char mark = markof(h);
     for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
-        if (s->slots[at] == tag)
+        if (s->marks[at] == mark && s->slots[at] == tag)
             return true;
-        if (s->slots[at] == 0) {
+        if (s->marks[at] == 0) {
             if (s->keys < keysremembered) {
                 s->slots[at] = tag;
+                s->marks[at] = mark;
                 s->keys++;
             }
             return false;
@@ -1051,7 +1062,7 @@ keystring: {
         wait.text = text;
         wait.length = k;
         wait.line = f->linebase + linesbefore(f, end);
-        __builtin_prefetch(&s->slots[wait.hash & (keyslots - 1)]);
+        __builtin_prefetch(&s->marks[wait.hash & (keyslots - 1)]);
         waiting = true;
     }
     expect = xcolon;

@@ -106,6 +106,9 @@ struct listscan {
     unsigned char chunk[32];
     int keys;             // keys remembered in slots, by their hashes
     unsigned long long slots[keyslots];
+    unsigned char marks[keyslots]; // for each slot, 0 where it is empty,
+                                   // else 7 bits of its hash: a key that
+                                   // is new is mostly told by these alone
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on
