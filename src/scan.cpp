@@ -146,7 +146,7 @@ static inline unsigned char markof(unsigned long long h)
 // about once in 2^63 pairs. The slots are looked at only where their marks
 // agree, so that a key that is new mostly reads the marks alone, an eighth
 // of the table's memory.
-static bool remember(listscan *s, unsigned long long h)
+static inline bool remember(listscan *s, unsigned long long h)
 {
     unsigned long long tag = h | 1;
     unsigned char mark = markof(h);
@@ -943,7 +943,7 @@ struct waitingkey {
 
 // Remembers a key that the fast path has taken, and reports it if it
 // stands twice.
-static void keytwice(listscan *s, const waitingkey *key)
+static inline __attribute__((always_inline)) void keytwice(listscan *s, const waitingkey *key)
 {
     if (!remember(s, key->hash))
         return;
