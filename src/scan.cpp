@@ -134,28 +134,42 @@ static inline unsigned long long keyhash(unsigned long long h, long long length)
     return h;
 }
 
-// The mark of a key hash in the table of keys: never 0, and the same for
-// the hash whatever its lowest bit.
+// The mark of a key hash in the table of keys, its top 7 bits: never 0.
 static inline unsigned char markof(unsigned long long h)
 {
     return (unsigned char)(h >> 57 | 0x80);
 }
 
+// What a slot of the table of keys holds of a key hash beside its mark:
+// the 56 bits below those, in 7 bytes.
+static inline unsigned long long slotof(unsigned long long h)
+{
+    return h >> 1 & 0xFFFFFFFFFFFFFFull;
+}
+
+static inline unsigned long long slotat(const listscan *s, unsigned at)
+{
+    unsigned long long v = 0;
+    for (int i = 0; i < 7; i++)
+        v |= (unsigned long long)s->slots[7 * at + i] << (8 * i);
+    return v;
+}
+
 // Remembers a top-level key by its key hash; true if it was there already.
-// The whole hash is kept and compared: two keys that differ are taken as one
-// about once in 2^63 pairs. The slots are looked at only where their marks
-// agree, so that a key that is new mostly reads the marks alone, an eighth
-// of the table's memory.
+// 63 bits of the hash are kept and compared: two keys that differ are taken
+// as one about once in 2^63 pairs. A slot's 7 bytes are looked at only where
+// its mark agrees, so that a key that is new mostly reads the marks alone,
+// an eighth of the table's memory.
 static inline bool remember(listscan *s, unsigned long long h)
 {
-    unsigned long long tag = h | 1;
     unsigned char mark = markof(h);
     for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
-        if (s->marks[at] == mark && s->slots[at] == tag)
+        if (s->marks[at] == mark && slotat(s, at) == slotof(h))
             return true;
         if (s->marks[at] == 0) {
             if (s->keys < keysremembered) {
-                s->slots[at] = tag;
+                for (int i = 0; i < 7; i++)
+                    s->slots[7 * at + i] = (unsigned char)(slotof(h) >> (8 * i));
                 s->marks[at] = mark;
                 s->keys++;
             }

@@ -104,11 +104,12 @@ struct listscan {
     long long hashed;
     int pending;
     unsigned char chunk[32];
-    int keys;             // keys remembered in slots, by their hashes
-    unsigned long long slots[keyslots];
+    int keys;             // keys remembered in slots, by their hashes:
     unsigned char marks[keyslots]; // for each slot, 0 where it is empty,
-                                   // else 7 bits of its hash: a key that
-                                   // is new is mostly told by these alone
+                                   // else 7 bits of the hash: a key that is
+                                   // new is mostly told by these alone
+    unsigned char slots[7 * keyslots]; // and 56 more bits of it, 7 bytes to
+                                       // a slot
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on
