@@ -124,8 +124,8 @@ int main(int argc, char **argv)
     printf("this processor's scan: %s\n", wayname(bestway()));
     printf("CPU time in memory, medians of %d alternating run%s", runs, runs == 1 ? "" : "s");
     if (yardstick)
-        printf("; beside each way, %s validating the whole list (a dom parse, buffers warm) on"
-               " the same instruction set, and the scan's time over it", yardstickversion());
+        printf("; beside each way, %s on the same\ninstruction set validating the whole list"
+               " (a dom parse, buffers warm), and the scan's time over it", yardstickversion());
     printf("\n");
     for (const row &r : rows) {
         char left[64] = "", right[64] = "", ratio[32] = "";
