@@ -19,6 +19,7 @@
 
 static listscan scan;
 
+// The name of a way, as the table shows it.
 static const char *wayname(scanway way)
 {
     return way == plainway ? "plain loop" : way == sse2way ? "SSE2" : "AVX2";
@@ -30,6 +31,7 @@ static const char *kernelof(scanway way)
     return way == plainway ? "fallback" : way == sse2way ? "westmere" : "haswell";
 }
 
+// The CPU time this thread has taken, in seconds.
 static double cpuseconds()
 {
     timespec t;
@@ -37,6 +39,7 @@ static double cpuseconds()
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+// The median of v.
 static double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -44,6 +47,8 @@ static double median(std::vector<double> v)
     return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
 }
 
+// Scans text once the given way, in the program's pieces: its CPU time.
+// Ends the benchmark if the scan does not find the list closed and sound.
 static double scanonce(const std::string &text, scanway way)
 {
     const size_t piece = 256 * 1024;

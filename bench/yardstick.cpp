@@ -32,6 +32,7 @@ bool yardstickready(const char *p, size_t n, std::vector<std::string> *kernels, 
     return true;
 }
 
+// The CPU time this thread has taken, in seconds.
 static double cpuseconds()
 {
     timespec t;
