@@ -134,18 +134,43 @@ static inline unsigned long long keyhash(unsigned long long h, long long length)
     return h;
 }
 
-// Remembers a top-level key by its key hash; true if it was there already.
-// The whole hash is kept and compared: two keys that differ are taken as one
-// about once in 2^63 pairs.
-static bool remember(listscan *s, unsigned long long h)
+// The mark of a key hash in the table of keys, its top 7 bits: never 0.
+static inline unsigned char markof(unsigned long long h)
 {
-    unsigned long long tag = h | 1;
+    return (unsigned char)(h >> 57 | 0x80);
+}
+
+// What a slot of the table of keys holds of a key hash beside its mark:
+// the 56 bits below those, in 7 bytes.
+static inline unsigned long long slotof(unsigned long long h)
+{
+    return h >> 1 & 0xFFFFFFFFFFFFFFull;
+}
+
+static inline unsigned long long slotat(const listscan *s, unsigned at)
+{
+    unsigned long long v = 0;
+    for (int i = 0; i < 7; i++)
+        v |= (unsigned long long)s->slots[7 * at + i] << (8 * i);
+    return v;
+}
+
+// Remembers a top-level key by its key hash; true if it was there already.
+// 63 bits of the hash are kept and compared: two keys that differ are taken
+// as one about once in 2^63 pairs. A slot's 7 bytes are looked at only where
+// its mark agrees, so that a key that is new mostly reads the marks alone,
+// an eighth of the table's memory.
+static inline bool remember(listscan *s, unsigned long long h)
+{
+    unsigned char mark = markof(h);
     for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
-        if (s->slots[at] == tag)
+        if (s->marks[at] == mark && slotat(s, at) == slotof(h))
             return true;
-        if (s->slots[at] == 0) {
+        if (s->marks[at] == 0) {
             if (s->keys < keysremembered) {
-                s->slots[at] = tag;
+                for (int i = 0; i < 7; i++)
+                    s->slots[7 * at + i] = (unsigned char)(slotof(h) >> (8 * i));
+                s->marks[at] = mark;
                 s->keys++;
             }
             return false;
@@ -715,6 +740,20 @@ static inline long long linesbefore(const blocks *b, size_t x)
     return n;
 }
 
+// The line at offset x of the piece, which lies in the chunk that is here,
+// at its end, or, where a string that went on into it is left to the steps
+// of the plain loop, before it.
+static long long lineat(const blocks *b, size_t x)
+{
+    size_t start = b->first << 6;
+    if (x >= start)
+        return b->linebase + linesbefore(b, x);
+    long long line = b->linebase;
+    for (; x < start; x++)
+        line -= b->piece[x] == '\n';
+    return line;
+}
+
 // The runs the fast path jumps over: white space, a string's text, a
 // string's text of path characters, and, where only quotes, braces and
 // control characters matter, anything but those and the other punctuation.
@@ -794,19 +833,6 @@ static size_t numberend(const unsigned char *p, size_t i, size_t n)
     return j < last ? j : 0;
 }
 
-// Each bit of v XORed with all the bits below it: bit k is set where an odd
-// number of the bits 0 to k are.
-static inline unsigned long long prefixxor(unsigned long long v)
-{
-    v ^= v << 1;
-    v ^= v << 2;
-    v ^= v << 4;
-    v ^= v << 8;
-    v ^= v << 16;
-    v ^= v << 32;
-    return v;
-}
-
 // The bits of a block above bit at, at from 0 to 63.
 static inline unsigned long long above(size_t at)
 {
@@ -839,8 +865,13 @@ static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokenca
     if (f->n - base < 64)
         keep &= (1ull << (f->n - base)) - 1;
     unsigned long long quotes = m->quote & keep;
-    // From each opening quote up to the byte before its closing one.
-    unsigned long long inside = (prefixxor(quotes) ^ (k->instring ? ~0ull : 0)) & keep;
+    // From each opening quote up to the byte before its closing one: the
+    // running XOR of the block's quotes, turned over where the block starts
+    // in a string, or where an odd number of quotes stand before from.
+    bool flip = k->instring;
+    if (from > base)
+        flip ^= (m->inquote >> (from - base - 1) & 1) != 0;
+    unsigned long long inside = (m->inquote ^ (flip ? ~0ull : 0)) & keep;
     unsigned long long text = inside & ~quotes;
     unsigned long long word = ~(m->white | m->punct | m->quote | inside) & keep;
     unsigned long long strange = m->strange & text;
@@ -880,16 +911,16 @@ static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned 
 
 // The closing quote of the string that opens at offset open, the next token;
 // with look, its text must be path characters alone. nowhere where the
-// string cannot be taken whole here: it goes on past the piece or the chunk
-// of masks that is here, or holds a backslash, a control character or, with
-// look, a byte that is not a path character.
+// string cannot be taken whole here: it goes on past the piece, or holds a
+// backslash, a control character or, with look, a byte that is not a path
+// character. The string may go on into the next chunk of masks.
 static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
                                 size_t open, bool look)
 {
     unsigned long long early = 0; // text in blocks before the closing one
     while (*tokens == 0) {
         size_t next = *base + 64;
-        if (next >= f->n || (next >> 6) - f->first >= f->count)
+        if (next >= f->n)
             return nowhere;
         early |= k->notpath & (open >= *base ? above(open - *base) : ~0ull);
         *base = next;
@@ -899,7 +930,8 @@ static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned
     *tokens &= *tokens - 1;
     if (k->bad < t)
         return nowhere;
-    if (look) {
+    // Most blocks hold no string text outside the name set: no range work.
+    if (look && (early | k->notpath) != 0) {
         unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
         if (open >= *base)
             here &= above(open - *base);
@@ -925,7 +957,7 @@ struct waitingkey {
 
 // Remembers a key that the fast path has taken, and reports it if it
 // stands twice.
-static void keytwice(listscan *s, const waitingkey *key)
+static inline __attribute__((always_inline)) void keytwice(listscan *s, const waitingkey *key)
 {
     if (!remember(s, key->hash))
         return;
@@ -935,16 +967,34 @@ static void keytwice(listscan *s, const waitingkey *key)
     report(s, twice, key->line, true);
 }
 
+// The end of the number or word whose first byte is at offset t of the
+// piece, if it is whole there and followed by a byte that can end it; 0 if
+// not, and the steps of the plain loop take it.
+static inline size_t scalarend(const unsigned char *p, size_t t, size_t n)
+{
+    unsigned char at = p[t];
+    size_t end = 0;
+    if (at == 't' || at == 'f' || at == 'n') {
+        const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
+        size_t length = at == 'f' ? 5 : 4;
+        if (n - t > length && memcmp(p + t, word, length) == 0)
+            end = t + length;
+    } else if (at == '-' || digitbyte(at))
+        end = numberend(p, t, n);
+    return end != 0 && wordend(p[end]) ? end : 0;
+}
+
 // The fast path, while the JSON holds and nothing but the next token is
 // awaited: the grammar's state in local variables, what is expected next
-// told by where the code stands, and a token at a time, taken from the
-// masks: white space is never looked at, a string is taken whole, and
-// punctuation, numbers, words, objects and arrays as the grammar takes them.
-// It returns where it stopped: at the end of the piece, or at a byte that
-// must take the steps of the plain loop (the opening quote of a string it
-// cannot take whole, anything the grammar refuses, the brace that closes
-// the object, the byte after a string that equals the name). What it does
-// for each byte is what those steps would do.
+// and whether in an object or an array told by where the code stands (the
+// kind of container is looked up only where one closes), and a token at a
+// time, taken from the masks: white space is never looked at, a string is
+// taken whole, and punctuation, numbers, words, objects and arrays as the
+// grammar takes them. It returns where it stopped: at the end of the piece,
+// or at a byte that must take the steps of the plain loop (the opening
+// quote of a string it cannot take whole, anything the grammar refuses, the
+// brace that closes the object, the byte after a string that equals the
+// name). What it does for each byte is what those steps would do.
 static size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
@@ -954,7 +1004,6 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     long long gdepth = s->gdepth, depth = s->depth;
     bool insounds = s->insounds, inelement = s->inelement;
     bool nextsounds = s->nextsounds, nextname = s->nextname;
-    bool inobject = objectat(s, gdepth - 1);
     tokencarry carry;
     carry.instring = false;
     carry.inword = false;
@@ -976,11 +1025,15 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     case xcolon:
         goto colon;
     case xvalue:
-        goto value;
+        if (objectat(s, gdepth - 1))
+            goto objectvalue;
+        goto arrayvalue;
     case xvalueorclose:
         goto valueorclose;
     case xnext:
-        goto next;
+        if (objectat(s, gdepth - 1))
+            goto objectnext;
+        goto arraynext;
     default:
         goto out;
     }
@@ -992,7 +1045,7 @@ keyorclose:
         goto out;
     at = p[t];
     if (at == '}')
-        goto closing;
+        goto closeobject;
     if (at != '"')
         goto out;
     goto keystring;
@@ -1023,7 +1076,7 @@ keystring: {
         wait.text = text;
         wait.length = k;
         wait.line = f->linebase + linesbefore(f, end);
-        __builtin_prefetch(&s->slots[wait.hash & (keyslots - 1)]);
+        __builtin_prefetch(&s->marks[wait.hash & (keyslots - 1)]);
         waiting = true;
     }
     expect = xcolon;
@@ -1040,17 +1093,16 @@ colon:
     if (t == n || p[t] != ':')
         goto out;
 
-value:
+objectvalue:
+    // A member's value, after its colon.
     expect = xvalue;
     t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
-
-valuestart:
     if (at == '"') {
-        bool sound = (gdepth == 3 && insounds) || (gdepth == 4 && inelement && nextname);
-        size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || sound);
+        size_t end = closequote(f, &carry, &base, &tokens, t,
+                                depth == 1 || (gdepth == 4 && inelement && nextname));
         if (end == nowhere)
             goto out;
         valuetaken(gdepth, &nextsounds, &nextname);
@@ -1062,69 +1114,39 @@ valuestart:
             s->candidate = true;
             goto out;
         }
-        goto next;
+        goto objectnext;
     }
-    if (at == '{' || at == '[') {
-        if (gdepth == levels)
-            goto out;
-        bool object = at == '{';
-        bool element = object && gdepth == 3 && insounds;
-        bool sounds = !object && gdepth == 2 && nextsounds;
-        valuetaken(gdepth, &nextsounds, &nextname);
-        setlevel(s, gdepth++, object);
-        inobject = object;
-        depth += object;
-        if (element)
-            inelement = true;
-        if (sounds)
-            insounds = true;
-        if (object)
-            goto keyorclose;
-        goto valueorclose;
-    }
-    {
-        // A number or a word, whole here and followed by a byte that can
-        // end it: nothing to the structure. Any other is left to the steps
-        // of the plain loop.
-        size_t end = 0;
-        if (at == 't' || at == 'f' || at == 'n') {
-            const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
-            size_t length = at == 'f' ? 5 : 4;
-            if (n - t > length && memcmp(c + t, word, length) == 0)
-                end = t + length;
-        } else if (at == '-' || digitbyte(at))
-            end = numberend(p, t, n);
-        if (end == 0 || !wordend(p[end]))
-            goto out;
-        valuetaken(gdepth, &nextsounds, &nextname);
-    }
+    if (at == '{')
+        goto openobject;
+    if (at == '[')
+        goto openarray;
+    if (scalarend(p, t, n) == 0)
+        goto out;
+    valuetaken(gdepth, &nextsounds, &nextname);
 
-next:
+objectnext:
     expect = xnext;
     t = nexttoken(f, &carry, &base, &tokens);
     if (t == n)
         goto out;
     at = p[t];
-    if (at == ',') {
-        if (inobject)
-            goto key;
-        goto value;
-    }
-    if (at != '}' && at != ']')
+    if (at == ',')
+        goto key;
+    if (at != '}')
         goto out;
 
-closing:
-    // A } or ], where expect allows one.
-    if (at == '}' ? !inobject || depth == 1 : inobject)
+closeobject:
+    if (depth == 1)
         goto out;
     if (gdepth == 3)
         insounds = false;
     else if (gdepth == 4)
         inelement = false;
     gdepth--;
-    depth -= at == '}';
-    inobject = objectat(s, gdepth - 1);
-    goto next;
+    depth--;
+    if (objectat(s, gdepth - 1))
+        goto objectnext;
+    goto arraynext;
 
 valueorclose:
     expect = xvalueorclose;
@@ -1133,8 +1155,80 @@ valueorclose:
         goto out;
     at = p[t];
     if (at == ']')
-        goto closing;
-    goto valuestart;
+        goto closearray;
+    goto arrayvaluestart;
+
+arrayvalue:
+    // An element, after a comma.
+    expect = xvalue;
+    t = nexttoken(f, &carry, &base, &tokens);
+    if (t == n)
+        goto out;
+    at = p[t];
+
+arrayvaluestart:
+    if (at == '"') {
+        size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || (gdepth == 3 && insounds));
+        if (end == nowhere)
+            goto out;
+        valuetaken(gdepth, &nextsounds, &nextname);
+        const char *text = c + t + 1;
+        size_t k = end - t - 1;
+        expect = xnext;
+        t = end + 1;
+        if (depth == 1 && isname(s, text, k)) {
+            s->candidate = true;
+            goto out;
+        }
+        goto arraynext;
+    }
+    if (at == '{')
+        goto openobject;
+    if (at == '[')
+        goto openarray;
+    if (scalarend(p, t, n) == 0)
+        goto out;
+    valuetaken(gdepth, &nextsounds, &nextname);
+
+arraynext:
+    expect = xnext;
+    t = nexttoken(f, &carry, &base, &tokens);
+    if (t == n)
+        goto out;
+    at = p[t];
+    if (at == ',')
+        goto arrayvalue;
+    if (at != ']')
+        goto out;
+
+closearray:
+    if (gdepth == 3)
+        insounds = false;
+    else if (gdepth == 4)
+        inelement = false;
+    gdepth--;
+    if (objectat(s, gdepth - 1))
+        goto objectnext;
+    goto arraynext;
+
+openobject:
+    if (gdepth == levels)
+        goto out;
+    if (gdepth == 3 && insounds)
+        inelement = true;
+    valuetaken(gdepth, &nextsounds, &nextname);
+    setlevel(s, gdepth++, true);
+    depth++;
+    goto keyorclose;
+
+openarray:
+    if (gdepth == levels)
+        goto out;
+    if (gdepth == 2 && nextsounds)
+        insounds = true;
+    valuetaken(gdepth, &nextsounds, &nextname);
+    setlevel(s, gdepth++, false);
+    goto valueorclose;
 
 out:
     if (waiting)
@@ -1146,7 +1240,7 @@ out:
     s->inelement = inelement;
     s->nextsounds = nextsounds;
     s->nextname = nextname;
-    s->line = f->linebase + linesbefore(f, t);
+    s->line = lineat(f, t);
     return t;
 }
 

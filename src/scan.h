@@ -104,8 +104,12 @@ struct listscan {
     long long hashed;
     int pending;
     unsigned char chunk[32];
-    int keys;             // keys remembered in slots, by their hashes
-    unsigned long long slots[keyslots];
+    int keys;             // keys remembered in slots, by their hashes:
+    unsigned char marks[keyslots]; // for each slot, 0 where it is empty,
+                                   // else 7 bits of the hash: a key that is
+                                   // new is mostly told by these alone
+    unsigned char slots[7 * keyslots]; // and 56 more bits of it, 7 bytes to
+                                       // a slot
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on
@@ -123,7 +127,7 @@ enum scanway {
     plainway,
     sse2way, // 16 bytes at a time, on every x86 processor this runs on
     avx2way, // 32 bytes at a time, where the processor has AVX2 (and the
-             // bit count that comes with it)
+             // bit count and the carry-less multiply that come with it)
 };
 
 // The fastest way this processor has.
@@ -142,6 +146,8 @@ struct blockmasks {
     unsigned long long white;   // JSON white space
     unsigned long long lines;   // line feeds
     unsigned long long quote;   // "
+    unsigned long long inquote; // bit k set where an odd number of the
+                                // block's bytes 0 to k are quotes
     unsigned long long punct;   // , : [ ] { }
     unsigned long long path;    // a-z 0-9 / . _ -
     unsigned long long strange; // \ and control characters

@@ -8,7 +8,7 @@
 #include <immintrin.h>
 
 #define SSE2 __attribute__((target("sse2")))
-#define AVX2 __attribute__((target("avx2,popcnt")))
+#define AVX2 __attribute__((target("avx2,popcnt,pclmul")))
 
 // The bytes a block is compared with.
 enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', backslash = '\\',
@@ -129,6 +129,27 @@ AVX2 static inline unsigned punct32(__m256i v)
                                       picked32(table32(no, no, colon, openbrace, comma, closebrace), l)));
 }
 
+// The running XOR of a block's quotes: with SSE2 by shifts, with AVX2 by
+// one carry-less multiply by all ones.
+static inline unsigned long long runningxor(unsigned long long v)
+{
+    v ^= v << 1;
+    v ^= v << 2;
+    v ^= v << 4;
+    v ^= v << 8;
+    v ^= v << 16;
+    v ^= v << 32;
+    return v;
+}
+
+AVX2 static inline unsigned long long clmulxor(unsigned long long v)
+{
+    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v));
+    x = _mm_clmulepi64_si128(x, _mm_set1_epi8(-1), 0);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(&v), x);
+    return v;
+}
+
 // The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
 // shorter than 64 bytes is first copied and filled out with NUL bytes. With
 // SSE2 the line feeds of a block are counted by adding up its compares'
@@ -145,19 +166,28 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
                 padded[i] = b[i];
             b = padded;
         }
-        *m = {};
+        // Made in local variables and stored once: a store through m could
+        // be to the bytes read, for all the compiler knows.
+        unsigned long long white = 0, lines = 0, path = 0, strange = 0, quotes = 0, punct = 0;
         __m128i sums = _mm_setzero_si128();
         for (int at = 0; at < 64; at += 16) {
             __m128i v = load16(b + at);
             __m128i lf = _mm_cmpeq_epi8(v, k16(linefeed));
             sums = _mm_sub_epi8(sums, lf);
-            m->white |= (unsigned long long)white16(v, lf) << at;
-            m->lines |= (unsigned long long)mask16(lf) << at;
-            m->path |= (unsigned long long)path16(v) << at;
-            m->strange |= (unsigned long long)strange16(v) << at;
-            m->quote |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-            m->punct |= (unsigned long long)punct16(v) << at;
+            white |= (unsigned long long)white16(v, lf) << at;
+            lines |= (unsigned long long)mask16(lf) << at;
+            path |= (unsigned long long)path16(v) << at;
+            strange |= (unsigned long long)strange16(v) << at;
+            quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
+            punct |= (unsigned long long)punct16(v) << at;
         }
+        m->white = white;
+        m->lines = lines;
+        m->path = path;
+        m->strange = strange;
+        m->quote = quotes;
+        m->punct = punct;
+        m->inquote = runningxor(quotes);
         sums = _mm_sad_epu8(sums, _mm_setzero_si128());
         m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
@@ -182,6 +212,7 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
         m->quote = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
                  | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
         m->punct = punct32(v0) | (unsigned long long)punct32(v1) << 32;
+        m->inquote = clmulxor(m->quote);
         m->linecount = (unsigned)__builtin_popcountll(m->lines);
     }
 }
@@ -199,7 +230,8 @@ scanway bestway()
 {
     if (best < 0) {
         __builtin_cpu_init();
-        best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? avx2way
+        best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+                && __builtin_cpu_supports("pclmul") ? avx2way
              : __builtin_cpu_supports("sse2") ? sse2way : plainway;
     }
     return (scanway)best;
