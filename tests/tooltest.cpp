@@ -1672,7 +1672,7 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
 // next rename destroyed it.
 TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
 {
-    const int runs = 3, names = onwindows() ? 15 : 60;
+    const int runs = 8, names = onwindows() ? 15 : 60;
     const std::string precious = "precious\n";
     const std::string old = "{\n" + member + "}\n";
     std::string input;
@@ -1681,17 +1681,19 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
     int added = 0;
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
-        scratch pack;
-        ASSERT_EQ(mkdir(pack.path("outside").c_str(), 0755), 0);
-        const std::string target = pack.path("outside/target");
+        // The pack, and beside it a folder outside.
+        scratch folder;
+        const std::string dir = folder.path("pack"), target = folder.path("outside/target");
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
         writefile(target, precious);
         struct stat before;
         ASSERT_EQ(lstat(target.c_str(), &before), 0);
-        writefile(pack.path("sounds.json"), old);
+        writefile(dir + "/sounds.json", old);
         std::atomic<bool> stop(false);
         std::thread flipper([&] {
-            std::string name = pack.path("sounds.backup.new"), kept = pack.path("kept"),
-                        spare = pack.path("spare"), planted = pack.path("planted");
+            std::string name = dir + "/sounds.backup.new", kept = dir + "/kept",
+                        spare = dir + "/spare", planted = dir + "/planted";
             ino_t mine = 0;
             while (!stop) {
                 struct stat st, second;
@@ -1707,7 +1709,7 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
                     rename(spare.c_str(), name.c_str());
             }
         });
-        outcome got = runtool(pack.dir, input);
+        outcome got = runtool(dir, input);
         stop = true;
         flipper.join();
         struct stat after;
@@ -1729,7 +1731,7 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
             }
         }
         EXPECT_EQ(got.out, session(outcomes));
-        EXPECT_TRUE(same(readfile(pack.path("sounds.json")),
+        EXPECT_TRUE(same(readfile(dir + "/sounds.json"),
                          here > 0 ? lineends("{" + expected) : old));
         added += here;
     }
@@ -1748,7 +1750,9 @@ struct moment {
     int nth;           // its nth resolution in the call
     const char *plant; // the name the link takes ("" the temporary one), or
                        // null: nothing is planted, and the name is added
-    bool tolist;       // the link leads to the list, else to a file outside
+    int to;            // where the link leads: 0 a file outside the pack, 1
+                       // the list, 2 a file of the planted name in a folder
+                       // named like the pack in capitals
 };
 
 // Runs strace attached to the running server, its log of the server's
@@ -1907,20 +1911,24 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         GTEST_SKIP() << "needs strace";
     const std::vector<moment> moments = {
         {"once the new backup is written and flushed", false, "sounds.json", 3,
-         "sounds.backup.new", false},
-        {"as the new backup is made", false, "sounds.backup.new", 1, "sounds.backup.new", false},
+         "sounds.backup.new", 0},
+        {"as the new backup is made", false, "sounds.backup.new", 1, "sounds.backup.new", 0},
         {"as the new backup is opened to be renamed", false, "sounds.backup.new", 2,
-         "sounds.backup.new", false},
-        {"the same, a link to the list", false, "sounds.backup.new", 2, "sounds.backup.new", true},
-        {"the same, nothing planted", false, "sounds.backup.new", 2, nullptr, false},
+         "sounds.backup.new", 0},
+        {"the same, a link to the list", false, "sounds.backup.new", 2, "sounds.backup.new", 1},
+        // Names in other letters are other names on Linux: letter case
+        // counts in the path that Wine keeps.
+        {"the same, a link into a folder named like the pack in other letters", false,
+         "sounds.backup.new", 2, "sounds.backup.new", 2},
+        {"the same, nothing planted", false, "sounds.backup.new", 2, nullptr, 0},
         {"as the new backup has taken the name sounds.backup", false, "sounds.backup", 1,
-         "sounds.backup", false},
-        {"as the temporary file is made", true, "", 1, "", false},
-        {"the same, nothing planted", true, "", 1, nullptr, false},
+         "sounds.backup", 0},
+        {"as the temporary file is made", true, "", 1, "", 0},
+        {"the same, nothing planted", true, "", 1, nullptr, 0},
         {"as the temporary file has taken the new backup's name", true, "sounds.backup.new", 2,
-         "sounds.backup.new", false},
+         "sounds.backup.new", 0},
         {"as that new backup is opened to be renamed", true, "sounds.backup.new", 3,
-         "sounds.backup.new", false},
+         "sounds.backup.new", 0},
     };
     const std::string old = "{\n" + member + "}\n";
     const std::string precious = "echo 'a start-up file'\n";
@@ -1957,39 +1965,44 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         int nth = heldat(resolved[m.leftover], m);
         ASSERT_GT(nth, 0) << "the server never resolved that name so: "
                           << testing::PrintToString(resolved[m.leftover]);
-        scratch pack;
-        std::string dir = std::filesystem::canonical(pack.dir);
-        ASSERT_EQ(mkdir(pack.path("outside").c_str(), 0755), 0);
-        const std::string target = pack.path("outside/target");
-        writefile(target, precious);
+        // The pack, and beside it a folder outside and one named PACK.
+        scratch folder;
+        const std::string base = std::filesystem::canonical(folder.dir), dir = base + "/pack";
+        for (const char *name : {"pack", "outside", "PACK"})
+            ASSERT_EQ(mkdir((base + "/" + name).c_str(), 0755), 0);
+        const std::string list = dir + "/sounds.json";
+        writefile(list, old);
+        if (m.leftover)
+            writefile(dir + "/sounds.backup.new", "half a copy");
+        const std::string target = m.to == 0 ? base + "/outside/target"
+                                 : m.to == 1 ? list
+                                             : base + "/PACK/sounds.backup.new";
+        if (m.to != 1)
+            writefile(target, precious);
+        const std::string bytes = readfile(target);
         struct stat before;
         ASSERT_EQ(lstat(target.c_str(), &before), 0);
-        writefile(pack.path("sounds.json"), old);
-        if (m.leftover)
-            writefile(pack.path("sounds.backup.new"), "half a copy");
-        holding h = {dir, logs.path("held"), nth, m.plant,
-                     m.tolist ? dir + "/sounds.json" : dir + "/outside/target", 0};
+        holding h = {dir, logs.path("held"), nth, m.plant, target, 0};
         h.strace = traceserver(server, h.log,
                                {"-P", dir, "-e",
                                 "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
         ASSERT_NE(h.strace, 0);
-        outcome got = runtool(pack.dir, "bell\n", {}, plantwhenheld, &h);
+        outcome got = runtool(dir, "bell\n", {}, plantwhenheld, &h);
         EXPECT_TRUE(h.held) << "the server was never seen held there";
+        // What the link led to is where it was, with its bytes.
         struct stat after;
         bool there = lstat(target.c_str(), &after) == 0 && S_ISREG(after.st_mode)
             && after.st_ino == before.st_ino;
-        EXPECT_TRUE(there) << "the file outside left its folder";
-        EXPECT_TRUE(there && same(readfile(target), precious));
-        const std::string list = pack.path("sounds.json");
-        if (!exists(list)) {
-            ADD_FAILURE() << "the list left its name";
+        EXPECT_TRUE(there) << "the file the link led to left its place";
+        if (!there)
             continue;
-        }
         if (m.plant != nullptr) {
             EXPECT_EQ(got.out, session({nobackup}));
+            EXPECT_TRUE(same(readfile(target), bytes));
             EXPECT_TRUE(same(readfile(list), old));
         } else {
             EXPECT_EQ(got.out, session({done("bell")}));
+            EXPECT_TRUE(same(readfile(target), bytes));
             EXPECT_TRUE(same(readfile(list), lineends(block("bell") + old.substr(1))));
         }
     }
