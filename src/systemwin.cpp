@@ -441,8 +441,9 @@ static HANDLE makeinstead(const char *name)
 // Windows files have no permission bits to copy: a new file takes what its
 // folder gives. Whatever stands under name, as a stop or another program
 // may leave it, is replaced by a new file renamed over it, not removed by
-// name: under Wine that would remove what a link there leads to. A new file
-// whose kept path is not name's (see ownpath) is refused and left alone.
+// name: under Wine that would remove what a link there leads to. The new
+// file is removed through its handle only while its kept path is name's
+// (see ownpath).
 sysresult makefile(const char *name, FILE *, FILE **fp)
 {
     if (!ntcalls())
@@ -456,20 +457,17 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
         if (h == INVALID_HANDLE_VALUE)
             return fromerror(GetLastError());
     }
-    if (!ownpath(h, name)) {
-        CloseHandle(h);
-        return sysdenied;
-    }
     // Removed by its handle, should the stream fail.
     HANDLE spare;
     if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &spare, 0, FALSE,
                          DUPLICATE_SAME_ACCESS)) {
-        removeopen(h);
+        if (ownpath(h, name))
+            removeopen(h);
         CloseHandle(h);
         return sysfailed;
     }
     sysresult result = streamof(h, true, fp);
-    if (result != sysok)
+    if (result != sysok && ownpath(spare, name))
         removeopen(spare);
     if (!CloseHandle(spare) && result == sysok) {
         fclose(*fp); // the file is left, for the next call to replace
