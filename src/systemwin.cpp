@@ -3,9 +3,10 @@
 // streams, a new backup made only where nothing stands and renamed over the
 // old one by a handle of its own (never by a name that another program may
 // have put a link under: Wine renames and removes what a Unix link leads
-// to), a lock far beyond the end of the list, a console control handler
-// that holds the console's stops and ends the program by any other, and a
-// console read and written in UTF-16.
+// to), once the path that the system keeps for that handle is known to be
+// the new backup's, a lock far beyond the end of the list, a console control
+// handler that holds the console's stops and ends the program by any other,
+// and a console read and written in UTF-16.
 #include "system.h"
 
 #include <cstddef>
@@ -199,18 +200,26 @@ static bool samefile(const filestamp &a, const filestamp &b)
         && (a.id[0] == b.id[0] || a.id[0] == 0 || b.id[0] == 0);
 }
 
-// ntdll's calls to rename and remove an open file, there since Windows NT,
-// looked up when first needed: Windows' own calls to rename and remove a
-// file take a name, and under Wine they rename or remove what a Unix link
-// under that name leads to, outside the pack as like as not.
+// ntdll's calls to rename and remove an open file and to ask it for its
+// path, there since Windows NT, looked up when first needed: Windows' own
+// calls to rename and remove a file take a name, and under Wine they rename
+// or remove what a Unix link under that name leads to, outside the pack as
+// like as not.
 typedef LONG(WINAPI *setinformation)(HANDLE, void *, void *, ULONG, int);
+typedef LONG(WINAPI *queryinformation)(HANDLE, void *, void *, ULONG, int);
 typedef ULONG(WINAPI *statustoerror)(LONG);
+typedef wchar_t(WINAPI *upcase)(wchar_t);
 static setinformation setinformationfile;
+static queryinformation queryinformationfile;
 static statustoerror errorofstatus;
+static upcase upcasechar;
+static bool underwine; // ntdll is Wine's
 static bool ntlookedup;
 
-// What NtSetInformationFile is told: the classes, the I/O status block, and
-// the layout of a new name (a full NT path).
+// What NtSetInformationFile and NtQueryInformationFile are told: the
+// classes, the I/O status block, and the layout of a new name (a full NT
+// path).
+static const int nameinfo = 9;
 static const int renameinfo = 10;
 static const int dispositioninfo = 13;
 struct iostatus {
@@ -227,6 +236,12 @@ struct newname {
     ULONG length; // in bytes
     wchar_t path[pathmax];
 };
+// What NtQueryInformationFile gives for nameinfo: the path from the root of
+// the file's volume, without a terminating 0.
+struct keptname {
+    ULONG length; // in bytes
+    wchar_t path[pathmax];
+};
 
 // Looks up the calls of ntdll; false where they are missing.
 static bool ntcalls()
@@ -236,12 +251,68 @@ static bool ntcalls()
         if (ntdll != nullptr) {
             setinformationfile = reinterpret_cast<setinformation>(
                 reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtSetInformationFile")));
+            queryinformationfile = reinterpret_cast<queryinformation>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryInformationFile")));
             errorofstatus = reinterpret_cast<statustoerror>(
                 reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+            upcasechar = reinterpret_cast<upcase>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlUpcaseUnicodeChar")));
+            // Wine's own mark, there for programs to tell it by.
+            underwine = GetProcAddress(ntdll, "wine_get_version") != nullptr;
         }
         ntlookedup = true;
     }
-    return setinformationfile != nullptr && errorofstatus != nullptr;
+    return setinformationfile != nullptr && queryinformationfile != nullptr
+        && errorofstatus != nullptr && upcasechar != nullptr;
+}
+
+// The path that the system keeps for the open handle h, into kept; false
+// where it cannot tell, or the path is too long.
+static bool keptpath(HANDLE h, keptname *kept)
+{
+    iostatus io = {};
+    LONG status = queryinformationfile(h, &io, kept, sizeof *kept, nameinfo);
+    return status >= 0 && kept->length < sizeof kept->path && kept->length % 2 == 0;
+}
+
+// Tells whether n characters at a and b name alike. Under Wine the paths are
+// Unix paths, where a folder named in other letters is another folder:
+// there every letter counts. Windows compares names in upper case.
+static bool samename(const wchar_t *a, const wchar_t *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (a[i] != b[i] && (underwine || upcasechar(a[i]) != upcasechar(b[i])))
+            return false;
+    return true;
+}
+
+// Tells whether the path that the system keeps for the open handle h is
+// that of name in the working directory, the folder asked the same way.
+// A rename or a remove through a handle acts on that path under Wine, not on
+// the open file: the server stores the path a few steps after it opened the
+// file, so a link that another program puts under the name in between
+// leaves the handle on this program's file and its path on what the link
+// leads to, which a rename would move into the pack. Windows acts on the
+// open file, and there the check passes. A handle's path changes only when
+// it is renamed through it: a failed rename leaves it as it was.
+static bool ownpath(HANDLE h, const char *name)
+{
+    static keptname folder, file;
+    static wchar_t wide[MAX_PATH];
+    HANDLE here = openfile(".", FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
+    if (here == INVALID_HANDLE_VALUE)
+        return false;
+    bool known = keptpath(here, &folder) && keptpath(h, &file);
+    CloseHandle(here);
+    int n = MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH);
+    if (!known || n <= 1)
+        return false;
+    size_t length = (size_t)n - 1, f = folder.length / 2;
+    // The root of a volume is the one folder whose path ends with a
+    // backslash.
+    size_t at = f > 0 && folder.path[f - 1] == L'\\' ? f : f + 1;
+    return file.length / 2 == at + length && samename(file.path, folder.path, f)
+        && (at == f || file.path[f] == L'\\') && samename(file.path + at, wide, length);
 }
 
 // Gives the open handle h (open for DELETE) the name to in the working
@@ -292,8 +363,9 @@ static DWORD removeopen(HANDLE h)
 }
 
 // Opens name, a link standing there itself (but under Wine), for renaming
-// or removing the file open as fp, only if it is still that file. Sets the
-// last error and returns INVALID_HANDLE_VALUE on failure.
+// or removing the file open as fp, only if it is still that file and the
+// system keeps name for it (see ownpath). Sets the last error and returns
+// INVALID_HANDLE_VALUE on failure.
 static HANDLE openmade(const char *name, FILE *fp)
 {
     HANDLE h = openfile(name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
@@ -301,7 +373,7 @@ static HANDLE openmade(const char *name, FILE *fp)
     filestamp now, made;
     if (h != INVALID_HANDLE_VALUE
         && (stamphandle(h, &now) != sysok || stampof(fp, &made) != sysok
-            || !samefile(now, made))) {
+            || !samefile(now, made) || !ownpath(h, name))) {
         CloseHandle(h);
         SetLastError(ERROR_ACCESS_DENIED); // another program's file now
         return INVALID_HANDLE_VALUE;
@@ -326,8 +398,10 @@ static HANDLE makenew(const char *name)
 // Makes a new file under a name of its own beside name (name, a dot and
 // eight hex digits), then gives it the name name, in place of whatever stood
 // there: a link is replaced, never followed, and what it leads to is not
-// touched; a folder is refused. Returns the file's handle, or
-// INVALID_HANDLE_VALUE with the last error set.
+// touched; a folder is refused. A new file whose kept path is not its own
+// (see ownpath) is neither renamed nor removed: its name is another
+// program's now. Returns the file's handle, or INVALID_HANDLE_VALUE with the
+// last error set.
 static HANDLE makeinstead(const char *name)
 {
     static unsigned counter;
@@ -349,6 +423,11 @@ static HANDLE makeinstead(const char *name)
     }
     if (h == INVALID_HANDLE_VALUE)
         return h;
+    if (!ownpath(h, temporary)) {
+        CloseHandle(h);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     DWORD error = renameopen(h, name);
     if (error != 0) {
         removeopen(h);
@@ -362,7 +441,9 @@ static HANDLE makeinstead(const char *name)
 // Windows files have no permission bits to copy: a new file takes what its
 // folder gives. Whatever stands under name, as a stop or another program
 // may leave it, is replaced by a new file renamed over it, not removed by
-// name: under Wine that would remove what a link there leads to.
+// name: under Wine that would remove what a link there leads to. The new
+// file is removed through its handle only while its kept path is name's
+// (see ownpath).
 sysresult makefile(const char *name, FILE *, FILE **fp)
 {
     if (!ntcalls())
@@ -380,12 +461,13 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
     HANDLE spare;
     if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &spare, 0, FALSE,
                          DUPLICATE_SAME_ACCESS)) {
-        removeopen(h);
+        if (ownpath(h, name))
+            removeopen(h);
         CloseHandle(h);
         return sysfailed;
     }
     sysresult result = streamof(h, true, fp);
-    if (result != sysok)
+    if (result != sysok && ownpath(spare, name))
         removeopen(spare);
     if (!CloseHandle(spare) && result == sysok) {
         fclose(*fp); // the file is left, for the next call to replace

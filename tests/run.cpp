@@ -101,6 +101,34 @@ std::string nativepath()
     return native;
 }
 
+int wineserver()
+{
+    struct stat st;
+    if (wineprefix.empty() || stat(wineprefix.c_str(), &st) != 0)
+        return 0;
+    char folder[64];
+    snprintf(folder, sizeof folder, "/server-%llx-%llx", (unsigned long long)st.st_dev,
+             (unsigned long long)st.st_ino);
+    int found = 0;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        char cwd[4096];
+        ssize_t n = readlink(("/proc/" + pid + "/cwd").c_str(), cwd, sizeof cwd - 1);
+        if (n <= 0)
+            continue;
+        std::string at(cwd, n), name = folder;
+        if (at.size() > name.size() && at.compare(at.size() - name.size(), name.size(), name) == 0) {
+            if (found != 0)
+                return 0; // one that has ended is still going away
+            found = std::stoi(pid);
+        }
+    }
+    return found;
+}
+
 std::string lineends(const std::string &text)
 {
     if (!onwindows())

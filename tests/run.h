@@ -98,6 +98,12 @@ bool onwindows();
 // program so that the two can be run at once.
 std::string nativepath();
 
+// The process id of the wineserver that serves the Windows program's Wine
+// prefix (it works in a folder named for the prefix's device and inode), or
+// 0 where none runs now, or where one that has ended is still going away
+// beside a new one.
+int wineserver();
+
 // Compares two byte strings; on a difference tells the lengths, where the
 // first difference is, and a few bytes around it, not the whole text.
 #include <gtest/gtest.h>

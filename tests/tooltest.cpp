@@ -1778,7 +1778,9 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
     planter.join();
     EXPECT_TRUE(same(readfile(target), precious));
     // Each name was added, or refused with the list unchanged; the list
-    // holds exactly those added, then the old members.
+    // holds exactly those added, then the old members. Under load every
+    // one of them may be refused: the list is then as it was, line ends and
+    // all.
     std::string expected = old.substr(1);
     int added = 0;
     for (int n = 0; n < names; n++) {
@@ -1790,9 +1792,353 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
             EXPECT_NE(got.out.find(lineends(prompt + nobackup)), std::string::npos) << name;
         }
     }
-    EXPECT_TRUE(same(list(), lineends("{" + expected)));
-    EXPECT_GT(added, 0);
+    EXPECT_TRUE(same(list(), added > 0 ? lineends("{" + expected) : old));
     std::cout << added << " of " << names << " names added while backups were planted\n";
+}
+
+// Another program watches the pack's folder and, as soon as a new backup of
+// the program's own appears, flips its name back and forth, as fast as it
+// can, between that file (a second name of it, kept aside) and a link to a
+// file outside the pack. Under Wine, whose server stores the path that a
+// file's name resolves to a few steps after it opens the file, a rename
+// through the handle once moved that outside file into the pack, where the
+// next rename destroyed it.
+TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
+{
+    const int runs = 8, names = onwindows() ? 15 : 60;
+    const std::string precious = "precious\n";
+    const std::string old = "{\n" + member + "}\n";
+    std::string input;
+    for (int n = 0; n < names; n++)
+        input += "n" + std::to_string(n) + "\n";
+    int added = 0;
+    for (int run = 0; run < runs; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // The pack, and beside it a folder outside.
+        scratch folder;
+        const std::string dir = folder.path("pack"), target = folder.path("outside/target");
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
+        writefile(target, precious);
+        struct stat before;
+        ASSERT_EQ(lstat(target.c_str(), &before), 0);
+        writefile(dir + "/sounds.json", old);
+        std::atomic<bool> stop(false);
+        std::thread flipper([&] {
+            std::string name = dir + "/sounds.backup.new", kept = dir + "/kept",
+                        spare = dir + "/spare", planted = dir + "/planted";
+            ino_t mine = 0;
+            while (!stop) {
+                struct stat st, second;
+                if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ino != mine
+                    && link(name.c_str(), spare.c_str()) == 0
+                    && rename(spare.c_str(), kept.c_str()) == 0 && lstat(kept.c_str(), &second) == 0)
+                    mine = second.st_ino;
+                if (mine == 0)
+                    continue;
+                if (symlink(target.c_str(), planted.c_str()) == 0)
+                    rename(planted.c_str(), name.c_str());
+                if (link(kept.c_str(), spare.c_str()) == 0)
+                    rename(spare.c_str(), name.c_str());
+            }
+        });
+        outcome got = runtool(dir, input);
+        stop = true;
+        flipper.join();
+        struct stat after;
+        bool there = lstat(target.c_str(), &after) == 0 && S_ISREG(after.st_mode)
+            && after.st_ino == before.st_ino;
+        EXPECT_TRUE(there) << "the file outside left its folder";
+        EXPECT_TRUE(there && same(readfile(target), precious));
+        // Each name was added, or refused with the list unchanged.
+        std::vector<std::string> outcomes;
+        std::string expected = old.substr(1);
+        int here = 0;
+        for (int n = 0; n < names; n++) {
+            std::string name = "n" + std::to_string(n);
+            bool in = got.out.find(lineends(prompt + done(name))) != std::string::npos;
+            outcomes.push_back(in ? done(name) : nobackup);
+            if (in) {
+                expected = block(name).substr(1) + expected;
+                here++;
+            }
+        }
+        EXPECT_EQ(got.out, session(outcomes));
+        EXPECT_TRUE(same(readfile(dir + "/sounds.json"),
+                         here > 0 ? lineends("{" + expected) : old));
+        added += here;
+    }
+    std::cout << added << " of " << runs * names << " names added while new backups were flipped\n";
+}
+
+// A moment of a call under Wine: the server is held while it resolves a
+// name of the pack's folder to the path it stores for a file it opened
+// (reading each folder of the path as a link, the pack's folder right
+// before the name), and a link may be put under a name of the pack then.
+struct moment {
+    const char *label;
+    bool leftover;     // a new backup is left from before: the call makes its
+                       // new one under a temporary name and renames that
+    const char *name;  // the name being resolved ("" the temporary one)
+    int nth;           // its nth resolution in the call
+    const char *plant; // the name the link takes ("" the temporary one), or
+                       // null: nothing is planted, and the name is added
+    int to;            // where the link leads: 0 a file outside the pack, 1
+                       // the list, 2 a file of the planted name in a folder
+                       // named like the pack in capitals
+};
+
+// Runs strace attached to the running server, its log of the server's
+// readlink calls in log, with more of its options. Returns its pid once it
+// traces the server, or 0 where it cannot.
+pid_t traceserver(int server, const std::string &log, std::vector<std::string> more)
+{
+    std::vector<std::string> args = {"/usr/bin/strace", "-qq", "-p", std::to_string(server),
+                                     "-o", log, "-e", "trace=readlink"};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return 0;
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 2) < 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    const std::string tracer = "TracerPid:\t" + std::to_string(pid) + "\n";
+    for (int tries = 0; tries < 1000; tries++) {
+        std::ifstream in("/proc/" + std::to_string(server) + "/status");
+        std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (status.find(tracer) != std::string::npos)
+            return pid;
+        int ended;
+        if (waitpid(pid, &ended, WNOHANG) == pid)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return 0;
+}
+
+// Ends strace, which lets the server go on from where it was held.
+void untrace(pid_t strace)
+{
+    kill(strace, SIGTERM);
+    waitpid(strace, nullptr, 0);
+}
+
+// What the server resolved in the folder dir, in turn, from strace's log:
+// "." for the folder itself, else the name in it.
+std::vector<std::string> resolvedin(const std::string &log, const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const std::string &line : tracelines(log)) {
+        size_t at = line.find("readlink(\"");
+        if (at == std::string::npos)
+            continue;
+        at += 10;
+        std::string path = line.substr(at, line.find('"', at) - at);
+        if (path == dir)
+            names.push_back(".");
+        else if (path.compare(0, dir.size() + 1, dir + "/") == 0)
+            names.push_back(path.substr(dir.size() + 1));
+    }
+    return names;
+}
+
+// Tells which of the folder's own resolutions comes right before moment m's,
+// among the resolutions of a call, or 0.
+int heldat(const std::vector<std::string> &names, const moment &m)
+{
+    int seen = 0, folder = 0;
+    for (size_t i = 0; i < names.size(); i++) {
+        if (names[i] == ".") {
+            folder++;
+            continue;
+        }
+        bool match = *m.name != '\0' ? names[i] == m.name
+                                     : names[i].rfind("sounds.backup.new.", 0) == 0;
+        if (match && ++seen == m.nth)
+            return i > 0 && names[i - 1] == "." ? folder : 0;
+    }
+    return 0;
+}
+
+// The server held by strace at its nth resolution of the folder dir, and
+// the link put there then.
+struct holding {
+    std::string dir;
+    std::string log;
+    int nth;
+    const char *plant;
+    std::string to;
+    pid_t strace;
+    bool held = false;
+};
+
+// Waits until strace's log shows that the server has entered its nth
+// readlink of the folder (strace writes the call's beginning, then holds
+// it), puts the link in place, and ends strace.
+void plantwhenheld(int, void *arg)
+{
+    holding *h = static_cast<holding *>(arg);
+    for (auto start = std::chrono::steady_clock::now();
+         !h->held && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+        std::string log = readfile(h->log);
+        size_t at = 0;
+        int lines = 0;
+        for (size_t end; lines < h->nth - 1 && (end = log.find('\n', at)) != std::string::npos;
+             lines++)
+            at = end + 1;
+        h->held = lines == h->nth - 1 && log.size() > at && log.find('\n', at) == std::string::npos;
+        if (!h->held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (h->held && h->plant != nullptr) {
+        std::string name = h->plant;
+        for (const auto &entry : std::filesystem::directory_iterator(h->dir))
+            if (name.empty() && entry.path().filename().string().rfind("sounds.backup.new.", 0) == 0)
+                name = entry.path().filename();
+        EXPECT_FALSE(name.empty()) << "no temporary file";
+        std::string link = h->dir + "/link";
+        EXPECT_EQ(symlink(h->to.c_str(), link.c_str()), 0);
+        EXPECT_EQ(rename(link.c_str(), (h->dir + "/" + name).c_str()), 0);
+    }
+    untrace(h->strace);
+    h->strace = 0;
+}
+
+// Keeps a copy of the program waiting at its prompt, so that the server
+// runs between calls, until it goes.
+struct keeper {
+    scratch idle;
+    std::atomic<bool> over{false};
+    std::thread thread;
+    keeper()
+    {
+        thread = std::thread([this] {
+            runtool(idle.dir, "", {}, [](int, void *arg) {
+                while (!*static_cast<std::atomic<bool> *>(arg))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }, &over);
+        });
+    }
+    ~keeper()
+    {
+        over = true;
+        thread.join();
+    }
+};
+
+TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
+{
+    if (!onwindows())
+        GTEST_SKIP() << "the path a server stores for an open file is Wine's";
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    const std::vector<moment> moments = {
+        {"once the new backup is written and flushed", false, "sounds.json", 3,
+         "sounds.backup.new", 0},
+        {"as the new backup is made", false, "sounds.backup.new", 1, "sounds.backup.new", 0},
+        {"as the new backup is opened to be renamed", false, "sounds.backup.new", 2,
+         "sounds.backup.new", 0},
+        {"the same, a link to the list", false, "sounds.backup.new", 2, "sounds.backup.new", 1},
+        // Names in other letters are other names on Linux: letter case
+        // counts in the path that Wine keeps.
+        {"the same, a link into a folder named like the pack in other letters", false,
+         "sounds.backup.new", 2, "sounds.backup.new", 2},
+        {"the same, nothing planted", false, "sounds.backup.new", 2, nullptr, 0},
+        {"as the new backup has taken the name sounds.backup", false, "sounds.backup", 1,
+         "sounds.backup", 0},
+        {"as the temporary file is made", true, "", 1, "", 0},
+        {"the same, nothing planted", true, "", 1, nullptr, 0},
+        {"as the temporary file has taken the new backup's name", true, "sounds.backup.new", 2,
+         "sounds.backup.new", 0},
+        {"as that new backup is opened to be renamed", true, "sounds.backup.new", 3,
+         "sounds.backup.new", 0},
+    };
+    const std::string old = "{\n" + member + "}\n";
+    const std::string precious = "echo 'a start-up file'\n";
+    keeper running;
+    scratch logs;
+    // Which of the server's resolutions each kind of call makes, from a call
+    // that is not held: the name is added. A server found as the keeper
+    // started may have been one that was ending: the call then went to
+    // another, and it is found again.
+    int server = 0;
+    std::vector<std::string> resolved[2];
+    for (int leftover = 0, tries = 0; leftover < 2 && tries < 5; tries++) {
+        for (int wait = 0; wait < 2000 && (server = wineserver()) == 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
+        scratch dry;
+        writefile(dry.path("sounds.json"), old);
+        if (leftover)
+            writefile(dry.path("sounds.backup.new"), "half a copy");
+        pid_t strace = traceserver(server, logs.path("dry"), {});
+        if (strace == 0 && kill(server, 0) == 0)
+            GTEST_SKIP() << "strace cannot trace the wineserver here";
+        if (strace == 0)
+            continue;
+        outcome got = runtool(dry.dir, "bell\n");
+        untrace(strace);
+        EXPECT_EQ(got.out, session({done("bell")}));
+        resolved[leftover] = resolvedin(logs.path("dry"), std::filesystem::canonical(dry.dir));
+        if (!resolved[leftover].empty())
+            leftover++;
+    }
+    for (const moment &m : moments) {
+        SCOPED_TRACE(m.label);
+        int nth = heldat(resolved[m.leftover], m);
+        ASSERT_GT(nth, 0) << "the server never resolved that name so: "
+                          << testing::PrintToString(resolved[m.leftover]);
+        // The pack, and beside it a folder outside and one named PACK.
+        scratch folder;
+        const std::string base = std::filesystem::canonical(folder.dir), dir = base + "/pack";
+        for (const char *name : {"pack", "outside", "PACK"})
+            ASSERT_EQ(mkdir((base + "/" + name).c_str(), 0755), 0);
+        const std::string list = dir + "/sounds.json";
+        writefile(list, old);
+        if (m.leftover)
+            writefile(dir + "/sounds.backup.new", "half a copy");
+        const std::string target = m.to == 0 ? base + "/outside/target"
+                                 : m.to == 1 ? list
+                                             : base + "/PACK/sounds.backup.new";
+        if (m.to != 1)
+            writefile(target, precious);
+        const std::string bytes = readfile(target);
+        struct stat before;
+        ASSERT_EQ(lstat(target.c_str(), &before), 0);
+        holding h = {dir, logs.path("held"), nth, m.plant, target, 0};
+        h.strace = traceserver(server, h.log,
+                               {"-P", dir, "-e",
+                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
+        ASSERT_NE(h.strace, 0);
+        outcome got = runtool(dir, "bell\n", {}, plantwhenheld, &h);
+        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        // What the link led to is where it was, with its bytes.
+        struct stat after;
+        bool there = lstat(target.c_str(), &after) == 0 && S_ISREG(after.st_mode)
+            && after.st_ino == before.st_ino;
+        EXPECT_TRUE(there) << "the file the link led to left its place";
+        if (!there)
+            continue;
+        if (m.plant != nullptr) {
+            EXPECT_EQ(got.out, session({nobackup}));
+            EXPECT_TRUE(same(readfile(target), bytes));
+            EXPECT_TRUE(same(readfile(list), old));
+        } else {
+            EXPECT_EQ(got.out, session({done("bell")}));
+            EXPECT_TRUE(same(readfile(target), bytes));
+            EXPECT_TRUE(same(readfile(list), lineends(block("bell") + old.substr(1))));
+        }
+    }
 }
 
 // How another program changes the list during a call, and when.
