@@ -526,10 +526,25 @@ bool folderat(const char *name)
         && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Takes each .. in path off with the folder before it: Windows takes a
+// \\?\ path as it stands.
+static void dropdots(wchar_t *path)
+{
+    for (wchar_t *at; (at = wcsstr(path, L"\\..\\")) != nullptr;) {
+        wchar_t *start = at;
+        while (start > path && start[-1] != L'\\')
+            start--;
+        if (start == path)
+            return;
+        memmove(start, at + 4, (wcslen(at + 4) + 1) * sizeof(wchar_t));
+    }
+}
+
 // The full path of name (UTF-8, folders separated by /) in the working
 // directory, in the \\?\ form that Windows takes as it stands: no limit of
 // MAX_PATH characters, and no name (CON, NUL, COM1) that opens a device in
-// any folder. False if it does not fit in size.
+// any folder; a .. folder is taken off here, as Windows would. False if it
+// does not fit in size.
 static bool fullpath(const char *name, wchar_t *out, DWORD size)
 {
     DWORD n = GetCurrentDirectoryW(size, out);
@@ -557,6 +572,7 @@ static bool fullpath(const char *name, wchar_t *out, DWORD size)
     for (wchar_t *c = out + n; *c != 0; c++)
         if (*c == L'/')
             *c = L'\\';
+    dropdots(out);
     return true;
 }
 
@@ -654,27 +670,12 @@ sysresult listfolder(const char *name, bool (*each)(const char *entry, bool fold
     return result;
 }
 
-// Takes each .. in path off with the folder before it: Windows takes a
-// \\?\ path as it stands.
-static void dropdots(wchar_t *path)
-{
-    for (wchar_t *at; (at = wcsstr(path, L"\\..\\")) != nullptr;) {
-        wchar_t *start = at;
-        while (start > path && start[-1] != L'\\')
-            start--;
-        if (start == path)
-            return;
-        memmove(start, at + 4, (wcslen(at + 4) + 1) * sizeof(wchar_t));
-    }
-}
-
 // Only the attributes are asked for: nothing is opened.
 bool fileat(const char *name)
 {
     static wchar_t path[pathmax];
     if (!fullpath(name, path, pathmax))
         return false;
-    dropdots(path);
     DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
