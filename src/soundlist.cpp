@@ -299,7 +299,7 @@ static bool writelist(call *c, const char *name, bool empty)
         || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
     textfile list = {c->list, false, 0, 0, true, 0};
-    char head[sizeof c->lead + sizeof entry + 3 * namemax + spacemax];
+    char head[sizeof c->lead + sizeof entry + namemax + soundmax];
     int n = c->nlead;
     memcpy(head, c->lead, n);
     if (name != nullptr)
@@ -424,7 +424,7 @@ addresult addentry(const char *name, listreport *report)
     // for, so that none of it holds another program up.
     report->space = listspace(report->ns);
     c.ns = report->space == spacegood ? report->ns : "";
-    char sound[namemax + spacemax + 2];
+    char sound[soundmax + 1];
     report->written = newsound(c.ns, name, sound);
     c.sound = sound;
     sysresult lock = locklist(c.list, c.writable);

@@ -43,7 +43,7 @@ static bool ownspace(const char *ns)
 
 soundway newsound(const char *ns, const char *name, char *sound)
 {
-    snprintf(sound, namemax + spacemax + 2, "%s", name);
+    snprintf(sound, soundmax + 1, "%s", name);
     if (!ownspace(ns))
         return {ownfolder, true};
     // What the look at the file finds under another name but for letter
@@ -55,7 +55,7 @@ soundway newsound(const char *ns, const char *name, char *sound)
     snprintf(game, sizeof game, "%s/%s.ogg", gamefolder, name);
     if (!stands && fileat(game))
         return {gamefolder, true};
-    snprintf(sound, namemax + spacemax + 2, "%s:%s", ns, name);
+    snprintf(sound, soundmax + 1, "%s:%s", ns, name);
     return {ownfolder, false};
 }
 

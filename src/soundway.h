@@ -30,8 +30,11 @@ struct soundway {
                         // that is not in the pack may be the game's own
 };
 
+// The longest sound written for a name, NS:NAME, in bytes.
+const int soundmax = spacemax + 1 + namemax;
+
 // The sound to write for a new name in the namespace ns ("" where none is
-// known), into sound (namemax + spacemax + 2 bytes), and where it leads:
+// known), into sound (soundmax + 1 bytes), and where it leads:
 // NS:NAME in a namespace other than minecraft, unless nothing stands as
 // sounds/NAME.ogg (letter case aside) and ../minecraft/sounds/NAME.ogg is a
 // file, which plain NAME already leads to. Looks at those files only.
