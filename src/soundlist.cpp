@@ -16,8 +16,8 @@ static const char backupname[] = "sounds.backup";
 static const char newname[] = "sounds.backup.new";
 
 // The entry block: the name, the sound written for it, then "," or, for an
-// object that had no member, nothing. It holds five line feeds, so the old text's lines stand
-// five further down after it.
+// object that had no member, nothing. It holds five line feeds, so the old
+// text's lines stand five further down after it.
 static const char entry[] =
     "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
 static const int entrylines = 5;
