@@ -7,6 +7,7 @@
 #include "findlist.h"
 #include "soundfile.h"
 #include "soundlist.h"
+#include "soundway.h"
 #include "system.h"
 
 static const char prompt[] =
@@ -75,6 +76,18 @@ static int readname(char *nfile)
     return n;
 }
 
+// Whether a warning was written, for the exit status.
+static bool warned = false;
+
+// Writes one or more lines for the user, and notes a warning among them.
+// False on failure.
+static bool say(const char *text)
+{
+    if (strncmp(text, "Warning:", 8) == 0)
+        warned = true;
+    return writetext(text);
+}
+
 // The message for an outcome other than added and present.
 static const char *message(addresult result)
 {
@@ -97,8 +110,8 @@ static const char *message(addresult result)
     case withogg:
         return "Name must be given without .ogg. Nothing was added.";
     case badfolder:
-        return "Name must not begin with /, nor have an empty, . or .. folder. "
-               "Nothing was added.";
+        return "Name must not begin or end with /, nor have an empty, . or .. "
+               "folder. Nothing was added.";
     case badstart:
         return "sounds.json does not begin with {. Nothing was added.";
     case emptylist:
@@ -214,13 +227,13 @@ static bool warn(const listreport *report)
         else
             snprintf(line, sizeof line, "Warning: sounds.json is not valid JSON at "
                      "line %lld. The game refuses the whole file.\n", p->line);
-        if (!writetext(line))
+        if (!say(line))
             return false;
     }
     if (report->problems > problemsshown) {
         snprintf(line, sizeof line, "Warning: and %d more such problems in "
                  "sounds.json.\n", report->problems - problemsshown);
-        if (!writetext(line))
+        if (!say(line))
             return false;
     }
     return true;
@@ -277,65 +290,91 @@ static const char *kindname(soundkind kind)
 }
 
 // After a name was added, or found in the list already: one line, where
-// there is something to say, on what the game will make of its sound file
-// sounds/NAME.ogg. False if the console cannot be written.
-static bool tellsound(addresult result, const char *name)
+// there is something to say, on what the game will make of the sound file
+// that the entry's sound leads to, FOLDER/NAME.ogg. False if the console
+// cannot be written.
+static bool tellsound(addresult result, const char *name, const listreport *report)
 {
     if (result != added && result != present)
         return true;
+    soundway way = result == added ? report->written
+                 : oldsound(report->space == spacegood ? report->ns : "",
+                            report->presentplays);
+    if (way.folder == nullptr)
+        return true;
+    const char *in = way.folder;
     soundreport sound;
-    soundverdict verdict = checksound(name, &sound);
+    soundverdict verdict = checksound(in, name, &sound);
     char found[6 * sizeof sound.found + 4];
     showtext(sound.found, sound.foundlength, false, found);
-    char line[sizeof found + 3 * namemax + 200];
+    char line[sizeof found + 3 * namemax + 3 * foldermax + 200];
     switch (verdict) {
     case soundquiet:
         return true;
     case soundcase:
-        snprintf(line, sizeof line, "Warning: the file is sounds/%s, not sounds/%s.ogg. "
+        snprintf(line, sizeof line, "Warning: the file is %s/%s, not %s/%s.ogg. "
                  "Rename it: in a zipped pack, and outside Windows, the game tells "
-                 "capitals apart.\n", found, name);
+                 "capitals apart.\n", in, found, in, name);
         break;
     case soundelse:
-        snprintf(line, sizeof line, "Warning: there is no sounds/%s.ogg, but there is "
-                 "sounds/%s. The game plays only Ogg Vorbis files, named as the sound "
-                 "with .ogg after it.\n", name, found);
+        snprintf(line, sizeof line, "Warning: there is no %s/%s.ogg, but there is "
+                 "%s/%s. The game plays only Ogg Vorbis files, named as the sound "
+                 "with .ogg after it.\n", in, name, in, found);
         break;
     case soundmissing:
-        snprintf(line, sizeof line, "Warning: there is no sounds/%s.ogg, so the game "
-                 "plays nothing for %s.\n", name, name);
+        if (way.ingame)
+            snprintf(line, sizeof line, "Warning: there is no %s/%s.ogg in this pack, "
+                     "so the game plays nothing for %s unless it has a sound of that "
+                     "name itself.\n", in, name, name);
+        else
+            snprintf(line, sizeof line, "Warning: there is no %s/%s.ogg, so the game "
+                     "plays nothing for %s.\n", in, name, name);
         break;
     case soundunread:
-        snprintf(line, sizeof line, "Warning: sounds/%s.ogg cannot be read, so the game "
-                 "plays nothing for %s.\n", name, name);
+        snprintf(line, sizeof line, "Warning: %s/%s.ogg cannot be read, so the game "
+                 "plays nothing for %s.\n", in, name, name);
         break;
     case soundempty:
-        snprintf(line, sizeof line, "Warning: sounds/%s.ogg is empty, so the game plays "
-                 "nothing for %s.\n", name, name);
+        snprintf(line, sizeof line, "Warning: %s/%s.ogg is empty, so the game plays "
+                 "nothing for %s.\n", in, name, name);
         break;
     case soundnotvorbis:
-        snprintf(line, sizeof line, "Warning: sounds/%s.ogg holds %s, not Ogg Vorbis, so "
-                 "the game plays nothing for %s.\n", name, kindname(sound.kind), name);
+        snprintf(line, sizeof line, "Warning: %s/%s.ogg holds %s, not Ogg Vorbis, so "
+                 "the game plays nothing for %s.\n", in, name, kindname(sound.kind), name);
         break;
     case soundchannels:
-        snprintf(line, sizeof line, "Warning: sounds/%s.ogg has %d channels, so the game "
-                 "plays nothing for %s: it plays only mono and stereo sounds.\n", name,
+        snprintf(line, sizeof line, "Warning: %s/%s.ogg has %d channels, so the game "
+                 "plays nothing for %s: it plays only mono and stereo sounds.\n", in, name,
                  sound.channels, name);
         break;
     case soundstereo:
-        snprintf(line, sizeof line, "Note: sounds/%s.ogg is stereo, so the game plays it "
+        snprintf(line, sizeof line, "Note: %s/%s.ogg is stereo, so the game plays it "
                  "equally loud wherever the player is. Make it mono for a sound that "
-                 "should come from a place.\n", name);
+                 "should come from a place.\n", in, name);
         break;
     }
-    return writetext(line);
+    return say(line);
+}
+
+// Where the list was found in a folder assets/NS that the game does not
+// load: the line that says so. False if the console cannot be written.
+static bool tellspace(const listreport *report)
+{
+    if (report->space != spacebad)
+        return true;
+    char shown[6 * sizeof report->ns + 4];
+    showtext(report->ns, (int)strlen(report->ns), false, shown);
+    char line[sizeof shown + 120];
+    snprintf(line, sizeof line, "Warning: the game loads no folder assets/%s: a namespace "
+             "may hold only a-z, 0-9 and _ . - characters.\n", shown);
+    return say(line);
 }
 
 // Runs cycles of prompt, name and outcome until standard input ends, then
 // closes the last prompt with a line end. Exits with 0 when every name read
-// was added or was in the list already, 2 when one was not added for any
-// other reason, and 1 when standard output cannot be written or standard
-// input cannot be read.
+// was added or was in the list already, 3 when so but a warning was written,
+// 2 when one was not added for any other reason, and 1 when standard output
+// cannot be written or standard input cannot be read.
 int main()
 {
     char nfile[namemax + 1];
@@ -347,7 +386,7 @@ int main()
             return 1;
         int n = readname(nfile);
         if (n < 0)
-            return writetext("\n") && n == inputend ? status : 1;
+            return writetext("\n") && n == inputend ? (status == 0 && warned ? 3 : status) : 1;
         listreport report = {};
         addresult result = checkname(nfile, n);
         if (result == added)
@@ -365,7 +404,7 @@ int main()
         if (result != added && result != present)
             status = 2;
         if (!writetext(said) || (result == notfound && !hint())
-            || !tellsound(result, nfile) || !warn(&report))
+            || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report))
             return 1;
     }
 }

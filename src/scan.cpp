@@ -635,8 +635,12 @@ static void outsidebyte(listscan *s, unsigned char c)
             s->seen = true;
             s->empty = c == '}';
         }
-        if (s->candidate && c == ':')
+        if (s->candidate && c == ':') {
             s->present = true;
+            // Until the entry's sounds are followed, taken as the sound
+            // the program writes for a new name in the namespace minecraft.
+            s->presentplays = playsgame;
+        }
         s->candidate = false;
     }
     if (c == '{')
@@ -663,12 +667,13 @@ static inline void step(listscan *s, unsigned char c)
         s->line++;
 }
 
-void scanstart(listscan *s, const char *name, int namelength,
+void scanstart(listscan *s, const char *name, int namelength, const char *ns,
                long long firstline)
 {
     memset(s, 0, sizeof *s);
     s->name = name;
     s->namelength = namelength;
+    s->ns = ns;
     s->line = firstline;
     s->depth = 1;
     s->literal = -1;

@@ -45,6 +45,15 @@ struct problem {
 const int keysremembered = 65536;
 const int keyslots = 2 * keysremembered;
 
+// Where the sound of an entry that holds the name leads, for the look at its
+// file: the first of the entry's file sounds that is the name itself decides.
+enum {
+    playsnone, // none of its sounds is the name itself as a file sound
+    playsown,  // NS:NAME, in the list's own namespace (neither "" nor
+               // minecraft): sounds/NAME.ogg beside the list
+    playsgame, // NAME or minecraft:NAME, in the namespace minecraft
+};
+
 // The scan of one list: its answers, and all it carries from one piece of the
 // text to the next. Fixed in size, whatever the length of the list.
 struct listscan {
@@ -57,6 +66,7 @@ struct listscan {
     bool nul;             // a NUL byte stands somewhere in the list
     bool ctrlz;           // a Ctrl-Z (0x1A) stands somewhere in the list
     bool present;         // the name stands as a key of the object
+    int presentplays;     // and where that entry's sound of the name leads
     int problems;         // problems found, each at most once
     problem shown[problemsshown]; // the first of them, in the order they
                                   // stand in the list
@@ -64,6 +74,7 @@ struct listscan {
     // What the scan carries from piece to piece.
     const char *name;     // the name about to be added
     int namelength;
+    const char *ns;       // the list's namespace, "" where none is known
     long long line;       // the line of the next byte
     // The object's structure: braces outside strings, as a cut list is told.
     long long depth;
@@ -113,8 +124,9 @@ struct listscan {
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on
-// line firstline. name is the name about to be added (namelength bytes).
-void scanstart(listscan *s, const char *name, int namelength,
+// line firstline. name is the name about to be added (namelength bytes), ns
+// the list's namespace ("" where none is known).
+void scanstart(listscan *s, const char *name, int namelength, const char *ns,
                long long firstline);
 
 // Scans the next n bytes of the text with the fastest way this processor

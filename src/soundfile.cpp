@@ -109,29 +109,30 @@ static void putfound(soundreport *report, const char *name, int folders, const c
                                    name, entry);
 }
 
-soundverdict checksound(const char *name, soundreport *report)
+soundverdict checksound(const char *folder, const char *name, soundreport *report)
 {
     *report = {};
-    if (!folderat("sounds"))
+    int under = (int)strlen(folder) + 1; // where the path under folder begins
+    if (under > foldermax + 1 || !folderat(folder))
         return soundquiet;
-    char path[sizeof "sounds/" + namemax + sizeof ".ogg"];
-    snprintf(path, sizeof path, "sounds/%s.ogg", name);
+    char path[foldermax + 1 + namemax + sizeof ".ogg"];
+    snprintf(path, sizeof path, "%s/%s.ogg", folder, name);
     const char *slash = strrchr(name, '/');
     int folders = slash != nullptr ? (int)(slash - name) + 1 : 0;
     unsigned char head[headmax];
     int n = 0;
     sysresult got = readhead(path, head, headmax, &n);
     if (got == sysabsent) {
-        // sounds and the name's folders, without the / after the last.
-        char folder[sizeof path];
-        snprintf(folder, sizeof folder, "sounds%s%.*s", folders > 0 ? "/" : "",
+        // The folder and the name's folders, without the / after the last.
+        char within[sizeof path];
+        snprintf(within, sizeof within, "%s%s%.*s", folder, folders > 0 ? "/" : "",
                  folders > 0 ? folders - 1 : 0, name);
         around a = {};
-        a.last = path + strlen("sounds/") + folders;
+        a.last = path + under + folders;
         a.length = (int)strlen(a.last) - 4;
         // A name that ends with / has no last part to look for: every
         // hidden file would begin with its dot.
-        if (a.length == 0 || listfolder(folder, sortentry, &a) != sysok)
+        if (a.length == 0 || listfolder(within, sortentry, &a) != sysok)
             return soundmissing;
         // Not found a moment ago, yet the folder holds it: put there since,
         // or something that cannot be looked up. It was not read.
@@ -151,7 +152,7 @@ soundverdict checksound(const char *name, soundreport *report)
     // name but for case (a folder found so is told as not a file).
     char real[entrymax + 1];
     if (got != sysnotfile && realname(path, real, sizeof real) == sysok
-        && strcmp(real, path + strlen("sounds/") + folders) != 0) {
+        && strcmp(real, path + under + folders) != 0) {
         putfound(report, name, folders, real);
         return soundcase;
     }

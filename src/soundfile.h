@@ -1,5 +1,6 @@
 // The sound file behind a name: what kind of audio a file's first bytes
-// hold, and what the game will make of sounds/NAME.ogg beside the list.
+// hold, and what the game will make of FOLDER/NAME.ogg, the file that the
+// name's sound leads to from the list's folder.
 #ifndef SOUNDFILE_H
 #define SOUNDFILE_H
 
@@ -27,14 +28,14 @@ const int headmax = 4096;
 // *channels is its count of channels, else 0.
 soundkind headkind(const unsigned char *head, int n, int *channels);
 
-// What the game will make of sounds/NAME.ogg: the first of these that
+// What the game will make of FOLDER/NAME.ogg: the first of these that
 // applies.
 enum soundverdict {
     soundquiet,    // nothing to say: mono Ogg Vorbis, a file not on this
-                   // computer whose name is right, or no folder sounds
-    soundcase,     // no such file, but sounds/FOUND is one but for letter
+                   // computer whose name is right, or no such FOLDER
+    soundcase,     // no such file, but FOLDER/FOUND is one but for letter
                    // case (or Windows found it under that name)
-    soundelse,     // no such file, but sounds/FOUND begins with LAST.
+    soundelse,     // no such file, but FOLDER/FOUND begins with LAST.
     soundmissing,  // no such file
     soundunread,   // not a regular file, or it cannot be opened or read
     soundempty,    // the file is empty
@@ -52,16 +53,20 @@ const int entrymax = 3 * 260;
 struct soundreport {
     soundkind kind;
     int channels;
-    char found[namemax + entrymax + 1]; // FOUND, the path under sounds/ of
+    char found[namemax + entrymax + 1]; // FOUND, the path under FOLDER of
                                         // the file as the folder names it
     int foundlength;
 };
 
-// Looks at sounds/NAME.ogg for the name, as the game will, where the working
-// directory holds a folder sounds (a link to one counts). The file is only
-// read: at most headmax bytes, nothing that is not a regular file opened,
-// nothing waited on, locked or written. Its folder is read only when the
-// file is missing. Fills report; prints nothing.
-soundverdict checksound(const char *name, soundreport *report);
+// The longest FOLDER that checksound takes, in bytes.
+const int foldermax = 40;
+
+// Looks at FOLDER/NAME.ogg for the name, as the game will, where the folder
+// (sounds, or ../minecraft/sounds, from the working directory; a link to one
+// counts) stands. The file is only read: at most headmax bytes, nothing that
+// is not a regular file opened, nothing waited on, locked or written. Its
+// folder is read only when the file is missing. Fills report; prints
+// nothing.
+soundverdict checksound(const char *folder, const char *name, soundreport *report);
 
 #endif

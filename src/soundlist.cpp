@@ -15,9 +15,9 @@ static const char backupname[] = "sounds.backup";
 // The new backup, until it is complete and takes the old one's name.
 static const char newname[] = "sounds.backup.new";
 
-// The entry block: the name twice, then "," or, for an object that had no
-// member, nothing. It holds five line feeds, so the old text's lines stand
-// five further down after it.
+// The entry block: the name, the sound written for it, then "," or, for an
+// object that had no member, nothing. It holds five line feeds, so the old
+// text's lines stand five further down after it.
 static const char entry[] =
     "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
 static const int entrylines = 5;
@@ -50,6 +50,8 @@ struct textfile {
 
 // The files of one call.
 struct call {
+    const char *ns;     // the list's namespace, "" where none is known
+    const char *sound;  // the sound written for the name
     FILE *list;
     bool writable;
     filestamp stamp;    // the list's, once locked
@@ -235,7 +237,7 @@ static addresult check(call *c, const char *name, int length)
     addresult result = readlead(c, &firstline, &at, &got);
     if (result != added)
         return result;
-    scanstart(&scan, name, length, firstline);
+    scanstart(&scan, name, length, c->ns, firstline);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -297,11 +299,11 @@ static bool writelist(call *c, const char *name, bool empty)
         || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
     textfile list = {c->list, false, 0, 0, true, 0};
-    char head[sizeof c->lead + sizeof entry + 2 * namemax];
+    char head[sizeof c->lead + sizeof entry + namemax + soundmax];
     int n = c->nlead;
     memcpy(head, c->lead, n);
     if (name != nullptr)
-        n += snprintf(head + n, sizeof head - n, entry, name, name, empty ? "" : ",");
+        n += snprintf(head + n, sizeof head - n, entry, name, c->sound, empty ? "" : ",");
     else
         head[n++] = '{';
     long long read = 0;
@@ -348,6 +350,9 @@ addresult checkname(const char *name, int length)
             return badchars;
     if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
         return withogg;
+    // The last part, after the last /, names the file: it cannot be empty.
+    if (length > 0 && name[length - 1] == '/')
+        return badfolder;
     // Each folder, the part before each /, from the start or the last /.
     for (int start = 0, i = 0; i < length; i++) {
         if (name[i] != '/')
@@ -383,6 +388,7 @@ static void tell(const call *c, addresult result, listreport *report)
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
+    report->presentplays = scan.presentplays;
     for (int i = 0; i < problemsshown; i++) {
         report->shown[i] = scan.shown[i];
         report->shown[i].line += down;
@@ -393,6 +399,10 @@ addresult addentry(const char *name, listreport *report)
 {
     report->afterline = 0;
     report->problems = 0;
+    report->presentplays = playsnone;
+    report->space = spacenone;
+    report->ns[0] = '\0';
+    report->written = {};
     int length = 0;
     while (length <= namemax && name[length] != '\0')
         length++;
@@ -410,6 +420,13 @@ addresult addentry(const char *name, listreport *report)
     default:
         return unreadable;
     }
+    // The namespace and the files are looked at before the lock is waited
+    // for, so that none of it holds another program up.
+    report->space = listspace(report->ns);
+    c.ns = report->space == spacegood ? report->ns : "";
+    char sound[soundmax + 1];
+    report->written = newsound(c.ns, name, sound);
+    c.sound = sound;
     sysresult lock = locklist(c.list, c.writable);
     if (lock == sysfailed) {
         closefile(c.list); // read-only so far

@@ -4,6 +4,7 @@
 #define SOUNDLIST_H
 
 #include "scan.h"
+#include "soundway.h"
 
 // What became of one call of addentry.
 enum addresult {
@@ -13,8 +14,9 @@ enum addresult {
     backslash,  // the name holds a backslash; no file touched
     badchars,   // the name holds a byte other than a-z 0-9 / . _ -
     withogg,    // the name ends with .ogg, which the game adds itself
-    badfolder,  // the name begins with /, or has an empty, . or .. folder,
-                // which the game cannot walk to find the sound's file
+    badfolder,  // the name begins or ends with /, or has an empty, . or ..
+                // folder, which the game cannot walk to find the sound's
+                // file
     present,    // the name is a key of the list already
     badstart,   // sounds.json does not begin with {
     badend,     // sounds.json ends before the brace that closes its object,
@@ -46,17 +48,23 @@ struct listreport {
     long long afterline; // textafter: the line of what stands after the object
     int problems;        // what the game would refuse the list for
     problem shown[problemsshown];
+    int presentplays;    // present: where the entry's sound of the name leads
+    spacekind space;     // the list's namespace, where the list was found
+    char ns[spacemax + 1]; // its folder's name
+    soundway written;    // added: where the sound written for the name leads
 };
 
 // Tells whether the length bytes at name can be added as a name: added if
 // so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
 // no .ogg at its end, and folders that a path can walk: none empty, . or ..,
-// and no / in front.
+// no / in front and none at the end.
 addresult checkname(const char *name, int length);
 
-// Puts the entry block for name in front of the members of sounds.json,
-// unless the name is not one the game can load or the list is not one that
-// can be read as a whole object, or holds the name as a key already. While
+// Puts the entry block for name in front of the members of sounds.json, its
+// sound the one that leads the game to the name's file from the list's
+// namespace (see soundway.h), unless the name is not one the game can load
+// or the list is not one that can be read as a whole object, or holds the
+// name as a key already. While
 // the list is read, its text after the opening brace goes into a new file,
 // which, once flushed to the disk, replaces sounds.backup: the list is
 // written only after that. One call at a time per list, across processes:

@@ -71,6 +71,12 @@ bool fileat(const char *name);
 // cannot be told or does not fit into size bytes.
 bool foldername(char *name, size_t size);
 
+// The last two parts of the working directory's path, as UTF-8: the folder
+// it stands in into above, its own name into here ("" where the path has no
+// such part); false if they cannot be told or one does not fit into size
+// bytes.
+bool foldernames(char *above, char *here, size_t size);
+
 // Reads the first bytes of the regular file name, following links, into
 // head: at most size bytes, fewer only where the file is shorter (*n
 // tells). The file is only read: anything that is not a regular file is

@@ -327,6 +327,24 @@ bool foldername(char *name, size_t size)
     return true;
 }
 
+bool foldernames(char *above, char *here, size_t size)
+{
+    static char path[PATH_MAX];
+    if (getcwd(path, sizeof path) == nullptr)
+        return false;
+    char *last = strrchr(path, '/');
+    if (last == nullptr)
+        return false;
+    *last = '\0';
+    char *before = strrchr(path, '/');
+    const char *parent = before == nullptr ? path : before + 1;
+    if (strlen(parent) >= size || strlen(last + 1) >= size)
+        return false;
+    memcpy(above, parent, strlen(parent) + 1);
+    memcpy(here, last + 1, strlen(last + 1) + 1);
+    return true;
+}
+
 static void stamp(const struct stat &st, filestamp *s)
 {
     *s = {};

@@ -696,6 +696,27 @@ bool foldername(char *name, size_t size)
     return WideCharToMultiByte(CP_UTF8, 0, last, -1, name, (int)size, nullptr, nullptr) > 0;
 }
 
+// The parts are told apart at each \, / and the drive's colon, so that the
+// part before a drive's root is "".
+bool foldernames(char *above, char *here, size_t size)
+{
+    static wchar_t path[pathmax];
+    DWORD n = GetCurrentDirectoryW(pathmax, path);
+    if (n == 0 || n >= pathmax)
+        return false;
+    while (n > 1 && (path[n - 1] == L'\\' || path[n - 1] == L'/'))
+        path[--n] = L'\0';
+    wchar_t *parts[2] = {path + n, path + n};
+    for (DWORD i = 0; i < n; i++)
+        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') {
+            parts[0] = parts[1];
+            parts[1] = path + i + 1;
+            path[i] = L'\0';
+        }
+    return WideCharToMultiByte(CP_UTF8, 0, parts[0], -1, above, (int)size, nullptr, nullptr) > 0
+        && WideCharToMultiByte(CP_UTF8, 0, parts[1], -1, here, (int)size, nullptr, nullptr) > 0;
+}
+
 sysresult stampof(FILE *fp, filestamp *s)
 {
     return stamphandle(handleof(fp), s);

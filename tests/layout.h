@@ -6,11 +6,13 @@
 
 #include <string>
 
-// The text that stands for a new sound, with or without its closing comma.
-inline std::string block(const std::string &name, bool comma = true)
+// The text that stands for a new sound, with or without its closing comma;
+// its sound is the name itself unless another is given (NS:NAME).
+inline std::string block(const std::string &name, bool comma = true,
+                         const std::string &sound = "")
 {
-    return "{\n  \"" + name + "\": {\n    \"sounds\": [\n       \"" + name
-         + "\"\n]\n}" + (comma ? "," : "");
+    return "{\n  \"" + name + "\": {\n    \"sounds\": [\n       \""
+         + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
 }
 
 inline std::string done(const std::string &name)
@@ -33,7 +35,8 @@ inline const std::string badchars =
     "Name may hold only a-z, 0-9 and / . _ - characters. Nothing was added.\n";
 inline const std::string withogg = "Name must be given without .ogg. Nothing was added.\n";
 inline const std::string badfolder =
-    "Name must not begin with /, nor have an empty, . or .. folder. Nothing was added.\n";
+    "Name must not begin or end with /, nor have an empty, . or .. folder. Nothing was "
+    "added.\n";
 inline const std::string emptylist =
     "sounds.json is empty. Write {} in it to start a new list. Nothing was added.\n";
 inline const std::string badstart =
@@ -99,56 +102,78 @@ inline std::string more(int count)
 }
 
 // The line on the sound file behind a name, after the call's own message
-// and before the list's warnings.
-inline std::string casediffers(const std::string &found, const std::string &name)
+// and before the list's warnings. in is the folder that the entry's sound
+// leads to: sounds, or ../minecraft/sounds for a sound in minecraft seen
+// from another namespace.
+inline std::string casediffers(const std::string &found, const std::string &name,
+                               const std::string &in = "sounds")
 {
-    return "Warning: the file is sounds/" + found + ", not sounds/" + name
+    return "Warning: the file is " + in + "/" + found + ", not " + in + "/" + name
          + ".ogg. Rename it: in a zipped pack, and outside Windows, the game tells "
            "capitals apart.\n";
 }
 
-inline std::string otherfile(const std::string &name, const std::string &found)
+inline std::string otherfile(const std::string &name, const std::string &found,
+                             const std::string &in = "sounds")
 {
-    return "Warning: there is no sounds/" + name + ".ogg, but there is sounds/" + found
-         + ". The game plays only Ogg Vorbis files, named as the sound with .ogg after it.\n";
+    return "Warning: there is no " + in + "/" + name + ".ogg, but there is " + in + "/"
+         + found + ". The game plays only Ogg Vorbis files, named as the sound with .ogg "
+           "after it.\n";
 }
 
+// A file missing in the list's own namespace (other than minecraft).
 inline std::string nosound(const std::string &name)
 {
     return "Warning: there is no sounds/" + name + ".ogg, so the game plays nothing for "
          + name + ".\n";
 }
 
-inline std::string unreadablesound(const std::string &name)
+// A file missing for a sound in minecraft, or with no namespace known: the
+// game may have it.
+inline std::string notinpack(const std::string &name, const std::string &in = "sounds")
 {
-    return "Warning: sounds/" + name + ".ogg cannot be read, so the game plays nothing for "
+    return "Warning: there is no " + in + "/" + name + ".ogg in this pack, so the game "
+           "plays nothing for " + name + " unless it has a sound of that name itself.\n";
+}
+
+inline std::string unreadablesound(const std::string &name, const std::string &in = "sounds")
+{
+    return "Warning: " + in + "/" + name + ".ogg cannot be read, so the game plays nothing for "
          + name + ".\n";
 }
 
-inline std::string emptysound(const std::string &name)
+inline std::string emptysound(const std::string &name, const std::string &in = "sounds")
 {
-    return "Warning: sounds/" + name + ".ogg is empty, so the game plays nothing for "
+    return "Warning: " + in + "/" + name + ".ogg is empty, so the game plays nothing for "
          + name + ".\n";
 }
 
-inline std::string notvorbis(const std::string &name, const std::string &kind)
+inline std::string notvorbis(const std::string &name, const std::string &kind,
+                             const std::string &in = "sounds")
 {
-    return "Warning: sounds/" + name + ".ogg holds " + kind
+    return "Warning: " + in + "/" + name + ".ogg holds " + kind
          + ", not Ogg Vorbis, so the game plays nothing for " + name + ".\n";
 }
 
-inline std::string channels(const std::string &name, int count)
+inline std::string channels(const std::string &name, int count, const std::string &in = "sounds")
 {
-    return "Warning: sounds/" + name + ".ogg has " + std::to_string(count)
+    return "Warning: " + in + "/" + name + ".ogg has " + std::to_string(count)
          + " channels, so the game plays nothing for " + name
          + ": it plays only mono and stereo sounds.\n";
 }
 
-inline std::string stereo(const std::string &name)
+inline std::string stereo(const std::string &name, const std::string &in = "sounds")
 {
-    return "Note: sounds/" + name + ".ogg is stereo, so the game plays it equally loud "
+    return "Note: " + in + "/" + name + ".ogg is stereo, so the game plays it equally loud "
            "wherever the player is. Make it mono for a sound that should come from a "
            "place.\n";
+}
+
+// The list stands in a folder assets/NS that the game does not load.
+inline std::string badspace(const std::string &ns)
+{
+    return "Warning: the game loads no folder assets/" + ns
+         + ": a namespace may hold only a-z, 0-9 and _ . - characters.\n";
 }
 
 } // namespace says

@@ -421,6 +421,9 @@ std::string namerule(const std::string &name)
             return "chars";
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ogg") == 0)
         return "ogg";
+    // The last part names the file.
+    if (!name.empty() && name.back() == '/')
+        return "folder";
     // The folders: every part but the last, split at each /.
     std::vector<std::string> parts(1);
     for (char c : name) {

@@ -38,7 +38,7 @@ std::vector<scanway> ways()
 void scanin(listscan *s, scanway way, const std::string &text, const std::string &name,
             const std::vector<size_t> &cuts)
 {
-    scanstart(s, name.data(), (int)name.size(), 1);
+    scanstart(s, name.data(), (int)name.size(), "", 1);
     size_t from = 0;
     for (size_t cut : cuts) {
         if (cut <= from || cut >= text.size())

@@ -169,7 +169,8 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"a / too long", "/" + std::string(99, 'n'), toolong},
         {"a / with .ogg", "/bell.ogg", withogg},
         {"dots in a folder's name", "mob/.fox/..x/bell", ""},
-        {"a / at the end", "mob/", ""},
+        {"a / at the end", "mob/", badfolder},
+        {"a / at the end of a folder", "mob/fox/", badfolder},
         {".. alone", "..", ""},
         {"a . name", "mob/.", ""},
     };
@@ -2238,7 +2239,7 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         {"an Ogg page cut before its packet", "cut", {{"cut.ogg", mono.substr(0, 32)}},
          notvorbis("cut", another)},
         {"empty", "empty", {{"empty.ogg", ""}}, emptysound("empty")},
-        {"no file", "gone", {}, nosound("gone")},
+        {"no file", "gone", {}, notinpack("gone")},
         {"a capital", "bell", {{"Bell.ogg", mono}}, casediffers("Bell.ogg", "bell")},
         {"a capital extension", "horn", {{"horn.OGG", mono}}, casediffers("horn.OGG", "horn")},
         {"in a folder", "block/step", {{"block/step.ogg", mono}}, ""},
@@ -2251,15 +2252,13 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
          {{"yip.wav", mono}, {"yip.ogg.ogg", mono}, {"Yip.MP3", mono}}, otherfile("yip", "Yip.MP3")},
         {"another name in a folder", "mob/howl", {{"mob/howl.mp3", mono}}, otherfile("mob/howl", "mob/howl.mp3")},
         {"names that only begin alike", "tap", {{"tapping.ogg", mono}, {"tap", mono}, {"tap_2.ogg", mono}},
-         nosound("tap")},
+         notinpack("tap")},
         {"a folder of the name", "room", {{"room.ogg/x", mono}}, unreadablesound("room")},
         {"folders of like names", "hall", {{"hall.wav/x", mono}, {"HALL.OGG/x", mono}},
-         onwindows() ? unreadablesound("hall") : nosound("hall")},
-        {"no folder of the name's", "cave/drip", {}, nosound("cave/drip")},
-        {"no folders of the name's", "a/b/c", {}, nosound("a/b/c")},
-        {"a file in place of a folder", "note/x", {{"note", mono}}, nosound("note/x")},
-        // No last part to look for: a hidden file is no other name of it.
-        {"a name that ends with /", "dir/", {{"dir/.hidden", mono}}, nosound("dir/")},
+         onwindows() ? unreadablesound("hall") : notinpack("hall")},
+        {"no folder of the name's", "cave/drip", {}, notinpack("cave/drip")},
+        {"no folders of the name's", "a/b/c", {}, notinpack("a/b/c")},
+        {"a file in place of a folder", "note/x", {{"note", mono}}, notinpack("note/x")},
     };
     // Each line stands between the call's message and the list's own
     // warning, the key X, five lines further down after each insertion.
@@ -2277,7 +2276,7 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
     }
     outcome got = run(input);
     EXPECT_TRUE(same(got.out, session(first)));
-    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.status, 3);
     // Names already in the list get the same lines.
     std::string added = list();
     got = run(input);
@@ -2318,10 +2317,10 @@ TEST_F(Tool, WithoutAFolderSoundsNothingIsSaidOfTheFiles)
         outcome got = runtool(folder.dir, "bell horn\n");
         if (c.folder)
             EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell"),
-                                        done("horn") + nosound("horn")}));
+                                        done("horn") + notinpack("horn")}));
         else
             EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
-        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.status, c.folder ? 3 : 0);
     }
 }
 

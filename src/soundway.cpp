@@ -1,0 +1,69 @@
+// Where a name's sound leads: see soundway.h. A sound without a namespace
+// is the namespace minecraft's, whatever folder the list stands in.
+#include "soundway.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "soundfile.h"
+#include "system.h"
+
+static const char ownfolder[] = "sounds";
+static const char gamefolder[] = "../minecraft/sounds";
+
+// Tells whether the game loads a folder of this name as a namespace.
+static bool spacename(const char *ns)
+{
+    for (; *ns != '\0'; ns++) {
+        unsigned char c = (unsigned char)*ns;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
+              || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+spacekind listspace(char *ns)
+{
+    char above[spacemax + 1];
+    ns[0] = '\0';
+    if (!foldernames(above, ns, spacemax + 1) || strcmp(above, "assets") != 0
+        || ns[0] == '\0') {
+        ns[0] = '\0';
+        return spacenone;
+    }
+    return spacename(ns) ? spacegood : spacebad;
+}
+
+// Tells whether ns is a namespace other than minecraft.
+static bool ownspace(const char *ns)
+{
+    return ns[0] != '\0' && strcmp(ns, "minecraft") != 0;
+}
+
+soundway newsound(const char *ns, const char *name, char *sound)
+{
+    snprintf(sound, soundmax + 1, "%s", name);
+    if (!ownspace(ns))
+        return {ownfolder, true};
+    // What the look at the file finds under another name but for letter
+    // case stands there too; another kind of file does not.
+    soundreport report;
+    soundverdict verdict = checksound(ownfolder, name, &report);
+    bool stands = folderat(ownfolder) && verdict != soundmissing && verdict != soundelse;
+    char game[sizeof gamefolder + namemax + sizeof ".ogg"];
+    snprintf(game, sizeof game, "%s/%s.ogg", gamefolder, name);
+    if (!stands && fileat(game))
+        return {gamefolder, true};
+    snprintf(sound, soundmax + 1, "%s:%s", ns, name);
+    return {ownfolder, false};
+}
+
+soundway oldsound(const char *ns, int plays)
+{
+    if (plays == playsown)
+        return {ownfolder, false};
+    if (plays == playsgame)
+        return {ownspace(ns) ? gamefolder : ownfolder, true};
+    return {nullptr, false};
+}

@@ -1,0 +1,47 @@
+// Where a name's sound leads: the list's namespace, told by the working
+// directory, the sound written for a new name there, and the folder in
+// which the game then looks for the sound's file.
+#ifndef SOUNDWAY_H
+#define SOUNDWAY_H
+
+#include "scan.h"
+
+// What the working directory tells of the list's namespace.
+enum spacekind {
+    spacenone, // it is no folder inside a folder named assets
+    spacegood, // it is assets/NS, and the game loads NS
+    spacebad,  // it is assets/NS, but NS holds a character other than
+               // a-z 0-9 _ . -, and the game loads no such folder
+};
+
+// The longest NS kept, in bytes: a folder's name, as soundfile.h's entrymax.
+const int spacemax = 3 * 260;
+
+// The list's namespace: for spacegood and spacebad its folder's name NS
+// goes into ns (spacemax + 1 bytes), else "". Asked anew at each call, as
+// the working directory may change. Reads only the directory's path.
+spacekind listspace(char *ns);
+
+// Where a sound leads from the list's folder: FOLDER/NAME.ogg.
+struct soundway {
+    const char *folder; // sounds, or ../minecraft/sounds; null: no sound
+                        // of the entry is the name itself
+    bool ingame;        // a sound in the namespace minecraft, where a file
+                        // that is not in the pack may be the game's own
+};
+
+// The longest sound written for a name, NS:NAME, in bytes.
+const int soundmax = spacemax + 1 + namemax;
+
+// The sound to write for a new name in the namespace ns ("" where none is
+// known), into sound (soundmax + 1 bytes), and where it leads:
+// NS:NAME in a namespace other than minecraft, unless nothing stands as
+// sounds/NAME.ogg (letter case aside) and ../minecraft/sounds/NAME.ogg is a
+// file, which plain NAME already leads to. Looks at those files only.
+soundway newsound(const char *ns, const char *name, char *sound);
+
+// Where the sound of an entry already in the list leads, as the scan told
+// (plays, one of playsnone, playsown, playsgame), in the namespace ns.
+soundway oldsound(const char *ns, int plays);
+
+#endif

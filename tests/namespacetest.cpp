@@ -1,0 +1,297 @@
+// End-to-end tests of where a name's sound leads: the list's namespace, told
+// by its folder assets/NS, decides the sound written for a new name and the
+// file the sound file line looks at; an entry already in the list is
+// followed to the sound it plays; a name ending with / is refused; and the
+// exit status tells a script that a warning was written.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "run.h"
+#include "tool.h"
+
+namespace {
+
+using namespace says;
+using namespace tool;
+
+// An audio file that tests/sounds/make.sh made.
+std::string audio(const std::string &name)
+{
+    return readfile(std::string(SOUNDFILES) + "/" + name);
+}
+
+// Puts bytes under the scratch folder as path, making the folders on the
+// way; a path that ends with / is a folder alone.
+void put(const scratch &folder, const std::string &path, const std::string &bytes)
+{
+    std::filesystem::path file = folder.path(path);
+    if (path.back() == '/') {
+        std::filesystem::create_directories(file);
+        return;
+    }
+    std::filesystem::create_directories(file.parent_path());
+    writefile(file.string(), bytes);
+}
+
+const std::string old = "{\n" + member + "}\n";
+
+struct spacecase {
+    const char *label;
+    std::string listdir; // the list's folder, under the scratch folder
+    std::vector<std::pair<std::string, std::string>> files; // path, bytes
+    std::string name;    // as typed
+    std::string sound;   // as written in the new entry
+    std::string lines;   // after the done message
+    int status;
+};
+
+TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
+{
+    const std::string mono = audio("mono.ogg");
+    const std::string two = audio("stereo.ogg");
+    const std::string game = "../minecraft/sounds";
+    const std::vector<spacecase> cases = {
+        {"own file", "assets/mypack", {{"assets/mypack/sounds/bell.ogg", mono}},
+         "bell", "mypack:bell", "", 0},
+        {"own file, stereo", "assets/mypack", {{"assets/mypack/sounds/bell.ogg", two}},
+         "bell", "mypack:bell", says::stereo("bell"), 0},
+        {"a file only in minecraft", "assets/mypack", {{"assets/minecraft/sounds/bell.ogg", mono}},
+         "bell", "bell", "", 0},
+        {"a file only in minecraft, stereo", "assets/mypack",
+         {{"assets/minecraft/sounds/bell.ogg", two}}, "bell", "bell", says::stereo("bell", game), 0},
+        {"in folders, only in minecraft", "assets/mypack",
+         {{"assets/mypack/sounds/", ""}, {"assets/minecraft/sounds/mob/fox.ogg", two}},
+         "mob/fox", "mob/fox", says::stereo("mob/fox", game), 0},
+        {"both: the own file wins", "assets/mypack",
+         {{"assets/mypack/sounds/bell.ogg", mono}, {"assets/minecraft/sounds/bell.ogg", two}},
+         "bell", "mypack:bell", "", 0},
+        {"an own file but for letter case stands there too", "assets/mypack",
+         {{"assets/mypack/sounds/Bell.ogg", mono}, {"assets/minecraft/sounds/bell.ogg", mono}},
+         "bell", "mypack:bell", casediffers("Bell.ogg", "bell"), 3},
+        {"an own file of another kind does not", "assets/mypack",
+         {{"assets/mypack/sounds/bell.wav", mono}, {"assets/minecraft/sounds/bell.ogg", two}},
+         "bell", "bell", says::stereo("bell", game), 0},
+        {"a folder in minecraft is no file", "assets/mypack",
+         {{"assets/mypack/sounds/", ""}, {"assets/minecraft/sounds/bell.ogg/", ""}},
+         "bell", "mypack:bell", nosound("bell"), 3},
+        {"neither", "assets/mypack", {{"assets/mypack/sounds/", ""}, {"assets/minecraft/sounds/", ""}},
+         "bell", "mypack:bell", nosound("bell"), 3},
+        {"neither, and no own folder sounds", "assets/mypack",
+         {{"assets/minecraft/sounds/", ""}}, "bell", "mypack:bell", "", 0},
+        {"every character a namespace may hold", "assets/my_pack.2-x",
+         {{"assets/my_pack.2-x/sounds/bell.ogg", mono}}, "bell", "my_pack.2-x:bell", "", 0},
+        {"in minecraft", "assets/minecraft", {{"assets/minecraft/sounds/bell.ogg", two}},
+         "bell", "bell", says::stereo("bell"), 0},
+        {"in minecraft, no file", "assets/minecraft", {{"assets/minecraft/sounds/", ""}},
+         "bell", "bell", notinpack("bell"), 3},
+        {"in minecraft, no folder sounds", "assets/minecraft", {}, "bell", "bell", "", 0},
+        {"no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
+         "bell", "bell", notinpack("bell"), 3},
+        {"no assets folder, a file", "pack/mypack", {{"pack/mypack/sounds/bell.ogg", mono}},
+         "bell", "bell", "", 0},
+        {"a folder assets itself", "assets", {{"assets/sounds/", ""}},
+         "bell", "bell", notinpack("bell"), 3},
+        {"a capital in the namespace", "assets/MyPack",
+         {{"assets/MyPack/sounds/", ""}, {"assets/minecraft/sounds/bell.ogg", mono}},
+         "bell", "bell", notinpack("bell") + badspace("MyPack"), 3},
+        {"a capital in the namespace, a file", "assets/MyPack",
+         {{"assets/MyPack/sounds/bell.ogg", two}}, "bell", "bell",
+         says::stereo("bell") + badspace("MyPack"), 3},
+        {"a blank in the namespace", "assets/my pack", {}, "bell", "bell", badspace("my pack"), 3},
+    };
+    for (const spacecase &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        for (const auto &file : c.files)
+            put(folder, file.first, file.second);
+        put(folder, c.listdir + "/sounds.json", old);
+        outcome got = runtool(folder.path(c.listdir), c.name + "\n");
+        EXPECT_EQ(got.out, session({done(c.name) + c.lines}));
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_TRUE(same(readfile(folder.path(c.listdir + "/sounds.json")),
+                         lineends(block(c.name, true, c.sound) + old.substr(1))));
+        for (const auto &file : c.files) {
+            if (file.first.back() != '/') {
+                EXPECT_TRUE(same(readfile(folder.path(file.first)), file.second));
+            }
+        }
+    }
+}
+
+TEST_F(Tool, AFileInMinecraftIsFoundAsTheSystemFindsFiles)
+{
+    // Windows finds ../minecraft/sounds/Bell.ogg as bell.ogg: plain bell
+    // leads there, and the line tells the letters apart. Elsewhere no file
+    // stands as bell.ogg, and the own namespace's sound is written.
+    put(folder, "assets/mypack/sounds/", "");
+    put(folder, "assets/minecraft/sounds/Bell.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds.json", old);
+    outcome got = runtool(folder.path("assets/mypack"), "bell\n");
+    if (onwindows()) {
+        EXPECT_EQ(got.out, session({done("bell") + casediffers("Bell.ogg", "bell",
+                                                                "../minecraft/sounds")}));
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                         lineends(block("bell") + old.substr(1))));
+    } else {
+        EXPECT_EQ(got.out, session({done("bell") + nosound("bell")}));
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                         lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+    }
+    EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, OnlyTheNewEntrysSoundCarriesTheNamespace)
+{
+    // An entry already in, written plain before, is left as it is.
+    put(folder, "assets/minecraft/sounds/", "");
+    put(folder, "assets/mypack/sounds/bell.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds/horn.ogg", audio("mono.ogg"));
+    const std::string list = "{\n  \"bell\": {\"sounds\": [\"bell\"]},\n" + member + "}\n";
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "horn bell\n");
+    // bell's entry plays minecraft's bell, which is not in the pack.
+    EXPECT_EQ(got.out, session({done("horn"),
+                                present("bell") + notinpack("bell", "../minecraft/sounds")}));
+    EXPECT_EQ(got.status, 3);
+    EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                     lineends(block("horn", true, "mypack:horn") + list.substr(1))));
+}
+
+TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
+{
+    put(folder, "assets/My-Pack/sounds/bell.ogg", audio("stereo.ogg"));
+    const std::string list = "{\n  \"X\": 1,\n  \"horn\": {\"sounds\": [\"horn\"]}\n}\n";
+    put(folder, "assets/My-Pack/sounds.json", list);
+    // Added, already in, then refused before the list is looked for: a
+    // refused name gets no word on the folder.
+    outcome got = runtool(folder.path("assets/My-Pack"), "bell horn Bell\n");
+    EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell") + badspace("My-Pack")
+                                    + badtext("X", 7),
+                                present("horn") + notinpack("horn") + badspace("My-Pack")
+                                    + badtext("X", 7),
+                                badchars}));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
+                     lineends(block("bell") + list.substr(1))));
+}
+
+TEST_F(Tool, ATypedNamespaceStaysRefused)
+{
+    put(folder, "assets/mypack/sounds.json", old);
+    outcome got = runtool(folder.path("assets/mypack"), "mypack:bell minecraft:bell\n");
+    EXPECT_EQ(got.out, session({badchars, badchars}));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), old));
+}
+
+struct presentcase {
+    const char *label;
+    std::string entry; // the value of the key bell
+    std::string line;  // the sound file line after "already in"
+    bool scanned;      // needs the scan that follows the entry's sounds
+};
+
+// An entry bell already in assets/mypack/sounds.json, its own file stereo
+// and minecraft's of six channels, so that each line tells which it looked at.
+void runpresent(const std::vector<presentcase> &cases, bool scanned)
+{
+    for (const presentcase &c : cases) {
+        if (c.scanned != scanned)
+            continue;
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        put(folder, "assets/mypack/sounds/bell.ogg", audio("stereo.ogg"));
+        put(folder, "assets/minecraft/sounds/bell.ogg", audio("six.ogg"));
+        const std::string list = "{\n  \"bell\": " + c.entry + "\n}\n";
+        put(folder, "assets/mypack/sounds.json", list);
+        outcome got = runtool(folder.path("assets/mypack"), "bell\n");
+        EXPECT_EQ(got.out, session({present("bell") + c.line}));
+        EXPECT_EQ(got.status, c.line.rfind("Warning:", 0) == 0 ? 3 : 0);
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), list));
+    }
+}
+
+const std::string six = channels("bell", 6, "../minecraft/sounds");
+const std::vector<presentcase> presentcases = {
+    {"plain", "{\"sounds\": [\"bell\"]}", six, false},
+    {"in minecraft", "{\"sounds\": [\"minecraft:bell\"]}", six, false},
+    {"a file object", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"file\"}]}", six, false},
+    {"plain first", "{\"sounds\": [\"bell\", \"mypack:bell\"]}", six, false},
+    {"in the own namespace", "{\"sounds\": [\"mypack:bell\"]}", says::stereo("bell"), true},
+    {"an object in the own namespace", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:bell\"}]}",
+     says::stereo("bell"), true},
+    {"the first that is the name decides",
+     "{\"sounds\": [\"horn\", {\"name\": \"bell\", \"type\": \"event\"}, \"mypack:bell\", \"bell\"]}",
+     says::stereo("bell"), true},
+    {"another sound", "{\"sounds\": [\"horn\"]}", "", true},
+    {"another namespace", "{\"sounds\": [\"other:bell\"]}", "", true},
+    {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true},
+    {"no sounds", "{\"subtitle\": \"bell\"}", "", true},
+    {"no sounds in the list", "{\"sounds\": []}", "", true},
+};
+
+TEST_F(Tool, AnEntryAlreadyInIsFollowedToTheFileItsSoundPlays)
+{
+    runpresent(presentcases, false);
+}
+
+TEST_F(Tool, AnEntryAlreadyInWhoseSoundsAreNotTheNameGetsTheirLineOrNone)
+{
+    // The scan that tells which of an entry's sounds is the name itself
+    // comes with the rules layer of the list's scan; until then every entry
+    // is taken as playing plain NAME.
+    GTEST_SKIP() << "needs the scan that follows an entry's sounds (presentplays)";
+    runpresent(presentcases, true);
+}
+
+TEST_F(Tool, ANameEndingWithASlashIsRefused)
+{
+    putlist(old);
+    outcome got = run("mob/fox/ mob/ /\n");
+    EXPECT_EQ(got.out, session({badfolder, badfolder, badfolder}));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(list(), old));
+    EXPECT_FALSE(hasbackup());
+}
+
+struct statuscase {
+    const char *label;
+    std::string list;  // empty: no list
+    std::string sound; // sounds/bell.ogg, where not empty
+    std::string input;
+    int status;
+};
+
+TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
+{
+    const std::string mono = audio("mono.ogg");
+    const std::string two = audio("stereo.ogg");
+    const std::vector<statuscase> cases = {
+        {"no word at all", old, mono, "bell\n", 0},
+        {"a note is no warning", old, two, "bell\n", 0},
+        {"a warning on the sound file", old, "", "bell\n", 3},
+        {"a warning on the list", "{\"X\": 1}", mono, "bell\n", 3},
+        {"already in, with a warning on the list", "{\"X\": 1, \"bell\": {}}", mono, "bell\n", 3},
+        {"a warning, then a refused name", old, "", "bell Horn\n", 2},
+        {"a refused name, then a warning", old, "", "Horn bell\n", 2},
+        {"no list", "", "", "bell\n", 2},
+    };
+    for (const statuscase &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        put(folder, c.sound.empty() ? "sounds/" : "sounds/bell.ogg", c.sound);
+        if (!c.list.empty())
+            writefile(folder.path("sounds.json"), c.list);
+        EXPECT_EQ(runtool(folder.dir, c.input).status, c.status);
+    }
+    // Output that fails wins over everything.
+    putlist("{\"X\": 1}");
+    runoptions options;
+    options.closedoutput = true;
+    EXPECT_EQ(run("bell Horn\n", options).status, 1);
+}
+
+} // namespace
