@@ -4,7 +4,8 @@
 # program, its tests and the fuzz target all build from this list.
 set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundfile.cpp
-                     ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp)
+                     ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/placefile.cpp)
 if(WIN32)
   list(APPEND soundlistsources ${CMAKE_CURRENT_LIST_DIR}/systemwin.cpp)
 else()
