@@ -25,6 +25,15 @@ namespace says {
 inline const std::string prompt =
     "Insert your audio file name you want to add into sounds.json: ";
 
+// A name refused as one the game cannot load: the name as shown (control and
+// format characters as escapes, bytes that are not UTF-8 as U+FFFD, the
+// first 40 bytes of a name too long and "..."), then the reason, one of
+// those below.
+inline std::string quoted(const std::string &shown, const std::string &reason)
+{
+    return "\"" + shown + "\": " + reason;
+}
+
 inline const std::string toolong =
     "Name too long: at most 99 characters. Nothing was added.\n";
 inline const std::string backslash =
