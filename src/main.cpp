@@ -304,6 +304,14 @@ static bool hint()
     return true;
 }
 
+// Tells whether result is the refusal of a name that it was not checked
+// against the list for.
+static bool refused(addresult result)
+{
+    return result == toolong || result == backslash || result == badchars || result == withogg
+        || result == badfolder;
+}
+
 // After a call that found the list: the warning where the system found it
 // under another name, in other letter case, as Windows does. False if the
 // console cannot be written.
@@ -311,8 +319,7 @@ static bool tellname(addresult result)
 {
     // Up to three UTF-8 bytes for each UTF-16 unit of a Windows name.
     char real[3 * 260 + 1];
-    if (result == notfound || result == toolong || result == backslash || result == badchars
-        || result == withogg || result == badfolder || !listnamed(real, sizeof real))
+    if (result == notfound || refused(result) || !listnamed(real, sizeof real))
         return true;
     char shown[6 * sizeof real + 4];
     char line[sizeof shown + 120];
@@ -399,14 +406,6 @@ static bool tellsound(addresult result, const char *name)
         break;
     }
     return writetext(line);
-}
-
-// Tells whether result is the refusal of a name that it was not checked
-// against the list for.
-static bool refused(addresult result)
-{
-    return result == toolong || result == backslash || result == badchars || result == withogg
-        || result == badfolder;
 }
 
 // The exit status of a run whose names had the statuses a and b: 1, the
@@ -551,12 +550,12 @@ static int addfiles(int count)
 int main(int argc, char **argv)
 {
     char nfile[namemax + 1];
-    int status = 0;
     startconsole();
     int count = arguments(argc, argv);
-    if (count > 1 && (status = options(count)) >= 0)
-        return status;
-    if (count > 1 && (status = addfiles(count)) >= 0)
+    int status = count > 1 ? options(count) : -1;
+    if (status < 0 && count > 1)
+        status = addfiles(count);
+    if (status >= 0)
         return status;
     status = 0;
     for (;;) {
