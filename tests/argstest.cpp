@@ -154,6 +154,24 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
     }
 }
 
+TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
+{
+    // Each file is added in its list's folder: the next one's path is
+    // still taken from where the program started. A name is shown safely.
+    scratch folder;
+    makepack(folder);
+    writefile(folder.path(ns + "sounds/mob/a\xE2\x80\xAE" "txt.ogg"), "");
+    runoptions options;
+    options.arguments = {"fox/yip.ogg", "../bell.ogg", "fox/yip.ogg", "a\xE2\x80\xAE" "txt.ogg",
+                         "a\xE2\x80\xAE" "gone.ogg"};
+    outcome got = runtool(folder.path(ns + "sounds/mob"), "", options);
+    EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + done("bell") + present("mob/fox/yip")
+                                + quoted("mob/a\\u202etxt", badchars)
+                                + nofile("a\\u202egone.ogg")));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith({"mob/fox/yip", "bell"})));
+}
+
 TEST(Arguments, AFolderOrItsListAloneIsWorkedInWithThePrompt)
 {
     const std::string at = "The list is at assets/gl\xC3\xB6" "ck/sounds.json: start addsound "
