@@ -1,6 +1,7 @@
 // Where the list is: tells a user who started the program where there is no
 // sounds.json where to start it instead, from the names that stand around
-// the working directory. Only names are looked at: no file is opened.
+// the working directory, or that the list stands here under another name.
+// Only names are looked at: no file is opened.
 #include "findlist.h"
 
 #include "system.h"
@@ -52,16 +53,65 @@ static bool soundsnamed(const char *name)
     return *name == '\0';
 }
 
-listplace findlist(char *ns, size_t size)
+// Tells whether name is sounds.json in other letter case.
+static bool othercased(const char *name)
 {
-    if (fileat("sounds.json") || folderat("sounds.json"))
+    const char *want = "sounds.json";
+    if (strcmp(name, want) == 0)
+        return false;
+    for (; *want != '\0'; name++, want++) {
+        char c = *name >= 'A' && *name <= 'Z' ? (char)(*name - 'A' + 'a') : *name;
+        if (c != *want)
+            return false;
+    }
+    return *name == '\0';
+}
+
+// What othercaselist has found so far.
+struct othername {
+    char *name;
+    size_t size;
+    bool any;
+};
+
+// Keeps entry in the othername at arg where it is the first file named
+// sounds.json in other letter case.
+static bool othercaselist(const char *entry, bool folder, void *arg)
+{
+    othername *found = static_cast<othername *>(arg);
+    size_t n = strlen(entry);
+    if (folder || !othercased(entry) || n >= found->size || !fileat(entry))
+        return true;
+    memcpy(found->name, entry, n + 1);
+    found->any = true;
+    return false;
+}
+
+listplace findlist(char *name, size_t size)
+{
+    // Anything under the name, a link leading nowhere too: making the list
+    // there would write through it, or fail.
+    if (linkat("sounds.json") && !fileat("sounds.json") && !folderat("sounds.json"))
+        return brokenlink;
+    if (entryat("sounds.json") || fileat("sounds.json") || folderat("sounds.json"))
         return nowhere; // there, but not to be read: the folder is right
+    if (fileat("sounds.json.txt"))
+        return textlist;
+    othername other = {name, size, false};
+    listfolder(".", othercaselist, &other);
+    if (other.any)
+        return othercase;
     if (fileat("pack.mcmeta") || folderat("assets"))
-        return firstnamespace(ns, size) ? innamespace : toppack;
+        return firstnamespace(name, size) ? innamespace : toppack;
     if (folderat("sounds"))
         return newlist;
     char here[256];
     if (foldername(here, sizeof here) && soundsnamed(here) && fileat("../sounds.json"))
         return folderabove;
     return nowhere;
+}
+
+bool listnamed(char *real, int size)
+{
+    return realname("sounds.json", real, size) == sysok && strcmp(real, "sounds.json") != 0;
 }

@@ -7,7 +7,11 @@
 
 // What the working directory shows when it holds no sounds.json.
 enum listplace {
-    nowhere,    // nothing that tells, or a sounds.json stands there after all
+    nowhere,    // nothing that tells, or something stands under the name
+                // sounds.json after all
+    brokenlink, // sounds.json is a link that leads nowhere, or to itself
+    textlist,   // a file sounds.json.txt stands here, as an editor names it
+    othercase,  // a file whose name is sounds.json in other letter case
     innamespace, // a pack's top folder whose assets/NS/ holds the list
     toppack,    // a pack's top folder (pack.mcmeta, or a folder assets)
                 // without a list in any assets/NS/
@@ -16,8 +20,15 @@ enum listplace {
 };
 
 // Looks at the working directory, reading nothing but names: for
-// innamespace, ns (size bytes) gets the first NS in byte order for which
-// assets/NS/sounds.json is a file. Opens no file and changes nothing.
-listplace findlist(char *ns, size_t size);
+// innamespace, name (size bytes) gets the first NS in byte order for which
+// assets/NS/sounds.json is a file; for othercase, the file's name as the
+// folder holds it. Opens no file and changes nothing.
+listplace findlist(char *name, size_t size);
+
+// Tells whether the list that the system opens as sounds.json in the
+// working directory has another name in its folder, as Windows finds a
+// file whatever the letter case of its name; real (size bytes) gets that
+// name. Opens no file.
+bool listnamed(char *real, int size);
 
 #endif

@@ -1,10 +1,13 @@
 // Prompt loop of addsound: asks for the names of audio files, one after
 // another, adds an entry for each to sounds.json in the working directory,
 // and tells the user how it went and what in the list the game would refuse.
+// Sound files named on the command line, or dropped on the program, are
+// added the same way, each to the list beside the folder sounds above it.
 #include <cstdio>
 #include <cstring>
 
 #include "findlist.h"
+#include "placefile.h"
 #include "soundfile.h"
 #include "soundlist.h"
 #include "soundway.h"
@@ -170,11 +173,42 @@ static int character(const unsigned char *p, int n)
     return more + 1;
 }
 
-// Writes the n bytes of a key or sound name from the list into out (at
-// least 6 * n + 4 bytes) so that they show safely on a console: UTF-8 as it
-// is, a control character as a \u escape, a byte that is not UTF-8 as the
-// replacement character, and "..." where the text was cut (a character cut
-// in two there is left out).
+// Tells whether the character point is one that shows nothing of its own
+// but changes how the text around it shows: a format character (Unicode's
+// category Cf; U+202E turns the rest of the line around), or the line and
+// paragraph separators.
+static bool formatchar(unsigned point)
+{
+    static const unsigned ranges[][2] = {
+        {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD},
+        {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x180E, 0x180E},
+        {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const unsigned *range : ranges)
+        if (point >= range[0] && point <= range[1])
+            return true;
+    return false;
+}
+
+// The character point of the UTF-8 character of length bytes at p.
+static unsigned pointat(const unsigned char *p, int length)
+{
+    static const unsigned char lead[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    unsigned point = p[0] & lead[length];
+    for (int k = 1; k < length; k++)
+        point = point << 6 | (p[k] & 0x3F);
+    return point;
+}
+
+// Writes the n bytes of a name from a file, a folder or the list into out
+// (at least 6 * n + 4 bytes) so that they show safely on a console: UTF-8
+// as it is, a control or format character as a \u escape (past U+FFFF as
+// the two halves of its UTF-16 pair, as JSON writes it), a byte that is not
+// UTF-8 as the replacement character, and "..." where the text was cut (a
+// character cut in two there is left out).
 static void showtext(const char *text, int n, bool cut, char *out)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
@@ -188,14 +222,21 @@ static void showtext(const char *text, int n, bool cut, char *out)
     int o = 0;
     for (int i = 0; i < n;) {
         int length = p[i] < 0x80 ? 1 : character(p + i, n - i);
-        // The control characters: C0, DEL and C1 (U+0080 to U+009F).
-        unsigned point = length == 2 ? (p[i] & 0x1F) << 6 | (p[i + 1] & 0x3F) : p[i];
+        unsigned point = length > 0 ? pointat(p + i, length) : 0;
         if (length == 0) {
             out[o++] = '\xEF'; // U+FFFD
             out[o++] = '\xBF';
             out[o++] = '\xBD';
             i++;
-        } else if (length <= 2 && (point < 0x20 || (point >= 0x7F && point < 0xA0))) {
+        } else if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
+            o += snprintf(out + o, 7, "\\u%04x", point);
+            i += length;
+        } else if (formatchar(point) && point > 0xFFFF) {
+            unsigned rest = point - 0x10000;
+            o += snprintf(out + o, 13, "\\u%04x\\u%04x", 0xD800 + (rest >> 10),
+                          0xDC00 + (rest & 0x3FF));
+            i += length;
+        } else if (formatchar(point)) {
             o += snprintf(out + o, 7, "\\u%04x", point);
             i += length;
         } else {
@@ -240,17 +281,28 @@ static bool warn(const listreport *report)
 }
 
 // Writes the line that tells a user without a list in the working
-// directory where to go, if the folder shows it.
+// directory where to go, or what stands in its place, if the folder shows
+// it.
 static bool hint()
 {
-    char ns[256];
-    char shown[6 * sizeof ns + 4];
+    char name[256];
+    char shown[6 * sizeof name + 4];
     char line[sizeof shown + 80];
-    switch (findlist(ns, sizeof ns)) {
+    switch (findlist(name, sizeof name)) {
     case nowhere:
         return true;
+    case brokenlink:
+        return writetext("sounds.json is a link to a file that is not there.\n");
+    case textlist:
+        return writetext("There is sounds.json.txt here: rename it sounds.json (Windows "
+                         "may hide the .txt).\n");
+    case othercase:
+        showtext(name, (int)strlen(name), false, shown);
+        snprintf(line, sizeof line, "There is %s here: rename it sounds.json, in small "
+                 "letters.\n", shown);
+        return writetext(line);
     case innamespace:
-        showtext(ns, (int)strlen(ns), false, shown);
+        showtext(name, (int)strlen(name), false, shown);
         snprintf(line, sizeof line, "The list is at assets/%s/sounds.json: start "
                  "addsound in that folder.\n", shown);
         return writetext(line);
@@ -263,6 +315,31 @@ static bool hint()
         return writetext("The list is in the folder above: start addsound there.\n");
     }
     return true;
+}
+
+// Tells whether result is the refusal of a name that it was not checked
+// against the list for.
+static bool refused(addresult result)
+{
+    return result == toolong || result == backslash || result == badchars || result == withogg
+        || result == badfolder;
+}
+
+// After a call that found the list: the warning where the system found it
+// under another name, in other letter case, as Windows does. False if the
+// console cannot be written.
+static bool tellname(addresult result)
+{
+    // Up to three UTF-8 bytes for each UTF-16 unit of a Windows name.
+    char real[3 * 260 + 1];
+    if (result == notfound || refused(result) || !listnamed(real, sizeof real))
+        return true;
+    char shown[6 * sizeof real + 4];
+    char line[sizeof shown + 120];
+    showtext(real, (int)strlen(real), false, shown);
+    snprintf(line, sizeof line, "Warning: the list is named %s: rename it sounds.json. In a "
+             "zipped pack the game finds only sounds.json.\n", shown);
+    return say(line);
 }
 
 // The words for each kind of audio that the game does not play.
@@ -370,41 +447,168 @@ static bool tellspace(const listreport *report)
     return say(line);
 }
 
+// The exit status of a run whose names had the statuses a and b: 1, the
+// console failed, wins over 2, a name not added, and that over 3, a
+// warning written, and 0.
+static int worse(int a, int b)
+{
+    return a == 1 || b == 1 ? 1 : a == 2 || b == 2 ? 2 : a > b ? a : b;
+}
+
+// Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)
+// to sounds.json in the working directory and tells the user how it went:
+// the outcome, where the list is when it is not here, the sound file's
+// line and the list's warnings. Returns 0 when the name is in the list, 3
+// when so but a warning has been written, 2 when it is not in the list, 1
+// when the console cannot be written.
+static int addname(const char *nfile, int n)
+{
+    // The name as typed, shown in front of a refusal: the first 40 bytes
+    // of a name too long.
+    char shown[6 * (namemax + 1) + 4];
+    char said[sizeof shown + sizeof donemessage + 2 * namemax + 200];
+    listreport report = {};
+    addresult result = checkname(nfile, n);
+    if (result == added)
+        result = addentry(nfile, &report);
+    if (result == added)
+        snprintf(said, sizeof said, donemessage, nfile);
+    else if (result == present)
+        snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
+                 "was added.\n", nfile);
+    else if (result == textafter)
+        snprintf(said, sizeof said, "sounds.json has text after the } that "
+                 "closes it (line %lld). Nothing was added.\n", report.afterline);
+    else if (refused(result)) {
+        showtext(nfile, n > namemax ? 40 : n, n > namemax, shown);
+        snprintf(said, sizeof said, "\"%s\": %s\n", shown, message(result));
+    } else
+        snprintf(said, sizeof said, "%s\n", message(result));
+    if (!writetext(said) || (result == notfound && !hint()) || !tellname(result)
+        || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report))
+        return 1;
+    if (result != added && result != present)
+        return 2;
+    return warned ? 3 : 0;
+}
+
+static const char usage[] =
+    "Usage: addsound               asks for sound names, one a line, and adds\n"
+    "                              each to sounds.json in this folder\n"
+    "       addsound FOLDER        the same, in FOLDER (or in the folder of a\n"
+    "                              sounds.json given)\n"
+    "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
+    "                              sounds, to the sounds.json beside that folder\n"
+    "       addsound --help        shows this text\n"
+    "       addsound --version     shows the program's version\n";
+
+// One argument, as the command line holds it (up to three UTF-8 bytes for
+// each of Windows' 32768 UTF-16 units).
+static char arg[3 * 32768 + 1];
+
+// Where an argument is an option: does what it asks, or, for one that is
+// not known, shows the usage on standard error. Returns the exit status, or
+// -1 where no argument is an option.
+static int options(int count)
+{
+    bool help = false;
+    bool version = false;
+    bool other = false;
+    for (int i = 1; i < count; i++) {
+        if (!argument(i, arg, sizeof arg))
+            continue;
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0
+            || (slashhelp && strcmp(arg, "/?") == 0))
+            help = true;
+        else if (strcmp(arg, "--version") == 0)
+            version = true;
+        else if (arg[0] == '-')
+            other = true;
+    }
+    if (other)
+        return fputs(usage, stderr) != EOF && fflush(stderr) == 0 ? 2 : 1;
+    if (help)
+        return writetext(usage) ? 0 : 1;
+    if (version)
+        return writetext("addsound " ADDSOUND_VERSION "\n") ? 0 : 1;
+    return -1;
+}
+
+// Adds each sound file named on the command line, or dropped on the
+// program, to the list its folder sounds stands beside; where one argument
+// alone is a folder, or a sounds.json, enters that folder instead. Returns
+// the exit status, as the prompt loop's, or -1 where the folder was
+// entered for the prompt loop.
+static int addfiles(int count)
+{
+    static char shown[6 * sizeof arg + 4];
+    static char line[sizeof shown + 160];
+    static char start[3 * 4096 + 1];
+    bool back = fullname(".", start, sizeof start);
+    int status = 0;
+    for (int i = 1; i < count; i++) {
+        char nfile[namemax + 1];
+        int n = 0;
+        placeresult place = notthere;
+        bool known = argument(i, arg, sizeof arg);
+        if (!known)
+            strcpy(arg, "...");
+        else if (i == 1 || (back && enterfolder(start) == sysok))
+            place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
+        if (place == placedfolder)
+            return -1;
+        int got = 2;
+        showtext(arg, (int)strlen(arg), false, shown);
+        if (place == placedsound)
+            got = addname(nfile, n);
+        else if (place == notthere)
+            snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
+        else
+            snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
+                     "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
+        if (place != placedsound && !writetext(line))
+            got = 1;
+        status = worse(status, got);
+        if (status == 1)
+            return 1;
+    }
+    // A window opened for the program alone closes as it ends: keep it
+    // open until its messages have been read.
+    if (ownwindow()) {
+        if (!writetext("Press Enter to close."))
+            return 1;
+        int c;
+        while ((c = readbyte()) >= 0 && c != '\n') {
+        }
+    }
+    return status;
+}
+
 // Runs cycles of prompt, name and outcome until standard input ends, then
 // closes the last prompt with a line end. Exits with 0 when every name read
 // was added or was in the list already, 3 when so but a warning was written,
 // 2 when one was not added for any other reason, and 1 when standard output
-// cannot be written or standard input cannot be read.
-int main()
+// cannot be written or standard input cannot be read. With arguments: an
+// option, a folder to run in, or the sound files to add without a prompt.
+int main(int argc, char **argv)
 {
     char nfile[namemax + 1];
-    char said[sizeof donemessage + 2 * namemax + 80];
-    int status = 0;
     startconsole();
+    int count = arguments(argc, argv);
+    int status = count > 1 ? options(count) : -1;
+    if (status < 0 && count > 1)
+        status = addfiles(count);
+    if (status >= 0)
+        return status;
+    status = 0;
     for (;;) {
         if (!writetext(prompt))
             return 1;
         int n = readname(nfile);
         if (n < 0)
-            return writetext("\n") && n == inputend ? (status == 0 && warned ? 3 : status) : 1;
-        listreport report = {};
-        addresult result = checkname(nfile, n);
-        if (result == added)
-            result = addentry(nfile, &report);
-        if (result == added)
-            snprintf(said, sizeof said, donemessage, nfile);
-        else if (result == present)
-            snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
-                     "was added.\n", nfile);
-        else if (result == textafter)
-            snprintf(said, sizeof said, "sounds.json has text after the } that "
-                     "closes it (line %lld). Nothing was added.\n", report.afterline);
-        else
-            snprintf(said, sizeof said, "%s\n", message(result));
-        if (result != added && result != present)
-            status = 2;
-        if (!writetext(said) || (result == notfound && !hint())
-            || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report))
+            return writetext("\n") && n == inputend ? status : 1;
+        status = worse(status, addname(nfile, n));
+        if (status == 1)
             return 1;
     }
 }

@@ -4,7 +4,8 @@
 // it and the entries of a folder, making a new file that nothing planted can
 // redirect, renaming it over another, telling a file's identity and whether
 // it changed, emptying a file and flushing it to the disk, the lock held for
-// one insertion, the stops held during one, and the console.
+// one insertion, the stops held during one, the console, the program's
+// arguments and the working directory.
 // systemposix.cpp and systemwin.cpp each implement all of it with the one
 // family of results below; the code above reads the same on both systems.
 #ifndef SYSTEM_H
@@ -151,6 +152,43 @@ void unlocklist(FILE *fp);
 void holdstops();
 bool stopping();
 void releasestops();
+
+// Where /? asks a program for its usage, as on Windows.
+extern const bool slashhelp;
+
+// The count of the program's arguments, its own name first, from main's
+// argc and argv; call once, before argument.
+int arguments(int argc, char **argv);
+
+// Argument i (from 1) into out (size bytes), in UTF-8: on Windows as the
+// command line holds it, whatever the code page. False if it does not fit.
+bool argument(int i, char *out, size_t size);
+
+// Makes the folder path the working directory: the one place where the
+// program changes it. sysabsent where nothing stands there, nor under one
+// of its folders.
+sysresult enterfolder(const char *path);
+
+// The full path of name from the working directory into out (size bytes),
+// in UTF-8, folders separated by / (on Windows too), with no . or ..
+// folder: those are taken off with the folder before them, as the system
+// takes off a .. that a path begins with. False if it cannot be told or
+// does not fit.
+bool fullname(const char *name, char *out, size_t size);
+
+// Tells whether anything stands under name itself, a link that leads
+// nowhere included.
+bool entryat(const char *name);
+
+// Tells whether name itself is a link (on Windows any reparse point),
+// whatever it leads to, if anything.
+bool linkat(const char *name);
+
+// Tells whether the console window is the program's own: it was started
+// by a double-click or by files dropped on it, not from a command prompt,
+// and reads and writes that console. False elsewhere, and where input or
+// output is a pipe or a file.
+bool ownwindow();
 
 // Prepares standard input and output for the prompt loop: a write to a
 // closed pipe fails instead of ending the program; piped input is read as

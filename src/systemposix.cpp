@@ -20,6 +20,7 @@
 #endif
 
 const bool crlftext = false;
+const bool slashhelp = false;
 
 static sysresult fromerrno(int error)
 {
@@ -516,4 +517,87 @@ int readbyte()
 bool writetext(const char *text)
 {
     return fputs(text, stdout) != EOF && fflush(stdout) == 0;
+}
+
+static char **argumentlist;
+static int argumentcount;
+
+int arguments(int argc, char **argv)
+{
+    argumentlist = argv;
+    argumentcount = argc;
+    return argc;
+}
+
+bool argument(int i, char *out, size_t size)
+{
+    if (i < 0 || i >= argumentcount)
+        return false;
+    size_t n = strlen(argumentlist[i]);
+    if (n >= size)
+        return false;
+    memcpy(out, argumentlist[i], n + 1);
+    return true;
+}
+
+// A path through a file is a path to nothing.
+sysresult enterfolder(const char *path)
+{
+    if (chdir(path) == 0)
+        return sysok;
+    return errno == ENOTDIR ? sysabsent : fromerrno(errno);
+}
+
+// The working directory's path, then name's parts one by one: an empty or
+// . part is left out, a .. part takes the last one off.
+bool fullname(const char *name, char *out, size_t size)
+{
+    size_t n = 0;
+    if (name[0] != '/') {
+        if (getcwd(out, size) == nullptr)
+            return false;
+        n = strlen(out);
+        if (n == 1)
+            n = 0; // the root: its / comes back with the first part
+    }
+    for (const char *part = name; *part != '\0';) {
+        while (*part == '/')
+            part++;
+        size_t length = strcspn(part, "/");
+        if (length == 0 || (length == 1 && part[0] == '.')) {
+        } else if (length == 2 && part[0] == '.' && part[1] == '.') {
+            while (n > 0 && out[n - 1] != '/')
+                n--;
+            if (n > 0)
+                n--;
+        } else {
+            if (n + 1 + length >= size)
+                return false;
+            out[n++] = '/';
+            memcpy(out + n, part, length);
+            n += length;
+        }
+        part += length;
+    }
+    if (n == 0)
+        out[n++] = '/';
+    out[n] = '\0';
+    return true;
+}
+
+bool entryat(const char *name)
+{
+    struct stat st;
+    return lstat(name, &st) == 0;
+}
+
+bool linkat(const char *name)
+{
+    struct stat st;
+    return lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool ownwindow()
+{
+    return false;
 }

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 const bool crlftext = true;
+const bool slashhelp = true;
 
 // The handle under the stream fp, or INVALID_HANDLE_VALUE.
 static HANDLE handleof(FILE *fp)
@@ -717,6 +718,48 @@ bool foldernames(char *above, char *here, size_t size)
         && WideCharToMultiByte(CP_UTF8, 0, parts[1], -1, here, (int)size, nullptr, nullptr) > 0;
 }
 
+// Neither follows a link: the attributes are those of the name itself.
+bool entryat(const char *name)
+{
+    static wchar_t path[pathmax];
+    return fullpath(name, path, pathmax) && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool linkat(const char *name)
+{
+    static wchar_t path[pathmax];
+    if (!fullpath(name, path, pathmax))
+        return false;
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+sysresult enterfolder(const char *path)
+{
+    static wchar_t wide[pathmax];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, pathmax) == 0)
+        return sysfailed;
+    if (SetCurrentDirectoryW(wide))
+        return sysok;
+    return fromerror(GetLastError());
+}
+
+bool fullname(const char *name, char *out, size_t size)
+{
+    static wchar_t wide[pathmax];
+    static wchar_t full[pathmax];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, pathmax) == 0)
+        return false;
+    DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
+    if (n == 0 || n >= pathmax)
+        return false;
+    for (DWORD i = 0; i < n; i++)
+        if (full[i] == L'\\')
+            full[i] = L'/';
+    return WideCharToMultiByte(CP_UTF8, 0, full, -1, out, (int)size, nullptr, nullptr) > 0;
+}
+
 sysresult stampof(FILE *fp, filestamp *s)
 {
     return stamphandle(handleof(fp), s);
@@ -1044,4 +1087,37 @@ bool writetext(const char *text)
         text += whole;
     }
     return true;
+}
+
+// The arguments as the C runtime splits the command line, in UTF-16: the
+// narrow ones are in the code page, which may not hold every name.
+extern "C" int __cdecl __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env, int glob,
+                                      int *startinfo);
+static wchar_t **widearguments;
+static int argumentcount;
+
+int arguments(int, char **)
+{
+    wchar_t **env;
+    int newmode = 0;
+    if (__wgetmainargs(&argumentcount, &widearguments, &env, 0, &newmode) != 0)
+        argumentcount = 0;
+    return argumentcount;
+}
+
+bool argument(int i, char *out, size_t size)
+{
+    if (i < 0 || i >= argumentcount)
+        return false;
+    return WideCharToMultiByte(CP_UTF8, 0, widearguments[i], -1, out, (int)size, nullptr,
+                               nullptr) > 0;
+}
+
+// A console that no other process shares: the one Windows opened for the
+// program alone. Started from a command prompt, the prompt shares it.
+bool ownwindow()
+{
+    DWORD list[2];
+    return consolein != INVALID_HANDLE_VALUE && consoleout != INVALID_HANDLE_VALUE
+        && GetConsoleProcessList(list, 2) == 1;
 }

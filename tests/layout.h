@@ -27,6 +27,38 @@ namespace says {
 inline const std::string prompt =
     "Insert your audio file name you want to add into sounds.json: ";
 
+// What --help shows, and an option that is not known on standard error.
+inline const std::string usage =
+    "Usage: addsound               asks for sound names, one a line, and adds\n"
+    "                              each to sounds.json in this folder\n"
+    "       addsound FOLDER        the same, in FOLDER (or in the folder of a\n"
+    "                              sounds.json given)\n"
+    "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
+    "                              sounds, to the sounds.json beside that folder\n"
+    "       addsound --help        shows this text\n"
+    "       addsound --version     shows the program's version\n";
+
+// The two refusals of a file argument; arg as it was given.
+inline std::string nofile(const std::string &arg)
+{
+    return "No file or folder " + arg + ". Nothing was added.\n";
+}
+
+inline std::string notsoundfile(const std::string &arg)
+{
+    return arg + " is not a sound file in a folder named sounds (NAME.ogg, ending in .ogg "
+                 "exactly). Nothing was added.\n";
+}
+
+// A name refused as one the game cannot load: the name as shown (control and
+// format characters as escapes, bytes that are not UTF-8 as U+FFFD, the
+// first 40 bytes of a name too long and "..."), then the reason, one of
+// those below.
+inline std::string quoted(const std::string &shown, const std::string &reason)
+{
+    return "\"" + shown + "\": " + reason;
+}
+
 inline const std::string toolong =
     "Name too long: at most 99 characters. Nothing was added.\n";
 inline const std::string backslash =

@@ -172,7 +172,7 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
                                     + badtext("X", 7),
                                 present("horn") + notinpack("horn") + badspace("My-Pack")
                                     + badtext("X", 7),
-                                badchars}));
+                                quoted("Bell", badchars)}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
                      lineends(block("bell") + list.substr(1))));
@@ -182,7 +182,8 @@ TEST_F(Tool, ATypedNamespaceStaysRefused)
 {
     put(folder, "assets/mypack/sounds.json", old);
     outcome got = runtool(folder.path("assets/mypack"), "mypack:bell minecraft:bell\n");
-    EXPECT_EQ(got.out, session({badchars, badchars}));
+    EXPECT_EQ(got.out, session({quoted("mypack:bell", badchars),
+                                quoted("minecraft:bell", badchars)}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), old));
 }
@@ -251,7 +252,8 @@ TEST_F(Tool, ANameEndingWithASlashIsRefused)
 {
     putlist(old);
     outcome got = run("mob/fox/ mob/ /\n");
-    EXPECT_EQ(got.out, session({badfolder, badfolder, badfolder}));
+    EXPECT_EQ(got.out, session({quoted("mob/fox/", badfolder), quoted("mob/", badfolder),
+                                quoted("/", badfolder)}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(list(), old));
     EXPECT_FALSE(hasbackup());

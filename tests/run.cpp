@@ -190,6 +190,7 @@ outcome runtool(const std::string &dir, const std::string &input,
     if (onwindows() && !options.native)
         args.push_back(wine);
     args.push_back(program);
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
@@ -225,6 +226,11 @@ outcome runtool(const std::string &dir, const std::string &input,
         if (!options.output.empty()) {
             int fd = open(options.output.c_str(), O_WRONLY);
             if (fd < 0 || dup2(fd, 1) < 0)
+                _exit(126);
+        }
+        if (!options.errors.empty()) {
+            int fd = open(options.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 2) < 0)
                 _exit(126);
         }
         close(in[0]); close(in[1]); close(out[1]);
@@ -338,12 +344,14 @@ static bool readscreen(int master, std::string &raw, int ms)
     return true;
 }
 
-outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps)
+outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps,
+                    const std::vector<std::string> &arguments)
 {
     std::vector<std::string> args;
     if (onwindows())
         args.push_back(wine);
     args.push_back(toolpath());
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());

@@ -26,7 +26,9 @@ struct runoptions {
     bool unprivileged = false;       // run as nobody when started as root
     unsigned group = 0;              // and, unless 0, with this group besides
     std::string program;             // in place of the program under test
+    std::vector<std::string> arguments; // given to the program
     std::string output;              // a file for standard output, in place of the pipe
+    std::string errors;              // a file for standard error, in place of the runner's
     std::string inputfile;           // a file for standard input, in place of the pipe
     std::string strace;              // run under strace -f -y, its log in this file
     std::string inject;              // and with this -e inject= of strace's
@@ -65,16 +67,17 @@ struct keystrokes {
     std::string typed;
 };
 
-// Runs the program under test in dir on a pseudo-terminal of its own, 200
-// columns wide, as its controlling terminal and its standard input and
-// output, the way a console window runs it: Wine gives the Windows program
-// a console there, and is told that the terminal speaks UTF-8. Goes through
-// steps in turn, then waits for the program to end. out is what the
-// terminal showed, escape sequences and carriage returns left out. A step
-// whose text has not shown after a minute, or a program still running a
-// minute after the last step, is killed (signal SIGKILL), with what showed
-// until then.
-outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps);
+// Runs the program under test in dir, with arguments, on a pseudo-terminal
+// of its own, 200 columns wide, as its controlling terminal and its
+// standard input and output, the way a console window runs it: Wine gives
+// the Windows program a console there, and is told that the terminal speaks
+// UTF-8. Goes through steps in turn, then waits for the program to end.
+// out is what the terminal showed, escape sequences and carriage returns
+// left out. A step whose text has not shown after a minute, or a program
+// still running a minute after the last step, is killed (signal SIGKILL),
+// with what showed until then.
+outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps,
+                    const std::vector<std::string> &arguments = {});
 
 // Tells whether the process pid is stopped (by a signal), waiting up to ten
 // seconds for it.

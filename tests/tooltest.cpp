@@ -130,31 +130,49 @@ TEST_F(Tool, EndOfInputClosesThePromptAndEnds)
 struct naming {
     const char *label;
     std::string word;
-    std::string refusal; // the message, or empty when the name is added
+    std::string refusal; // the reason, or empty when the name is added
+    std::string shown = ""; // the name as the refusal shows it, if not as typed
 };
 
 TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
 {
+    const std::string n40 = std::string(40, 'n') + "...";
     const std::vector<naming> cases = {
         {"99 characters", std::string(99, 'n'), ""},
         {"every character allowed", "ambient/cave-01/drip_2.x", ""},
         {"digits alone", "0123", ""},
         {"ogg inside", "a.ogg/b.ogx", ""},
-        {"100 characters", std::string(100, 'n'), toolong},
-        {"too long, with a backslash", std::string(99, 'n') + "\\", toolong},
+        {"100 characters", std::string(100, 'n'), toolong, n40},
+        {"too long, with a backslash", std::string(99, 'n') + "\\", toolong, n40},
         {"backslash", "mob\\fox\\yip", backslash},
         {"backslash before a capital", "Mob\\fox", backslash},
         {"capital", "Bell", badchars},
         {"colon", "minecraft:bell", badchars},
         {"double quote", "say\"hi", badchars},
         {"UTF-8 letter", "glocke_l\xC3\xA4uten", badchars},
-        {"code page 437", "glocke_l\x84uten", badchars},
-        {"control character", "bell\x01", badchars},
-        {"escape sequence", "\x1b[31mred", badchars},
-        {"DEL", "a\x7f", badchars},
-        {"NUL", std::string("abc\0def", 7), badchars},
-        {"braces", "{}", badchars},
+        {"code page 437", "glocke_l\x84uten", badchars, "glocke_l\xEF\xBF\xBDuten"},
+        {"control character", "bell\x01", badchars, "bell\\u0001"},
+        {"escape sequence", "\x1b[31mred", badchars, "\\u001b[31mred"},
+        {"DEL", "a\x7f", badchars, "a\\u007f"},
+        {"NUL", std::string("abc\0def", 7), badchars, "abc\\u0000def"},
+        {"C1 control", "a\xC2\x9B" "31m", badchars, "a\\u009b31m"},
+        {"right-to-left override", "bell\xE2\x80\xAEggo.x", badchars, "bell\\u202eggo.x"},
+        {"zero-width space and joiner", "a\xE2\x80\x8B" "b\xE2\x80\x8D", badchars,
+         "a\\u200bb\\u200d"},
+        {"line separator", "a\xE2\x80\xA8" "b", badchars, "a\\u2028b"},
+        {"isolate and byte-order mark", "\xE2\x81\xA6" "a\xEF\xBB\xBF", badchars,
+         "\\u2066a\\ufeff"},
+        {"soft hyphen", "be\xC2\xADll", badchars, "be\\u00adll"},
+        {"a tag character", "a\xF3\xA0\x81\x81", badchars, "a\\udb40\\udc41"},
+        {"an emoji stays", "a\xF0\x9F\x98\x80", badchars},
+        {"too long, cut before a letter of two bytes", std::string(39, 'n') + "\xC3\xA4" +
+         std::string(60, 'n'), toolong, std::string(39, 'n') + "..."},
+        {"too long, a letter of two bytes whole", std::string(38, 'n') + "\xC3\xA4" +
+         std::string(60, 'n'), toolong, std::string(38, 'n') + "\xC3\xA4..."},
+        {"too long, with an override", "\xE2\x80\xAE" + std::string(99, 'n'), toolong,
+         "\\u202e" + std::string(37, 'n') + "..."},
         {"printf conversions", "100%s%n", badchars},
+        {"braces", "{}", badchars},
         {"ends with .ogg", "mob/fox.ogg", withogg},
         {".ogg alone", ".ogg", withogg},
         {".OGG", "bell.OGG", badchars},
@@ -166,7 +184,7 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"a . folder", "mob/./bell", badfolder},
         {"a .. name after a folder", "mob/..", ""},
         {"/ alone", "/", badfolder},
-        {"a / too long", "/" + std::string(99, 'n'), toolong},
+        {"a / too long", "/" + std::string(99, 'n'), toolong, "/" + std::string(39, 'n') + "..."},
         {"a / with .ogg", "/bell.ogg", withogg},
         {"dots in a folder's name", "mob/.fox/..x/bell", ""},
         {"a / at the end", "mob/", badfolder},
@@ -186,7 +204,7 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
             EXPECT_EQ(got.out, session({done(c.word)}));
             EXPECT_TRUE(same(list, lineends(block(c.word) + old.substr(1))));
         } else {
-            EXPECT_EQ(got.out, session({c.refusal}));
+            EXPECT_EQ(got.out, session({quoted(c.shown.empty() ? c.word : c.shown, c.refusal)}));
             EXPECT_TRUE(same(list, old));
             EXPECT_FALSE(exists(folder.path("sounds.backup")));
         }
@@ -200,8 +218,8 @@ TEST_F(Tool, AByteOrderMarkIsDroppedOnlyAtTheStartOfInput)
         {bom + "bell\n", {done("bell")}},
         {bom + "\nbell horn\n", {done("bell"), done("horn")}},
         {bom, {}},
-        {"\xEF\xBB" "bell\n", {badchars}},
-        {"bell " + bom + "horn\n", {done("bell"), badchars}},
+        {"\xEF\xBB" "bell\n", {quoted("\xEF\xBF\xBD\xEF\xBF\xBD" "bell", badchars)}},
+        {"bell " + bom + "horn\n", {done("bell"), quoted("\\ufeffhorn", badchars)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.first));
@@ -271,7 +289,8 @@ TEST_F(Tool, ALongWordIsRefusedWholeAndTheNextOneTaken)
 {
     putlist("{}");
     outcome got = run(std::string(250, 'w') + " bell\n" + std::string(100, 'v'));
-    EXPECT_EQ(got.out, session({toolong, done("bell"), toolong}));
+    EXPECT_EQ(got.out, session({quoted(std::string(40, 'w') + "...", toolong), done("bell"),
+                                quoted(std::string(40, 'v') + "...", toolong)}));
     EXPECT_TRUE(same(list(), lineends(block("bell", false) + "}")));
 }
 
@@ -289,7 +308,10 @@ TEST_F(Tool, AWordOfGigabytesIsRefusedWholeToo)
     runoptions options;
     options.inputfile = input;
     outcome got = run("", options);
-    EXPECT_EQ(got.out, session({toolong, done("bell")}));
+    std::string nuls;
+    for (int i = 0; i < 37; i++)
+        nuls += "\\u0000";
+    EXPECT_EQ(got.out, session({quoted("www" + nuls + "...", toolong), done("bell")}));
     EXPECT_TRUE(same(list(), block("bell", false) + "}"));
 }
 
@@ -316,6 +338,8 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
                             "assets/NAMESPACE/, beside its sounds folder.\n";
     const std::string fresh = "Start a new list: make sounds.json here, holding {}.\n";
     const std::string above = "The list is in the folder above: start addsound there.\n";
+    const std::string text =
+        "There is sounds.json.txt here: rename it sounds.json (Windows may hide the .txt).\n";
     auto at = [](const std::string &ns) {
         return "The list is at assets/" + ns + "/sounds.json: start addsound in that folder.\n";
     };
@@ -332,8 +356,16 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
         {"a pack before a sounds folder", {"assets", "sounds"}, {}, "", top},
         {"a sounds folder", {"sounds"}, {}, "", fresh},
         {"a file named sounds", {}, {"sounds"}, "", ""},
+        {"a namespace with a format character", {"assets/a\xE2\x80\xAE" "b/sounds"},
+         {"pack.mcmeta", "assets/a\xE2\x80\xAE" "b/sounds.json"}, "", at("a\\u202eb")},
         {"in the sounds folder", {"sounds"}, {"sounds.json"}, "sounds", above},
         {"in a sounds folder without a list above", {"sounds"}, {}, "sounds", ""},
+        // The list under another name, before anything else.
+        {"the list saved as sounds.json.txt", {}, {"sounds.json.txt"}, "", text},
+        {"sounds.json.txt beside a sounds folder", {"sounds"}, {"sounds.json.txt"}, "", text},
+        {"sounds.json.txt in a pack's top folder", {"assets/a/sounds"},
+         {"pack.mcmeta", "sounds.json.txt"}, "", text},
+        {"a folder named sounds.json.txt", {"sounds", "sounds.json.txt"}, {}, "", fresh},
     };
     for (const place &c : cases) {
         SCOPED_TRACE(c.label);
@@ -348,6 +380,56 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
         EXPECT_EQ(got.status, 2);
         EXPECT_FALSE(exists(dir + "/sounds.json"));
         EXPECT_FALSE(exists(dir + "/sounds.backup"));
+    }
+}
+
+TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
+{
+    // Linux finds no list: the hint names the file. Windows opens it
+    // whatever its letter case, and a game that reads the pack zipped
+    // would not: the call goes on, and a warning follows its message. A
+    // name refused before the list is read gets none.
+    for (std::string name : {"Sounds.json", "SOUNDS.JSON", "sounds.Json"}) {
+        SCOPED_TRACE(name);
+        scratch folder;
+        ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
+        writefile(folder.path(name), "{}");
+        outcome got = runtool(folder.dir, "bell Bell\n");
+        std::string refusal = quoted("Bell", badchars);
+        if (onwindows()) {
+            EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
+                                        + ": rename it sounds.json. In a zipped pack the "
+                                          "game finds only sounds.json.\n" + nosound("bell"),
+                                        refusal}));
+            EXPECT_TRUE(same(readfile(folder.path(name)), lineends(block("bell", false) + "}")));
+        } else {
+            EXPECT_EQ(got.out, session({notfound + "There is " + name + " here: rename it "
+                                        "sounds.json, in small letters.\n", refusal}));
+            EXPECT_TRUE(same(readfile(folder.path(name)), "{}"));
+        }
+        EXPECT_EQ(got.status, 2);
+    }
+}
+
+TEST_F(Tool, AListThatIsALinkLeadingNowhereGetsNoHintToMakeOne)
+{
+    // Making sounds.json here, as the hint beside a sounds folder says,
+    // would write through the link, outside the pack. (Wine shows Windows
+    // programs no entry at all for a link that leads nowhere.)
+    if (onwindows())
+        GTEST_SKIP() << "Wine hides a link that leads nowhere";
+    std::filesystem::create_directories(folder.path("sounds"));
+    std::filesystem::create_directories(folder.path("outside"));
+    for (std::string to : {folder.path("outside/list"), std::string("outside/gone/list")}) {
+        SCOPED_TRACE(to);
+        std::filesystem::remove(folder.path("sounds.json"));
+        ASSERT_EQ(symlink(to.c_str(), folder.path("sounds.json").c_str()), 0);
+        outcome got = run("bell\n");
+        EXPECT_EQ(got.out, session({notfound + "sounds.json is a link to a file that is not "
+                                               "there.\n"}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_FALSE(exists(folder.path("outside/list")));
+        EXPECT_FALSE(exists(folder.path("sounds.backup")));
     }
 }
 
@@ -553,6 +635,8 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"a word that is not JSON", "  \"f\": yes,\n", badjson(8)},
         {"bytes that are not UTF-8", "  \"g\xFF\": 1,\n", badtext("g\xEF\xBF\xBD", 8)},
         {"a control character shown safely", "  \"\\u001b[31m\": 1,\n", badtext("\\u001b[31m", 8)},
+        {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": 1,\n",
+         badtext("\\u202eX\\udb40\\udc41", 8)},
         {"four problems", "  \"A\": 1,\n  \"B\": 1,\n  \"a\": 1,\n  \"C\": 1,\n",
          badtext("A", 8) + badtext("B", 9) + twice("a", 10) + more(1)},
         {"a syntax error, then a bad key", "  \"f\": 1 2,\n  \"B\": 1,\n", badjson(8)},
@@ -756,11 +840,15 @@ TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
     const std::string o = "\xC3\xB6", face = "\xF0\x9F\x98\x80";
     const std::vector<std::pair<std::string, std::string>> lines = {
         {"bell", done("bell")},
-        {"gl" + o + "cke", badchars},
-        {std::string(97, 'x') + o, badchars}, // 99 bytes
-        {std::string(98, 'x') + o, toolong},  // 100 bytes
-        {std::string(95, 'x') + face, badchars},
-        {std::string(96, 'x') + face, toolong},
+        {"gl" + o + "cke", quoted("gl" + o + "cke", badchars)},
+        {std::string(97, 'x') + o, quoted(std::string(97, 'x') + o, badchars)}, // 99 bytes
+        {std::string(98, 'x') + o, quoted(std::string(40, 'x') + "...", toolong)}, // 100
+        // Wine's console on a terminal shows each half of a UTF-16 pair
+        // written to it as U+FFFD; through a pipe the face comes out whole.
+        {std::string(95, 'x') + face,
+         quoted(std::string(95, 'x') + (onwindows() ? "\xEF\xBF\xBD\xEF\xBF\xBD" : face),
+                badchars)},
+        {std::string(96, 'x') + face, quoted(std::string(40, 'x') + "...", toolong)},
         {"horn", done("horn")},
     };
     const std::string old = "{\n" + member + "}\n";
@@ -1467,7 +1555,7 @@ TEST_F(Tool, ACtrlZInPipedInputIsAByteLikeAnyOther)
     // would be lost.
     putlist("{}");
     outcome got = run("\x1a bell\nhorn\n");
-    EXPECT_EQ(got.out, session({badchars, done("bell"), done("horn")}));
+    EXPECT_EQ(got.out, session({quoted("\\u001a", badchars), done("bell"), done("horn")}));
 }
 
 TEST_F(Tool, AListThatIsADeviceIsNeverOpened)
@@ -2250,6 +2338,8 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
          casediffers("DRIP.ogg", "drip")},
         {"other names, the first in byte order", "yip",
          {{"yip.wav", mono}, {"yip.ogg.ogg", mono}, {"Yip.MP3", mono}}, otherfile("yip", "Yip.MP3")},
+        {"another name with a format character", "odd", {{"odd.\xE2\x80\xAEmp3", mono}},
+         otherfile("odd", "odd.\\u202emp3")},
         {"another name in a folder", "mob/howl", {{"mob/howl.mp3", mono}}, otherfile("mob/howl", "mob/howl.mp3")},
         {"names that only begin alike", "tap", {{"tapping.ogg", mono}, {"tap", mono}, {"tap_2.ogg", mono}},
          notinpack("tap")},

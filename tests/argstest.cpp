@@ -1,0 +1,286 @@
+// End-to-end tests of addsound's arguments: sound files named on the
+// command line (as Windows names those dropped on the program), a folder to
+// work in, and the options. Each case runs with its paths as given from
+// the pack's parent folder, as full paths, and under Wine as Windows paths.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "run.h"
+#include "tool.h"
+
+namespace {
+
+using namespace says;
+using tool::session;
+
+const std::string fresh = "Start a new list: make sounds.json here, holding {}.\n";
+const std::string ns = "pack/assets/ns/";
+const std::string glock = "pack/assets/gl\xC3\xB6" "ck/";
+
+// The lists of the scratch pack, each beside its folder sounds.
+const std::vector<std::string> lists = {ns, "pack/assets/other/",
+                                        "pack/assets/other/sounds/loud/", glock};
+
+// A resource pack of several namespaces, a folder sounds without a list
+// beside it, and a sound file outside any folder sounds.
+void makepack(const scratch &folder)
+{
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    for (const std::string &list : lists) {
+        std::filesystem::create_directories(folder.path(list + "sounds"));
+        writefile(folder.path(list + "sounds.json"), "{}");
+    }
+    writefile(folder.path("pack/pack.mcmeta"), "{}");
+    for (const std::string &file :
+         {ns + "sounds/mob/fox/yip.ogg", ns + "sounds/bell.ogg", ns + "sounds/Roar.ogg",
+          ns + "sounds/horn.OGG", ns + "sounds/notes.txt", ns + "sounds/ambient/sounds/drip.ogg",
+          std::string("pack/assets/other/sounds/step.ogg"),
+          std::string("pack/assets/other/sounds/loud/sounds/boom.ogg"), glock + "sounds/ding.ogg",
+          std::string("loose/sounds/x.ogg"), std::string("outside/x.ogg")}) {
+        std::filesystem::create_directories(std::filesystem::path(folder.path(file)).parent_path());
+        writefile(folder.path(file), mono);
+    }
+}
+
+// The text of the list at list that began as {} and had names added in
+// turn: in a namespace that the game loads, other than minecraft, each
+// sound is written NS:NAME (every sound file of the pack stands in its
+// list's own folder sounds).
+std::string listwith(const std::string &list, const std::vector<std::string> &names)
+{
+    const std::string prefix = list == ns ? "ns:" : list == "pack/assets/other/" ? "other:" : "";
+    std::string text = "{}";
+    for (const std::string &name : names)
+        text = block(name, text != "{}", prefix + name) + text.substr(1);
+    return lineends(text);
+}
+
+// The ways a path may be given: as it stands from the folder the program
+// starts in, in full, and on Windows in full with a drive and backslashes.
+std::vector<std::string> forms()
+{
+    std::vector<std::string> all = {"as given", "in full"};
+    if (onwindows())
+        all.push_back("as Windows writes it");
+    return all;
+}
+
+std::string inform(const std::string &form, const scratch &folder, const std::string &path)
+{
+    if (form == "as given")
+        return path;
+    std::string full = folder.path(path);
+    if (form == "in full")
+        return full;
+    std::string windows = "Z:" + full;
+    for (char &c : windows)
+        if (c == '/')
+            c = '\\';
+    return windows;
+}
+
+// Each argument's outcome, with @ standing for the argument as given.
+struct filecase {
+    const char *label;
+    std::vector<std::string> args;
+    std::vector<std::string> said;
+    int status;
+    std::vector<std::pair<std::string, std::vector<std::string>>> added; // list, names
+};
+
+TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
+{
+    const std::vector<filecase> cases = {
+        {"one file", {ns + "sounds/mob/fox/yip.ogg"}, {done("mob/fox/yip")}, 0,
+         {{ns, {"mob/fox/yip"}}}},
+        {"files in several namespaces",
+         {ns + "sounds/bell.ogg", "pack/assets/other/sounds/step.ogg", ns + "sounds/mob/fox/yip.ogg"},
+         {done("bell"), done("step"), done("mob/fox/yip")}, 0,
+         {{ns, {"bell", "mob/fox/yip"}}, {"pack/assets/other/", {"step"}}}},
+        {"a folder sounds inside sounds, without a list beside it",
+         {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
+         {{ns, {"ambient/sounds/drip"}}}},
+        {"the nearest folder sounds with a list",
+         {"pack/assets/other/sounds/loud/sounds/boom.ogg"}, {done("boom")}, 0,
+         {{"pack/assets/other/sounds/loud/", {"boom"}}}},
+        // The game loads no namespace with a capital or a byte past ASCII.
+        {"a folder named in UTF-8", {glock + "sounds/ding.ogg"},
+         {done("ding") + badspace("gl\xC3\xB6" "ck")}, 3, {{glock, {"ding"}}}},
+        {"a name there already", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
+         {done("bell"), present("bell")}, 0, {{ns, {"bell"}}}},
+        {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
+         {quoted("Roar", badchars), done("bell")}, 2, {{ns, {"bell"}}}},
+        {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
+        {"not an .ogg file", {ns + "sounds/notes.txt"}, {notsoundfile("@")}, 2, {}},
+        {"outside any folder sounds", {"outside/x.ogg", ns + "sounds/bell.ogg"},
+         {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+        {"nothing there", {ns + "sounds/gone.ogg"}, {nofile("@")}, 2, {}},
+        {"nothing there, nor its folder", {"pack/nowhere/sounds/x.ogg"}, {nofile("@")}, 2, {}},
+        {"a folder among several", {ns, ns + "sounds/bell.ogg"},
+         {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+        {"a list among several", {ns + "sounds.json", ns + "sounds/bell.ogg"},
+         {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+        {"a folder sounds without a list beside it", {"loose/sounds/x.ogg"},
+         {notfound + fresh}, 2, {}},
+    };
+    for (const filecase &c : cases) {
+        for (const std::string &form : forms()) {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            scratch folder;
+            makepack(folder);
+            runoptions options;
+            std::string want;
+            for (size_t i = 0; i < c.args.size(); i++) {
+                std::string arg = inform(form, folder, c.args[i]);
+                options.arguments.push_back(arg);
+                std::string said = c.said[i];
+                size_t at = said.find('@');
+                if (at != std::string::npos)
+                    said.replace(at, 1, arg);
+                want += said;
+            }
+            outcome got = runtool(folder.dir, "", options);
+            EXPECT_EQ(got.out, lineends(want));
+            EXPECT_EQ(got.status, c.status);
+            for (const std::string &list : lists) {
+                std::vector<std::string> names;
+                for (const auto &added : c.added)
+                    if (added.first == list)
+                        names = added.second;
+                EXPECT_TRUE(same(readfile(folder.path(list + "sounds.json")), listwith(list, names)))
+                    << list;
+            }
+            EXPECT_FALSE(exists(folder.path("loose/sounds.json")));
+        }
+    }
+}
+
+TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
+{
+    // Each file is added in its list's folder: the next one's path is
+    // still taken from where the program started. A name is shown safely.
+    scratch folder;
+    makepack(folder);
+    writefile(folder.path(ns + "sounds/mob/a\xE2\x80\xAE" "txt.ogg"), "");
+    runoptions options;
+    options.arguments = {"fox/yip.ogg", "../bell.ogg", "fox/yip.ogg", "a\xE2\x80\xAE" "txt.ogg",
+                         "a\xE2\x80\xAE" "gone.ogg"};
+    outcome got = runtool(folder.path(ns + "sounds/mob"), "", options);
+    EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + done("bell") + present("mob/fox/yip")
+                                + quoted("mob/a\\u202etxt", badchars)
+                                + nofile("a\\u202egone.ogg")));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"mob/fox/yip", "bell"})));
+}
+
+TEST(Arguments, AFolderOrItsListAloneIsWorkedInWithThePrompt)
+{
+    const std::string at = "The list is at assets/gl\xC3\xB6" "ck/sounds.json: start addsound "
+                           "in that folder.\n";
+    const struct {
+        const char *label;
+        std::string arg;
+        std::string said; // the outcome of bell
+        std::string list; // where bell is added, if anywhere
+    } cases[] = {
+        {"a namespace's folder", ns, done("bell"), ns},
+        {"its list", ns + "sounds.json", done("bell"), ns},
+        {"a folder named in UTF-8", glock, done("bell") + notinpack("bell") + badspace("gl\xC3\xB6" "ck"),
+         glock},
+        {"a folder sounds without a list beside it", "loose", notfound + fresh, ""},
+        {"a pack's top folder", "pack", notfound + at, ""},
+    };
+    for (const auto &c : cases) {
+        for (const std::string &form : forms()) {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            scratch folder;
+            makepack(folder);
+            runoptions options;
+            options.arguments = {inform(form, folder, c.arg)};
+            outcome got = runtool(folder.dir, "bell\n", options);
+            EXPECT_EQ(got.out, session({c.said}));
+            EXPECT_EQ(got.status, c.list.empty() ? 2 : c.list == glock ? 3 : 0);
+            for (const std::string &list : lists)
+                EXPECT_TRUE(same(readfile(folder.path(list + "sounds.json")),
+                                 listwith(list, list == c.list ? std::vector<std::string>{"bell"}
+                                                               : std::vector<std::string>{})));
+        }
+    }
+}
+
+TEST(Arguments, OptionsAreDoneAndAnyOtherIsRefusedWithTheUsage)
+{
+    const std::string bell = ns + "sounds/bell.ogg";
+    const std::string version = std::string("addsound ") + ADDSOUND_VERSION + "\n";
+    const struct {
+        const char *label;
+        std::vector<std::string> args;
+        std::string out, errors;
+        int status;
+    } cases[] = {
+        {"--help", {"--help"}, usage, "", 0},
+        {"-h", {"-h"}, usage, "", 0},
+        {"--help before a file", {"--help", bell}, usage, "", 0},
+        {"--version", {"--version"}, version, "", 0},
+        {"an option not known", {"-x"}, "", usage, 2},
+        {"--help in capitals", {"--Help"}, "", usage, 2},
+        {"- alone", {"-"}, "", usage, 2},
+        {"an option not known after a file", {bell, "--nope"}, "", usage, 2},
+        {"an option not known beside --help", {"--help", "-x"}, "", usage, 2},
+        // Windows' own programs take /? for help; elsewhere it is a path.
+        {"/?", {"/?"}, onwindows() ? usage : nofile("/?"), "", onwindows() ? 0 : 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        makepack(folder);
+        runoptions options;
+        options.arguments = c.args;
+        options.errors = folder.path("errors");
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, lineends(c.out));
+        EXPECT_EQ(readfile(folder.path("errors")), lineends(c.errors));
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), "{}"));
+    }
+}
+
+TEST(Arguments, AConsoleThatCannotBeWrittenEndsTheFilesWithStatus1)
+{
+    scratch folder;
+    makepack(folder);
+    runoptions options;
+    options.arguments = {ns + "sounds/bell.ogg", ns + "sounds/mob/fox/yip.ogg"};
+    options.closedoutput = true;
+    outcome got = runtool(folder.dir, "", options);
+    EXPECT_EQ(got.status, 1);
+    // The first was added before its message failed; the second was not
+    // tried.
+    EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"bell"})));
+}
+
+TEST(Arguments, AWindowOpenedForTheProgramWaitsForEnterBeforeItCloses)
+{
+    // Under Wine the terminal is a console that the program alone uses, as
+    // the window that Windows opens for files dropped on it: the messages
+    // stay until Enter is pressed. Natively, and wherever the input is
+    // piped (the other tests), nothing waits.
+    scratch folder;
+    makepack(folder);
+    std::vector<keystrokes> steps;
+    if (onwindows())
+        steps.push_back({"Press Enter to close.", "\r"});
+    outcome got = runterminal(folder.dir, steps, {ns + "sounds/bell.ogg", "outside/x.ogg"});
+    EXPECT_NE(got.out.find(done("bell")), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find(notsoundfile("outside/x.ogg")), std::string::npos) << got.out;
+    EXPECT_EQ(got.out.find("Press Enter to close.") != std::string::npos, onwindows()) << got.out;
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.signal, 0);
+    EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"bell"})));
+}
+
+} // namespace
