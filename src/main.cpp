@@ -132,6 +132,9 @@ static const char *message(addresult result)
     case lockfailed:
         return "Could not lock sounds.json against other programs. Nothing "
                "was added.";
+    case foldermoved:
+        return "The folder sounds.json was in was moved or renamed while "
+               "addsound ran. Nothing was added.";
     }
     return "";
 }
@@ -342,6 +345,9 @@ int main()
     char said[sizeof donemessage + 2 * namemax + 80];
     int status = 0;
     startconsole();
+    // Where the folder cannot be held, names go wherever its path leads, as
+    // they would without the check.
+    keepfolder();
     for (;;) {
         if (!writetext(prompt))
             return 1;

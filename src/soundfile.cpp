@@ -109,6 +109,34 @@ static void putfound(soundreport *report, const char *name, int folders, const c
                                    name, entry);
 }
 
+// FOUND for the file found as sounds/NAME.ogg at path: each part of
+// NAME.ogg as its folder holds it (see realname), which may differ from the
+// name in letter case, its folders included. False where a part cannot be
+// asked for.
+static bool foundparts(const char *path, soundreport *report)
+{
+    const char *start = path + strlen("sounds/");
+    int at = 0;
+    for (const char *end = start;; end++) {
+        if (*end != '/' && *end != '\0')
+            continue;
+        char part[sizeof "sounds/" + namemax + sizeof ".ogg"];
+        char real[entrymax + 1];
+        snprintf(part, sizeof part, "%.*s", (int)(end - path), path);
+        if (realname(part, real, sizeof real) != sysok)
+            return false;
+        int n = snprintf(report->found + at, sizeof report->found - at, "%s%s", real,
+                         *end == '/' ? "/" : "");
+        if (n < 0 || n >= (int)sizeof report->found - at)
+            return false;
+        at += n;
+        if (*end == '\0')
+            break;
+    }
+    report->foundlength = at;
+    return true;
+}
+
 soundverdict checksound(const char *name, soundreport *report)
 {
     *report = {};
@@ -147,14 +175,13 @@ soundverdict checksound(const char *name, soundreport *report)
         }
         return soundmissing;
     }
-    // Where letter case is ignored, the name found may be the file's own
-    // name but for case (a folder found so is told as not a file).
-    char real[entrymax + 1];
-    if (got != sysnotfile && realname(path, real, sizeof real) == sysok
-        && strcmp(real, path + strlen("sounds/") + folders) != 0) {
-        putfound(report, name, folders, real);
+    // Where letter case is ignored, the file found may be named so but
+    // for case, in its folders too (a folder found so is told as not a
+    // file).
+    if (got != sysnotfile && foundparts(path, report)
+        && strcmp(report->found, path + strlen("sounds/")) != 0)
         return soundcase;
-    }
+    *report = {};
     if (got == sysremote)
         return soundquiet;
     if (got != sysok)

@@ -399,6 +399,10 @@ addresult addentry(const char *name, listreport *report)
     addresult result = checkname(name, length);
     if (result != added)
         return result;
+    // Every name goes into the list of the folder the program was started
+    // in, or into none.
+    if (infolder() != sysok)
+        return foldermoved;
 
     call c = {};
     switch (openlist(listname, &c.list, &c.writable)) {
