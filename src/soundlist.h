@@ -58,8 +58,10 @@ struct listreport {
 addresult checkname(const char *name, int length);
 
 // Puts the entry block for name in front of the members of sounds.json,
-// unless the name is not one the game can load or the list is not one that
-// can be read as a whole object, or holds the name as a key already. While
+// unless the name is not one the game can load, the working directory is
+// no longer the folder the program started in (see infolder), or the list
+// is not one that can be read as a whole object, or holds the name as a key
+// already. While
 // the list is read, its text after the opening brace goes into a new file,
 // which, once flushed to the disk, replaces sounds.backup: the list is
 // written only after that. One call at a time per list, across processes:
