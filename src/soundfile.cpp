@@ -102,13 +102,6 @@ static bool sortentry(const char *entry, bool folder, void *arg)
     return true;
 }
 
-// FOUND: the name's folders, then the entry.
-static void putfound(soundreport *report, const char *name, int folders, const char *entry)
-{
-    report->foundlength = snprintf(report->found, sizeof report->found, "%.*s%s", folders,
-                                   name, entry);
-}
-
 // FOUND for the file found as sounds/NAME.ogg at path: each part of
 // NAME.ogg as its folder holds it (see realname), which may differ from the
 // name in letter case, its folders included. False where a part cannot be
@@ -135,6 +128,24 @@ static bool foundparts(const char *path, soundreport *report)
     }
     report->foundlength = at;
     return true;
+}
+
+// FOUND: the name's folders, with their letters as they stand where those
+// can be told, then the entry.
+static void putfound(soundreport *report, const char *name, int folders, const char *entry)
+{
+    char path[sizeof "sounds/" + namemax];
+    snprintf(path, sizeof path, "sounds/%.*s", folders > 0 ? folders - 1 : 0, name);
+    int at;
+    if (folders > 0 && foundparts(path, report))
+        at = report->foundlength;
+    else
+        at = snprintf(report->found, sizeof report->found, "%.*s", folders > 0 ? folders - 1 : 0,
+                      name);
+    int n = snprintf(report->found + at, sizeof report->found - at, "%s%s",
+                     folders > 0 ? "/" : "", entry);
+    report->foundlength = n < (int)sizeof report->found - at ? at + n
+                                                           : (int)sizeof report->found - 1;
 }
 
 soundverdict checksound(const char *name, soundreport *report)

@@ -2408,6 +2408,10 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
          onwindows() ? casediffers("Cat/Mew.ogg", "cat/mew") : nosound("cat/mew")},
         {"capitals in folders and the file", "deep/er/drop", {{"deep/ER/Drop.ogg", mono}},
          onwindows() ? casediffers("deep/ER/Drop.ogg", "deep/er/drop") : nosound("deep/er/drop")},
+        {"another name in a folder of other letters", "fox/yip", {{"Fox/yip.wav", mono}},
+         onwindows() ? otherfile("fox/yip", "Fox/yip.wav") : nosound("fox/yip")},
+        {"capitals in the file in a folder of other letters", "fox/bark", {{"Fox/BARK.ogg", mono}},
+         onwindows() ? casediffers("Fox/BARK.ogg", "fox/bark") : nosound("fox/bark")},
         {"letter case comes before other names", "drip", {{"drip.mp3", mono}, {"DRIP.ogg", mono}},
          casediffers("DRIP.ogg", "drip")},
         {"other names, the first in byte order", "yip",
@@ -2579,8 +2583,11 @@ TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
         int fd = open(w.path.c_str(), O_WRONLY);
         w.opened = !w.released;
         if (fd >= 0) {
+            // Under Wine the program may have let the FIFO go already: the
+            // write then fails, and nothing can be read in any case.
             std::string head = audio("stereo.ogg").substr(0, 512);
-            EXPECT_EQ(write(fd, head.data(), head.size()), (ssize_t)head.size());
+            ssize_t written = write(fd, head.data(), head.size());
+            (void)written;
             close(fd);
         }
     });
