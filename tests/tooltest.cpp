@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <csignal>
 #include <cstring>
@@ -1745,6 +1746,36 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
     std::cout << added << " of " << names << " names added while backups were planted\n";
 }
 
+// A Wine prefix of its own, dir/prefix, with the drives given (letter,
+// folder) and no other, not even Z: for the root of the Unix file system:
+// the registry of the tests' own prefix, and its Windows folder through a
+// link in the folder of drive C. Its server goes once the prefix does.
+struct ownprefix {
+    std::string path;
+    ownprefix(const std::string &dir, const std::vector<std::pair<char, std::string>> &drives)
+        : path(dir + "/prefix")
+    {
+        const std::string own = prefixpath();
+        std::filesystem::create_directories(path + "/dosdevices");
+        for (const char *file : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"})
+            writefile(path + "/" + file, readfile(own + "/" + file));
+        for (const auto &drive : drives) {
+            std::string letter = std::string(1, drive.first) + ":";
+            EXPECT_EQ(symlink(drive.second.c_str(), (path + "/dosdevices/" + letter).c_str()), 0);
+            if (drive.first == 'c') {
+                EXPECT_EQ(symlink((own + "/drive_c/windows").c_str(),
+                                  (drive.second + "/windows").c_str()), 0);
+            }
+        }
+    }
+    ~ownprefix()
+    {
+        // A server lingers a few seconds after its last program.
+        for (int wait = 0; wait < 300 && wineserver(path) != 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+};
+
 // Another program watches the pack's folder and, as soon as a new backup of
 // the program's own appears, flips its name back and forth, as fast as it
 // can, between that file (a second name of it, kept aside) and a link to a
@@ -1763,11 +1794,25 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
     int added = 0;
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
-        // The pack, and beside it a folder outside.
+        // The pack, and beside it a folder outside. Under Wine every other
+        // run is in a prefix without the drive Z:, the pack at C:\X\pack and
+        // the file outside at /X/pack/sounds.backup.new, on no drive: the
+        // path Wine keeps for it is the one it keeps for the pack's new
+        // backup.
         scratch folder;
-        const std::string dir = folder.path("pack"), target = folder.path("outside/target");
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
+        const bool nodrive = onwindows() && run % 2 == 1;
+        const std::string base = std::filesystem::canonical(folder.dir);
+        const std::string dir = nodrive ? base + "/drive" + base + "/pack" : base + "/pack";
+        const std::string target = nodrive ? base + "/pack/sounds.backup.new"
+                                           : base + "/outside/target";
+        std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+        std::optional<ownprefix> prefix;
+        runoptions options;
+        if (nodrive) {
+            prefix.emplace(base, std::vector<std::pair<char, std::string>>{{'c', base + "/drive"}});
+            options.wineprefix = prefix->path;
+        }
         writefile(target, precious);
         struct stat before;
         ASSERT_EQ(lstat(target.c_str(), &before), 0);
@@ -1791,7 +1836,7 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
                     rename(spare.c_str(), name.c_str());
             }
         });
-        outcome got = runtool(dir, input);
+        outcome got = runtool(dir, input, options);
         stop = true;
         flipper.join();
         struct stat after;
@@ -2090,36 +2135,6 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         }
     }
 }
-
-// A Wine prefix of its own, dir/prefix, with the drives given (letter,
-// folder) and no other, not even Z: for the root of the Unix file system:
-// the registry of the tests' own prefix, and its Windows folder through a
-// link in the folder of drive C. Its server goes once the prefix does.
-struct ownprefix {
-    std::string path;
-    ownprefix(const std::string &dir, const std::vector<std::pair<char, std::string>> &drives)
-        : path(dir + "/prefix")
-    {
-        const std::string own = prefixpath();
-        std::filesystem::create_directories(path + "/dosdevices");
-        for (const char *file : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"})
-            writefile(path + "/" + file, readfile(own + "/" + file));
-        for (const auto &drive : drives) {
-            std::string letter = std::string(1, drive.first) + ":";
-            EXPECT_EQ(symlink(drive.second.c_str(), (path + "/dosdevices/" + letter).c_str()), 0);
-            if (drive.first == 'c') {
-                EXPECT_EQ(symlink((own + "/drive_c/windows").c_str(),
-                                  (drive.second + "/windows").c_str()), 0);
-            }
-        }
-    }
-    ~ownprefix()
-    {
-        // A server lingers a few seconds after its last program.
-        for (int wait = 0; wait < 300 && wineserver(path) != 0; wait++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-};
 
 TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
 {
