@@ -61,13 +61,12 @@ addresult checkname(const char *name, int length);
 // unless the name is not one the game can load, the working directory is
 // no longer the folder the program started in (see infolder), or the list
 // is not one that can be read as a whole object, or holds the name as a key
-// already. While
-// the list is read, its text after the opening brace goes into a new file,
-// which, once flushed to the disk, replaces sounds.backup: the list is
-// written only after that. One call at a time per list, across processes:
-// a call waits for another's to end. A stop that comes while the list is
-// read ends the call with nothing changed; one that comes later is held
-// until the list is whole again. Fills report; prints nothing.
+// already. While the list is read, its text after the opening brace goes
+// into a new file, which, once flushed to the disk, replaces sounds.backup:
+// the list is written only after that. One call at a time per list, across
+// processes: a call waits for another's to end. A stop that comes while
+// the list is read ends the call with nothing changed; one that comes later
+// is held until the list is whole again. Fills report; prints nothing.
 addresult addentry(const char *name, listreport *report);
 
 #endif
