@@ -2168,19 +2168,27 @@ TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
     runoptions options;
     options.wineprefix = prefix.path;
     keeper running(options);
-    int server = 0;
-    for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(server, 0) << "no wineserver found for the prefix";
     // Which of the server's resolutions the call makes, from one not held.
-    writefile(dir + "/sounds.json", old);
-    pid_t strace = traceserver(server, logs.path("dry"), {});
-    if (strace == 0)
-        GTEST_SKIP() << "strace cannot trace the wineserver here";
-    outcome got = runtool(dir, "bell\n", options);
-    untrace(strace);
-    ASSERT_EQ(got.out, session({done("bell")}));
-    std::vector<std::string> resolved = resolvedin(logs.path("dry"), dir);
+    // A server found as the keeper started may have been one that was
+    // ending: the call then went to another, and it is found again.
+    int server = 0;
+    std::vector<std::string> resolved;
+    outcome got;
+    for (int tries = 0; resolved.empty() && tries < 5; tries++) {
+        for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
+        writefile(dir + "/sounds.json", old);
+        pid_t strace = traceserver(server, logs.path("dry"), {});
+        if (strace == 0 && kill(server, 0) == 0)
+            GTEST_SKIP() << "strace cannot trace the wineserver here";
+        if (strace == 0)
+            continue;
+        got = runtool(dir, "bell\n", options);
+        untrace(strace);
+        ASSERT_EQ(got.out, session({done("bell")}));
+        resolved = resolvedin(logs.path("dry"), dir);
+    }
     for (const moment &m : moments) {
         SCOPED_TRACE(m.label);
         int nth = heldat(resolved, m);
