@@ -400,8 +400,9 @@ addresult addentry(const char *name, listreport *report)
     if (result != added)
         return result;
     // Every name goes into the list of the folder the program was started
-    // in, or into none.
-    if (infolder() != sysok)
+    // in, or into none. Where the path leads nowhere now, or cannot be
+    // asked, opening the list tells why.
+    if (infolder() == sysnotfile)
         return foldermoved;
 
     call c = {};

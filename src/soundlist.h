@@ -36,9 +36,9 @@ enum addresult {
     replaced,   // another program put a new sounds.json in place of the
                 // one the entry went into; the name is not in the new one
     lockfailed, // sounds.json could not be locked; nothing was changed
-    foldermoved, // the working directory's path no longer leads to the
-                 // folder the program started in (see infolder); no file
-                 // touched
+    foldermoved, // the working directory's path leads to another folder
+                 // than the one the program started in (see infolder); no
+                 // file touched
     stopped,    // a stop came before the list was touched; nothing was
                 // changed, and the program ends by it
 };

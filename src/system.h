@@ -75,10 +75,11 @@ sysresult keepfolder();
 
 // Tells whether the working directory, asked by its path, is still the
 // folder that keepfolder took: sysok if so, or where none was taken;
-// sysnotfile where the path leads elsewhere now, as it does under Wine
-// (which keeps the working directory as a path) once the folder was renamed
-// or moved and another put in its place. Elsewhere the system keeps the
-// folder itself, and the answer is sysok.
+// sysnotfile where the path leads to another folder now, as it may under
+// Wine (which keeps the working directory as a path) once the folder was
+// renamed or moved and another put in its place; sysfailed where it
+// cannot be asked. Elsewhere the system keeps the folder itself, and the
+// answer is sysok.
 sysresult infolder();
 
 // The last part of the working directory's path, as UTF-8; false if it

@@ -374,7 +374,7 @@ sysresult infolder()
     if (keptfolder < 0)
         return sysok;
     if (fstat(keptfolder, &kept) != 0 || stat(".", &now) != 0)
-        return fromerrno(errno);
+        return sysfailed;
     return kept.st_dev == now.st_dev && kept.st_ino == now.st_ino ? sysok : sysnotfile;
 }
 

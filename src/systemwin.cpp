@@ -783,9 +783,8 @@ sysresult infolder()
     if (keptfolder == INVALID_HANDLE_VALUE)
         return sysok;
     filestamp now;
-    sysresult result = stampat(".", &now);
-    if (result != sysok)
-        return result;
+    if (stampat(".", &now) != sysok)
+        return sysfailed;
     return samefile(now, keptstamp) ? sysok : sysnotfile;
 }
 

@@ -2742,7 +2742,7 @@ TEST_F(Tool, ALeftoverNewBackupInOtherLettersStopsNoName)
 
 // Waits until the list in dir holds the text name (the call that adds it
 // is over: the program waits at its prompt), then renames dir, puts a link
-// to another pack's folder in its place, and returns.
+// to another pack's folder in its place where other is given, and returns.
 struct moving {
     std::string dir;
     std::string other;
@@ -2759,38 +2759,45 @@ void movewhenadded(int, void *arg)
         if (readfile(m->dir + "/sounds.json").find("\"" + m->name + "\"") == std::string::npos)
             continue;
         m->moved = rename(m->dir.c_str(), (m->dir + "-moved").c_str()) == 0
-            && symlink(m->other.c_str(), m->dir.c_str()) == 0;
+            && (m->other.empty() || symlink(m->other.c_str(), m->dir.c_str()) == 0);
         return;
     }
 }
 
 TEST_F(Tool, APackFolderRenamedWhileTheProgramRunsGetsNoNameElsewhere)
 {
-    // A second pack's folder takes the first one's place, through a link;
     // Wine keeps the working directory by its path, the kernel by the
-    // folder itself.
+    // folder itself: natively the next name goes into the folder the
+    // program started in, wherever it went. Under Wine it goes nowhere:
+    // where a link to a second pack's folder takes the first one's place,
+    // that folder is not the program's; where nothing does, there is no
+    // list.
     const std::string old = "{\n" + member + "}\n";
-    const std::string dir = folder.path("pack"), other = folder.path("other");
-    for (const std::string &d : {dir, other}) {
-        ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
-        writefile(d + "/sounds.json", old);
-    }
-    moving m = {dir, other, "bell"};
-    runoptions options;
-    options.later = "horn\n";
-    outcome got = runtool(dir, "bell\n", options, movewhenadded, &m);
-    ASSERT_TRUE(m.moved);
-    EXPECT_TRUE(same(readfile(other + "/sounds.json"), old));
-    EXPECT_FALSE(exists(other + "/sounds.backup"));
-    const std::string moved = readfile(dir + "-moved/sounds.json");
-    if (onwindows()) {
-        EXPECT_EQ(got.out, session({done("bell"), foldermoved}));
-        EXPECT_EQ(got.status, 2);
-        EXPECT_TRUE(same(moved, lineends(block("bell") + old.substr(1))));
-    } else {
-        EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
-        EXPECT_EQ(got.status, 0);
-        EXPECT_TRUE(same(moved, block("horn") + block("bell").substr(1) + old.substr(1)));
+    for (bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a link in its place" : "nothing in its place");
+        scratch folder;
+        const std::string dir = folder.path("pack"), other = folder.path("other");
+        for (const std::string &d : {dir, other}) {
+            ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+            writefile(d + "/sounds.json", old);
+        }
+        moving m = {dir, linked ? other : "", "bell"};
+        runoptions options;
+        options.later = "horn\n";
+        outcome got = runtool(dir, "bell\n", options, movewhenadded, &m);
+        ASSERT_TRUE(m.moved);
+        EXPECT_TRUE(same(readfile(other + "/sounds.json"), old));
+        EXPECT_FALSE(exists(other + "/sounds.backup"));
+        const std::string moved = readfile(dir + "-moved/sounds.json");
+        if (onwindows()) {
+            EXPECT_EQ(got.out, session({done("bell"), linked ? foldermoved : notfound}));
+            EXPECT_EQ(got.status, 2);
+            EXPECT_TRUE(same(moved, lineends(block("bell") + old.substr(1))));
+        } else {
+            EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(moved, block("horn") + block("bell").substr(1) + old.substr(1)));
+        }
     }
 }
 
