@@ -148,6 +148,9 @@ static const char *message(addresult result)
     case lockfailed:
         return "Could not lock sounds.json against other programs. Nothing "
                "was added.";
+    case foldermoved:
+        return "The folder sounds.json was in was moved or renamed while "
+               "addsound ran. Nothing was added.";
     }
     return "";
 }
@@ -594,6 +597,9 @@ int main(int argc, char **argv)
 {
     char nfile[namemax + 1];
     startconsole();
+    // Where the folder cannot be held, names go wherever its path leads, as
+    // they would without the check.
+    keepfolder();
     int count = arguments(argc, argv);
     int status = count > 1 ? options(count) : -1;
     if (status < 0 && count > 1)

@@ -102,11 +102,52 @@ static bool sortentry(const char *entry, bool folder, void *arg)
     return true;
 }
 
-// FOUND: the name's folders, then the entry.
-static void putfound(soundreport *report, const char *name, int folders, const char *entry)
+// FOUND for the file found as FOLDER/NAME.ogg at path, where NAME.ogg
+// begins at offset under: each part of NAME.ogg as its folder holds it (see
+// realname), which may differ from the name in letter case, its folders
+// included. False where a part cannot be asked for.
+static bool foundparts(const char *path, int under, soundreport *report)
 {
-    report->foundlength = snprintf(report->found, sizeof report->found, "%.*s%s", folders,
-                                   name, entry);
+    const char *start = path + under;
+    int at = 0;
+    for (const char *end = start;; end++) {
+        if (*end != '/' && *end != '\0')
+            continue;
+        char part[foldermax + 1 + namemax + sizeof ".ogg"];
+        char real[entrymax + 1];
+        snprintf(part, sizeof part, "%.*s", (int)(end - path), path);
+        if (realname(part, real, sizeof real) != sysok)
+            return false;
+        int n = snprintf(report->found + at, sizeof report->found - at, "%s%s", real,
+                         *end == '/' ? "/" : "");
+        if (n < 0 || n >= (int)sizeof report->found - at)
+            return false;
+        at += n;
+        if (*end == '\0')
+            break;
+    }
+    report->foundlength = at;
+    return true;
+}
+
+// FOUND: the name's folders under folder, with their letters as they stand
+// where those can be told, then the entry.
+static void putfound(soundreport *report, const char *folder, const char *name, int folders,
+                     const char *entry)
+{
+    char path[foldermax + 1 + namemax];
+    int under = snprintf(path, sizeof path, "%s/", folder);
+    snprintf(path + under, sizeof path - under, "%.*s", folders > 0 ? folders - 1 : 0, name);
+    int at;
+    if (folders > 0 && foundparts(path, under, report))
+        at = report->foundlength;
+    else
+        at = snprintf(report->found, sizeof report->found, "%.*s", folders > 0 ? folders - 1 : 0,
+                      name);
+    int n = snprintf(report->found + at, sizeof report->found - at, "%s%s",
+                     folders > 0 ? "/" : "", entry);
+    report->foundlength = n < (int)sizeof report->found - at ? at + n
+                                                           : (int)sizeof report->found - 1;
 }
 
 soundverdict checksound(const char *folder, const char *name, soundreport *report)
@@ -139,23 +180,22 @@ soundverdict checksound(const char *folder, const char *name, soundreport *repor
         if (a.same)
             return soundunread;
         if (a.cased[0] != '\0') {
-            putfound(report, name, folders, a.cased);
+            putfound(report, folder, name, folders, a.cased);
             return soundcase;
         }
         if (a.dotted[0] != '\0') {
-            putfound(report, name, folders, a.dotted);
+            putfound(report, folder, name, folders, a.dotted);
             return soundelse;
         }
         return soundmissing;
     }
-    // Where letter case is ignored, the name found may be the file's own
-    // name but for case (a folder found so is told as not a file).
-    char real[entrymax + 1];
-    if (got != sysnotfile && realname(path, real, sizeof real) == sysok
-        && strcmp(real, path + under + folders) != 0) {
-        putfound(report, name, folders, real);
+    // Where letter case is ignored, the file found may be named so but
+    // for case, in its folders too (a folder found so is told as not a
+    // file).
+    if (got != sysnotfile && foundparts(path, under, report)
+        && strcmp(report->found, path + under) != 0)
         return soundcase;
-    }
+    *report = {};
     if (got == sysremote)
         return soundquiet;
     if (got != sysok)

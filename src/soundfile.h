@@ -34,7 +34,8 @@ enum soundverdict {
     soundquiet,    // nothing to say: mono Ogg Vorbis, a file not on this
                    // computer whose name is right, or no such FOLDER
     soundcase,     // no such file, but FOLDER/FOUND is one but for letter
-                   // case (or Windows found it under that name)
+                   // case (or Windows found it under that name, its
+                   // folders' letters included)
     soundelse,     // no such file, but FOLDER/FOUND begins with LAST.
     soundmissing,  // no such file
     soundunread,   // not a regular file, or it cannot be opened or read

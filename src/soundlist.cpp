@@ -409,6 +409,11 @@ addresult addentry(const char *name, listreport *report)
     addresult result = checkname(name, length);
     if (result != added)
         return result;
+    // Every name goes into the list of the folder the program was started
+    // in, or into none. Where the path leads nowhere now, or cannot be
+    // asked, opening the list tells why.
+    if (infolder() == sysnotfile)
+        return foldermoved;
 
     call c = {};
     switch (openlist(listname, &c.list, &c.writable)) {

@@ -38,6 +38,9 @@ enum addresult {
     replaced,   // another program put a new sounds.json in place of the
                 // one the entry went into; the name is not in the new one
     lockfailed, // sounds.json could not be locked; nothing was changed
+    foldermoved, // the working directory's path leads to another folder
+                 // than the one the program started in (see infolder); no
+                 // file touched
     stopped,    // a stop came before the list was touched; nothing was
                 // changed, and the program ends by it
 };
@@ -62,15 +65,16 @@ addresult checkname(const char *name, int length);
 
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's
-// namespace (see soundway.h), unless the name is not one the game can load
+// namespace (see soundway.h), unless the name is not one the game can load,
+// the working directory is no longer the folder kept for it (see infolder),
 // or the list is not one that can be read as a whole object, or holds the
-// name as a key already. While
-// the list is read, its text after the opening brace goes into a new file,
-// which, once flushed to the disk, replaces sounds.backup: the list is
-// written only after that. One call at a time per list, across processes:
-// a call waits for another's to end. A stop that comes while the list is
-// read ends the call with nothing changed; one that comes later is held
-// until the list is whole again. Fills report; prints nothing.
+// name as a key already. While the list is read, its text after the opening
+// brace goes into a new file, which, once flushed to the disk, replaces
+// sounds.backup: the list is written only after that. One call at a time
+// per list, across processes: a call waits for another's to end. A stop
+// that comes while the list is read ends the call with nothing changed; one
+// that comes later is held until the list is whole again. Fills report;
+// prints nothing.
 addresult addentry(const char *name, listreport *report);
 
 #endif

@@ -68,6 +68,21 @@ bool folderat(const char *name);
 // without opening it.
 bool fileat(const char *name);
 
+// Takes the working directory as the folder the program works in, and
+// holds it open so that it stays that folder while the program runs. Called
+// again, it lets the folder it held go and takes the working directory
+// anew.
+sysresult keepfolder();
+
+// Tells whether the working directory, asked by its path, is still the
+// folder that keepfolder took: sysok if so, or where none was taken;
+// sysnotfile where the path leads to another folder now, as it may under
+// Wine (which keeps the working directory as a path) once the folder was
+// renamed or moved and another put in its place; sysfailed where it
+// cannot be asked. Elsewhere the system keeps the folder itself, and the
+// answer is sysok.
+sysresult infolder();
+
 // The last part of the working directory's path, as UTF-8; false if it
 // cannot be told or does not fit into size bytes.
 bool foldername(char *name, size_t size);
@@ -81,10 +96,14 @@ bool foldernames(char *above, char *here, size_t size);
 // Reads the first bytes of the regular file name, following links, into
 // head: at most size bytes, fewer only where the file is shorter (*n
 // tells). The file is only read: anything that is not a regular file is
-// refused before it is opened (sysnotfile, as for a link that leads nowhere
-// or to itself); nothing is waited on, locked or written, and the file is
-// closed before this returns. sysabsent where nothing stands under the
-// name, nor under one of its folders.
+// refused before it is read (sysnotfile, as for a link that leads nowhere
+// or to itself), and where the system can tell, before it is opened, so
+// that nothing put in its place after the look is opened. A file of a file
+// system that the kernel makes up as it is read (/proc, /sys; under Wine
+// too) is refused the same way, and a file of size 0 is not read at all.
+// Nothing is waited on, locked or written, and the file is closed before
+// this returns. sysabsent where nothing stands under the name, nor under
+// one of its folders.
 sysresult readhead(const char *name, unsigned char *head, int size, int *n);
 
 // The last part of name as the folder holds it, in UTF-8, into real (size
@@ -164,9 +183,10 @@ int arguments(int argc, char **argv);
 // command line holds it, whatever the code page. False if it does not fit.
 bool argument(int i, char *out, size_t size);
 
-// Makes the folder path the working directory: the one place where the
-// program changes it. sysabsent where nothing stands there, nor under one
-// of its folders.
+// Makes the folder path the working directory, and keeps it as the folder
+// the program works in (see keepfolder): the one place where the program
+// changes it. sysabsent where nothing stands there, nor under one of its
+// folders.
 sysresult enterfolder(const char *path);
 
 // The full path of name from the working directory into out (size bytes),

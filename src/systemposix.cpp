@@ -19,6 +19,11 @@
 #include <sys/file.h>
 #endif
 
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 const bool crlftext = false;
 const bool slashhelp = false;
 
@@ -79,6 +84,32 @@ static int waitopen(const char *name, int flags)
         usleep(100000);
         errno = EWOULDBLOCK;
     }
+}
+
+// Tells whether the file open as fd (a descriptor that opens nothing will
+// do) is on one of the file systems that the kernel makes up as they are
+// read, where reading a file may do something: reading /proc/kmsg uses up
+// the kernel's log.
+static bool pseudofile(int fd)
+{
+#ifdef __linux__
+    static const unsigned long made[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC,
+        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC, PSTOREFS_MAGIC, EFIVARFS_MAGIC,
+        SELINUX_MAGIC, SMACK_MAGIC, NSFS_MAGIC, BINFMTFS_MAGIC,
+        0x62656570, // configfs
+        0x65735543, // fusectl
+    };
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    for (unsigned long type : made)
+        if ((unsigned long)fs.f_type == type)
+            return true;
+#else
+    (void)fd;
+#endif
+    return false;
 }
 
 // Looks name up, following links, and tells whether it is a regular file:
@@ -231,6 +262,9 @@ sysresult readhead(const char *name, unsigned char *head, int size, int *n)
     char path[64 + 4096];
     sysresult looked = lookup(name, &found, path, sizeof path);
     int fd = -1;
+    // A file of a made-up file system is not even opened.
+    if (looked == sysok && found >= 0 && pseudofile(found))
+        looked = sysnotfile;
     if (looked == sysok) {
         fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
@@ -250,8 +284,11 @@ sysresult readhead(const char *name, unsigned char *head, int size, int *n)
     if (looked != sysok)
         return looked;
     struct stat st;
-    sysresult result = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? sysok : sysnotfile;
-    while (result == sysok && *n < size) {
+    // An empty file needs no reading: a file that only seems empty, as
+    // those of /proc do, may do something when read.
+    sysresult result = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !pseudofile(fd)
+        ? sysok : sysnotfile;
+    while (result == sysok && st.st_size > 0 && *n < size) {
         ssize_t got = read(fd, head + *n, (size_t)(size - *n));
         if (got < 0 && errno == EINTR)
             continue;
@@ -312,6 +349,34 @@ bool fileat(const char *name)
 {
     struct stat st;
     return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folder held open, by a descriptor that opens nothing where the
+// system has one (a folder that may not be read is held all the same).
+static int keptfolder = -1;
+
+sysresult keepfolder()
+{
+    if (keptfolder >= 0)
+        close(keptfolder);
+#ifdef O_PATH
+    keptfolder = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    keptfolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    return keptfolder >= 0 ? sysok : fromerrno(errno);
+}
+
+// The kernel keeps the working directory itself: "." is the folder held,
+// wherever it went. Checked all the same.
+sysresult infolder()
+{
+    struct stat kept, now;
+    if (keptfolder < 0)
+        return sysok;
+    if (fstat(keptfolder, &kept) != 0 || stat(".", &now) != 0)
+        return sysfailed;
+    return kept.st_dev == now.st_dev && kept.st_ino == now.st_ino ? sysok : sysnotfile;
 }
 
 bool foldername(char *name, size_t size)
@@ -543,9 +608,11 @@ bool argument(int i, char *out, size_t size)
 // A path through a file is a path to nothing.
 sysresult enterfolder(const char *path)
 {
-    if (chdir(path) == 0)
-        return sysok;
-    return errno == ENOTDIR ? sysabsent : fromerrno(errno);
+    if (chdir(path) != 0)
+        return errno == ENOTDIR ? sysabsent : fromerrno(errno);
+    // Where the folder cannot be held, names go wherever its path leads.
+    keepfolder();
+    return sysok;
 }
 
 // The working directory's path, then name's parts one by one: an empty or

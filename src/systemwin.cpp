@@ -191,14 +191,31 @@ static sysresult stamphandle(HANDLE h, filestamp *s)
     return sysok;
 }
 
-// Tells whether two stamps are of one file. The volume's serial number
-// counts only where both have one: Wine gives 0 for a handle whose file was
-// renamed after it was opened (it finds the volume by the name the handle
-// was opened under), as the new backup is once it is sounds.backup.
+// The handle of the file that makefile made last, and its stamp then.
+// Wine finds a handle's volume by the path it keeps for it, which another
+// handle's rename leaves behind: the new backup's own handle then has the
+// serial number 0 once it is sounds.backup.
+static HANDLE madehandle = INVALID_HANDLE_VALUE;
+static filestamp madestamp;
+
+// The stamp of the open handle h (see stamphandle), the volume of the file
+// that makefile made told as it was when made.
+static sysresult stampopen(HANDLE h, filestamp *s)
+{
+    sysresult result = stamphandle(h, s);
+    if (result == sysok && s->id[0] == 0 && h == madehandle && s->id[1] == madestamp.id[1]
+        && s->id[2] == madestamp.id[2])
+        s->id[0] = madestamp.id[0];
+    return result;
+}
+
+// Tells whether two stamps are of one file: the same file id on the same
+// volume. Wine gives the volume's serial number 0 to a file on no drive,
+// so a 0 matches only a 0: a file outside every drive is never taken for
+// one of the same number on a drive.
 static bool samefile(const filestamp &a, const filestamp &b)
 {
-    return a.id[1] == b.id[1] && a.id[2] == b.id[2]
-        && (a.id[0] == b.id[0] || a.id[0] == 0 || b.id[0] == 0);
+    return a.id[0] == b.id[0] && a.id[1] == b.id[1] && a.id[2] == b.id[2];
 }
 
 // ntdll's calls to rename and remove an open file and to ask it for its
@@ -276,26 +293,33 @@ static bool keptpath(HANDLE h, keptname *kept)
     return status >= 0 && kept->length < sizeof kept->path && kept->length % 2 == 0;
 }
 
-// Tells whether n characters at a and b name alike. Under Wine the paths are
-// Unix paths, where a folder named in other letters is another folder:
-// there every letter counts. Windows compares names in upper case.
-static bool samename(const wchar_t *a, const wchar_t *b, size_t n)
+// Tells whether n characters at a and b name alike: in upper case where
+// anycase, else exactly.
+static bool samename(const wchar_t *a, const wchar_t *b, size_t n, bool anycase)
 {
     for (size_t i = 0; i < n; i++)
-        if (a[i] != b[i] && (underwine || upcasechar(a[i]) != upcasechar(b[i])))
+        if (a[i] != b[i] && (!anycase || upcasechar(a[i]) != upcasechar(b[i])))
             return false;
     return true;
 }
 
 // Tells whether the path that the system keeps for the open handle h is
-// that of name in the working directory, the folder asked the same way.
-// A rename or a remove through a handle acts on that path under Wine, not on
-// the open file: the server stores the path a few steps after it opened the
-// file, so a link that another program puts under the name in between
-// leaves the handle on this program's file and its path on what the link
-// leads to, which a rename would move into the pack. Windows acts on the
-// open file, and there the check passes. A handle's path changes only when
-// it is renamed through it: a failed rename leaves it as it was.
+// that of name in the working directory, the folder asked the same way, on
+// the same volume. A rename or a remove through a handle acts on that path
+// under Wine, not on the open file: the server stores the path a few steps
+// after it opened the file, so a link that another program puts under the
+// name in between leaves the handle on this program's file and its path on
+// what the link leads to, which a rename would move into the pack. Windows
+// acts on the open file, and there the check passes. A handle's path
+// changes only when it is renamed through it: a failed rename leaves it as
+// it was.
+// The path is kept from the root of its volume: under Wine a file on no
+// drive (where a prefix has no drive for /) keeps its whole Unix path,
+// which may read as the pack's path on a drive; its volume, 0, tells it
+// apart. Under Wine the folders are Unix paths, where a folder named in
+// other letters is another folder: there every letter counts. The name
+// itself may differ in letter case: Wine finds a file whatever its letters
+// and keeps the letters of a file that a rename replaces.
 static bool ownpath(HANDLE h, const char *name)
 {
     static keptname folder, file;
@@ -303,17 +327,19 @@ static bool ownpath(HANDLE h, const char *name)
     HANDLE here = openfile(".", FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
     if (here == INVALID_HANDLE_VALUE)
         return false;
-    bool known = keptpath(here, &folder) && keptpath(h, &file);
+    filestamp folderid, fileid;
+    bool known = keptpath(here, &folder) && keptpath(h, &file)
+        && stamphandle(here, &folderid) == sysok && stamphandle(h, &fileid) == sysok;
     CloseHandle(here);
     int n = MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH);
-    if (!known || n <= 1)
+    if (!known || n <= 1 || folderid.id[0] != fileid.id[0])
         return false;
     size_t length = (size_t)n - 1, f = folder.length / 2;
     // The root of a volume is the one folder whose path ends with a
     // backslash.
     size_t at = f > 0 && folder.path[f - 1] == L'\\' ? f : f + 1;
-    return file.length / 2 == at + length && samename(file.path, folder.path, f)
-        && (at == f || file.path[f] == L'\\') && samename(file.path + at, wide, length);
+    return file.length / 2 == at + length && samename(file.path, folder.path, f, !underwine)
+        && (at == f || file.path[f] == L'\\') && samename(file.path + at, wide, length, true);
 }
 
 // Gives the open handle h (open for DELETE) the name to in the working
@@ -467,6 +493,7 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
         CloseHandle(h);
         return sysfailed;
     }
+    madehandle = stamphandle(h, &madestamp) == sysok ? h : INVALID_HANDLE_VALUE;
     sysresult result = streamof(h, true, fp);
     if (result != sysok && ownpath(spare, name))
         removeopen(spare);
@@ -583,6 +610,50 @@ static bool fullpath(const char *name, wchar_t *out, DWORD size)
 static const DWORD notlocal = FILE_ATTRIBUTE_OFFLINE | 0x40000 // RECALL_ON_OPEN
                             | 0x400000;                       // RECALL_ON_DATA_ACCESS
 
+// The calls that tell the path of an open file (Vista's) and, under Wine,
+// its Unix path, looked up when first needed.
+typedef DWORD(WINAPI *finalpath)(HANDLE, wchar_t *, DWORD, DWORD);
+typedef char *(CDECL *unixpath)(const wchar_t *);
+static finalpath finalpathof;
+static unixpath unixpathof;
+static bool pathslookedup;
+
+// Tells whether the open handle h is a file on one of Linux's file systems
+// that the system makes up as it is read (/proc, /sys), where reading may
+// do something (the kernel's log is used up as it is read): under Wine,
+// from the file's Unix path. Windows has none.
+static bool pseudofile(HANDLE h)
+{
+    static wchar_t path[pathmax];
+    if (!pathslookedup) {
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        if (kernel != nullptr) {
+            finalpathof = reinterpret_cast<finalpath>(
+                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+            unixpathof = reinterpret_cast<unixpath>(
+                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+        }
+        pathslookedup = true;
+    }
+    if (finalpathof == nullptr || unixpathof == nullptr)
+        return false;
+    DWORD n = finalpathof(h, path, pathmax, 0);
+    if (n == 0 || n >= pathmax)
+        return false;
+    // Wine gives the Unix path from its process heap.
+    char *where = unixpathof(path);
+    if (where == nullptr)
+        return false;
+    static const char *const tops[] = {"/proc", "/sys"};
+    bool made = false;
+    for (const char *top : tops) {
+        size_t t = strlen(top);
+        made = made || (strncmp(where, top, t) == 0 && (where[t] == '/' || where[t] == '\0'));
+    }
+    HeapFree(GetProcessHeap(), 0, where);
+    return made;
+}
+
 // Opened for reading alone, shared with every other handle, and only once
 // its attributes tell a file that is on this computer: a folder, or a file
 // kept elsewhere, is not opened. Under the \\?\ path a name such as con.ogg
@@ -610,8 +681,13 @@ sysresult readhead(const char *name, unsigned char *head, int size, int *n)
             result = sysnotfile;
         return result;
     }
-    sysresult result = regular(h) ? sysok : sysnotfile;
-    while (result == sysok && *n < size) {
+    sysresult result = regular(h) && !pseudofile(h) ? sysok : sysnotfile;
+    // An empty file is not read: a file that only seems empty, as those
+    // the system makes up, may do something when read.
+    LARGE_INTEGER length;
+    if (result == sysok && !GetFileSizeEx(h, &length))
+        result = fromerror(GetLastError());
+    while (result == sysok && length.QuadPart > 0 && *n < size) {
         DWORD got = 0;
         if (!ReadFile(h, head + *n, (DWORD)(size - *n), &got, nullptr))
             result = fromerror(GetLastError());
@@ -682,6 +758,37 @@ bool fileat(const char *name)
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// The folder held open, and its stamp as it was taken. Wine keeps the
+// working directory as a path, which leads wherever the folder's name
+// leads now.
+static HANDLE keptfolder = INVALID_HANDLE_VALUE;
+static filestamp keptstamp;
+
+sysresult keepfolder()
+{
+    if (keptfolder != INVALID_HANDLE_VALUE)
+        CloseHandle(keptfolder);
+    keptfolder = openfile(".", FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
+    if (keptfolder == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
+    sysresult result = stamphandle(keptfolder, &keptstamp);
+    if (result != sysok) {
+        CloseHandle(keptfolder);
+        keptfolder = INVALID_HANDLE_VALUE;
+    }
+    return result;
+}
+
+sysresult infolder()
+{
+    if (keptfolder == INVALID_HANDLE_VALUE)
+        return sysok;
+    filestamp now;
+    if (stampat(".", &now) != sysok)
+        return sysfailed;
+    return samefile(now, keptstamp) ? sysok : sysnotfile;
+}
+
 bool foldername(char *name, size_t size)
 {
     static wchar_t path[pathmax];
@@ -740,9 +847,11 @@ sysresult enterfolder(const char *path)
     static wchar_t wide[pathmax];
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, pathmax) == 0)
         return sysfailed;
-    if (SetCurrentDirectoryW(wide))
-        return sysok;
-    return fromerror(GetLastError());
+    if (!SetCurrentDirectoryW(wide))
+        return fromerror(GetLastError());
+    // Where the folder cannot be held, names go wherever its path leads.
+    keepfolder();
+    return sysok;
 }
 
 bool fullname(const char *name, char *out, size_t size)
@@ -762,7 +871,7 @@ bool fullname(const char *name, char *out, size_t size)
 
 sysresult stampof(FILE *fp, filestamp *s)
 {
-    return stamphandle(handleof(fp), s);
+    return stampopen(handleof(fp), s);
 }
 
 // Opened for its attributes alone, which no other program's sharing mode

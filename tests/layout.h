@@ -97,6 +97,9 @@ inline const std::string inbackup =
 inline const std::string replaced =
     "Another program replaced sounds.json while the name was being added, so "
     "it was not added. Type it again.\n";
+inline const std::string foldermoved =
+    "The folder sounds.json was in was moved or renamed while addsound ran. "
+    "Nothing was added.\n";
 
 inline std::string present(const std::string &name)
 {

@@ -101,10 +101,16 @@ std::string nativepath()
     return native;
 }
 
-int wineserver()
+std::string prefixpath()
+{
+    return wineprefix;
+}
+
+int wineserver(const std::string &prefix)
 {
     struct stat st;
-    if (wineprefix.empty() || stat(wineprefix.c_str(), &st) != 0)
+    const std::string &served = prefix.empty() ? wineprefix : prefix;
+    if (served.empty() || stat(served.c_str(), &st) != 0)
         return 0;
     char folder[64];
     snprintf(folder, sizeof folder, "/server-%llx-%llx", (unsigned long long)st.st_dev,
@@ -146,13 +152,14 @@ std::string lineends(const std::string &text)
 
 // The environment of a run of the program under test, with Wine's own
 // settings where it is the Windows program, and more.
-static std::vector<std::string> environment(const std::vector<std::string> &more = {})
+static std::vector<std::string> environment(const std::vector<std::string> &more = {},
+                                            const std::string &prefix = "")
 {
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; e++)
         env.push_back(*e);
     if (onwindows()) {
-        env.push_back("WINEPREFIX=" + wineprefix);
+        env.push_back("WINEPREFIX=" + (prefix.empty() ? wineprefix : prefix));
         env.push_back("WINEDEBUG=-all");
     }
     env.insert(env.end(), more.begin(), more.end());
@@ -195,7 +202,7 @@ outcome runtool(const std::string &dir, const std::string &input,
     for (std::string &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = environment();
+    std::vector<std::string> env = environment({}, options.wineprefix);
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());
@@ -267,6 +274,12 @@ outcome runtool(const std::string &dir, const std::string &input,
     }
     if (started)
         started(pid, arg);
+    for (size_t later = 0; later < options.later.size();) {
+        ssize_t n = write(in[1], options.later.data() + later, options.later.size() - later);
+        if (n <= 0)
+            break;
+        later += n;
+    }
     if (!options.failinginput)
         close(in[1]);
     outcome result;

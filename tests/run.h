@@ -38,6 +38,10 @@ struct runoptions {
                                      // its reading end is closed at once
     int ignored = 0;                 // a signal the program is started
                                      // ignoring, as nohup starts it with SIGHUP
+    std::string wineprefix;          // a Wine prefix in place of the tests' own
+    std::string later;               // more input, written once started has
+                                     // returned, before standard input is
+                                     // closed
     bool failinginput = false;       // standard input a pipe that is never
                                      // closed but does not wait: once the input
                                      // is read, reading it fails (EAGAIN)
@@ -101,11 +105,14 @@ bool onwindows();
 // program so that the two can be run at once.
 std::string nativepath();
 
+// The Wine prefix the Windows program runs in, from --wineprefix=DIR.
+std::string prefixpath();
+
 // The process id of the wineserver that serves the Windows program's Wine
-// prefix (it works in a folder named for the prefix's device and inode), or
-// 0 where none runs now, or where one that has ended is still going away
-// beside a new one.
-int wineserver();
+// prefix, or the prefix given (it works in a folder named for the prefix's
+// device and inode), or 0 where none runs now, or where one that has ended
+// is still going away beside a new one.
+int wineserver(const std::string &prefix = "");
 
 // Compares two byte strings; on a difference tells the lengths, where the
 // first difference is, and a few bytes around it, not the whole text.

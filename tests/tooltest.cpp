@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <csignal>
 #include <cstring>
@@ -1627,6 +1628,7 @@ TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
 struct swapping {
     std::string dir;
     bool swapped = false;
+    std::string to = "sounds.json"; // the name the FIFO takes, in dir
 };
 
 // Waits until the program under strace (a child of pid) stands still at
@@ -1647,7 +1649,7 @@ void swapwhenheld(int pid, void *arg)
         still = call.compare(0, 4, "257 ") == 0 ? still + 1 : 0; // openat
     }
     s->swapped = still == 3
-        && rename((s->dir + "/fifo").c_str(), (s->dir + "/sounds.json").c_str()) == 0;
+        && rename((s->dir + "/fifo").c_str(), (s->dir + "/" + s->to).c_str()) == 0;
 }
 
 TEST_F(Tool, AFifoPutInPlaceOfTheListAsItIsOpenedIsNeverOpened)
@@ -1833,6 +1835,36 @@ TEST_F(Tool, BackupsPlantedWhileNamesAreAddedAreNeverWrittenThrough)
     std::cout << added << " of " << names << " names added while backups were planted\n";
 }
 
+// A Wine prefix of its own, dir/prefix, with the drives given (letter,
+// folder) and no other, not even Z: for the root of the Unix file system:
+// the registry of the tests' own prefix, and its Windows folder through a
+// link in the folder of drive C. Its server goes once the prefix does.
+struct ownprefix {
+    std::string path;
+    ownprefix(const std::string &dir, const std::vector<std::pair<char, std::string>> &drives)
+        : path(dir + "/prefix")
+    {
+        const std::string own = prefixpath();
+        std::filesystem::create_directories(path + "/dosdevices");
+        for (const char *file : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"})
+            writefile(path + "/" + file, readfile(own + "/" + file));
+        for (const auto &drive : drives) {
+            std::string letter = std::string(1, drive.first) + ":";
+            EXPECT_EQ(symlink(drive.second.c_str(), (path + "/dosdevices/" + letter).c_str()), 0);
+            if (drive.first == 'c') {
+                EXPECT_EQ(symlink((own + "/drive_c/windows").c_str(),
+                                  (drive.second + "/windows").c_str()), 0);
+            }
+        }
+    }
+    ~ownprefix()
+    {
+        // A server lingers a few seconds after its last program.
+        for (int wait = 0; wait < 300 && wineserver(path) != 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+};
+
 // Another program watches the pack's folder and, as soon as a new backup of
 // the program's own appears, flips its name back and forth, as fast as it
 // can, between that file (a second name of it, kept aside) and a link to a
@@ -1851,11 +1883,25 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
     int added = 0;
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
-        // The pack, and beside it a folder outside.
+        // The pack, and beside it a folder outside. Under Wine every other
+        // run is in a prefix without the drive Z:, the pack at C:\X\pack and
+        // the file outside at /X/pack/sounds.backup.new, on no drive: the
+        // path Wine keeps for it is the one it keeps for the pack's new
+        // backup.
         scratch folder;
-        const std::string dir = folder.path("pack"), target = folder.path("outside/target");
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
+        const bool nodrive = onwindows() && run % 2 == 1;
+        const std::string base = std::filesystem::canonical(folder.dir);
+        const std::string dir = nodrive ? base + "/drive" + base + "/pack" : base + "/pack";
+        const std::string target = nodrive ? base + "/pack/sounds.backup.new"
+                                           : base + "/outside/target";
+        std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+        std::optional<ownprefix> prefix;
+        runoptions options;
+        if (nodrive) {
+            prefix.emplace(base, std::vector<std::pair<char, std::string>>{{'c', base + "/drive"}});
+            options.wineprefix = prefix->path;
+        }
         writefile(target, precious);
         struct stat before;
         ASSERT_EQ(lstat(target.c_str(), &before), 0);
@@ -1879,7 +1925,7 @@ TEST_F(Tool, ANewBackupFlippedWithALinkOutsideNeverBringsTheOutsideFileIn)
                     rename(spare.c_str(), name.c_str());
             }
         });
-        outcome got = runtool(dir, input);
+        outcome got = runtool(dir, input, options);
         stop = true;
         flipper.join();
         struct stat after;
@@ -1926,12 +1972,13 @@ struct moment {
 };
 
 // Runs strace attached to the running server, its log of the server's
-// readlink calls in log, with more of its options. Returns its pid once it
-// traces the server, or 0 where it cannot.
-pid_t traceserver(int server, const std::string &log, std::vector<std::string> more)
+// readlink calls (or those named in calls) in log, with more of its
+// options. Returns its pid once it traces the server, or 0 where it cannot.
+pid_t traceserver(int server, const std::string &log, std::vector<std::string> more,
+                  const std::string &calls = "readlink")
 {
     std::vector<std::string> args = {"/usr/bin/strace", "-qq", "-p", std::to_string(server),
-                                     "-o", log, "-e", "trace=readlink"};
+                                     "-o", log, "-e", "trace=" + calls};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -2057,10 +2104,10 @@ struct keeper {
     scratch idle;
     std::atomic<bool> over{false};
     std::thread thread;
-    keeper()
+    keeper(const runoptions &options = {})
     {
-        thread = std::thread([this] {
-            runtool(idle.dir, "", {}, [](int, void *arg) {
+        thread = std::thread([this, options] {
+            runtool(idle.dir, "", options, [](int, void *arg) {
                 while (!*static_cast<std::atomic<bool> *>(arg))
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }, &over);
@@ -2176,6 +2223,137 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
             EXPECT_TRUE(same(readfile(list), lineends(block("bell") + old.substr(1))));
         }
     }
+}
+
+TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
+{
+    // In a prefix without the drive Z:, Wine keeps the path of a file on
+    // no drive from the root of the Unix file system, and of the pack's
+    // files from the root of drive C: a file outside at /X/pack/NAME
+    // reads as the pack's C:\X\pack\NAME. A link to it is put under a
+    // name of the pack as the server stores the path of a file it opened.
+    if (!onwindows())
+        GTEST_SKIP() << "drives are Wine's";
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    const std::vector<moment> moments = {
+        {"once the new backup is written and flushed", false, "sounds.json", 3,
+         "sounds.backup.new", 0},
+        {"as the new backup is made", false, "sounds.backup.new", 1, "sounds.backup.new", 0},
+        {"as the new backup is opened to be renamed", false, "sounds.backup.new", 2,
+         "sounds.backup.new", 0},
+        {"the same, nothing planted", false, "sounds.backup.new", 2, nullptr, 0},
+        {"as the new backup has taken the name sounds.backup", false, "sounds.backup", 1,
+         "sounds.backup", 0},
+    };
+    const std::string old = "{\n" + member + "}\n";
+    const std::string precious = "echo 'a start-up file'\n";
+    scratch root, logs;
+    const std::string base = std::filesystem::canonical(root.dir), drive = base + "/drive";
+    const std::string dir = drive + base + "/pack", outside = base + "/pack";
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(outside);
+    ownprefix prefix(base, {{'c', drive}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    keeper running(options);
+    // Which of the server's resolutions the call makes, from one not held.
+    // A server found as the keeper started may have been one that was
+    // ending: the call then went to another, and it is found again.
+    int server = 0;
+    std::vector<std::string> resolved;
+    outcome got;
+    for (int tries = 0; resolved.empty() && tries < 5; tries++) {
+        for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
+        writefile(dir + "/sounds.json", old);
+        pid_t strace = traceserver(server, logs.path("dry"), {});
+        if (strace == 0 && kill(server, 0) == 0)
+            GTEST_SKIP() << "strace cannot trace the wineserver here";
+        if (strace == 0)
+            continue;
+        got = runtool(dir, "bell\n", options);
+        untrace(strace);
+        ASSERT_EQ(got.out, session({done("bell")}));
+        resolved = resolvedin(logs.path("dry"), dir);
+    }
+    for (const moment &m : moments) {
+        SCOPED_TRACE(m.label);
+        int nth = heldat(resolved, m);
+        ASSERT_GT(nth, 0) << testing::PrintToString(resolved);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        writefile(dir + "/sounds.json", old);
+        const std::string target = outside + "/" + m.name;
+        writefile(target, precious);
+        struct stat before;
+        ASSERT_EQ(lstat(target.c_str(), &before), 0);
+        holding h = {dir, logs.path("held"), nth, m.plant, target, 0};
+        h.strace = traceserver(server, h.log,
+                               {"-P", dir, "-e",
+                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
+        ASSERT_NE(h.strace, 0);
+        got = runtool(dir, "bell\n", options, plantwhenheld, &h);
+        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        struct stat after;
+        bool there = lstat(target.c_str(), &after) == 0 && S_ISREG(after.st_mode)
+            && after.st_ino == before.st_ino;
+        EXPECT_TRUE(there) << "the file outside left its place";
+        if (!there)
+            continue;
+        EXPECT_TRUE(same(readfile(target), precious));
+        if (m.plant != nullptr) {
+            EXPECT_EQ(got.out, session({nobackup}));
+            EXPECT_TRUE(same(readfile(dir + "/sounds.json"), old));
+        } else {
+            EXPECT_EQ(got.out, session({done("bell")}));
+            EXPECT_TRUE(same(readfile(dir + "/sounds.json"), lineends(block("bell") + old.substr(1))));
+        }
+    }
+}
+
+TEST_F(Tool, APackAtTheRootOfADriveOrOnNoDriveTakesNames)
+{
+    // The folder kept and the names checked against it, where the pack's
+    // folder is the root of a drive, and where it is on none.
+    if (!onwindows())
+        GTEST_SKIP() << "drives are Wine's";
+    const std::string old = "{\n" + member + "}\n";
+    scratch root;
+    const std::string base = std::filesystem::canonical(root.dir);
+    for (const char *name : {"c", "d", "nodrive"})
+        ASSERT_EQ(mkdir((base + "/" + name).c_str(), 0755), 0);
+    ownprefix prefix(base, {{'c', base + "/c"}, {'d', base + "/d"}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    for (const char *pack : {"d", "nodrive"}) {
+        SCOPED_TRACE(pack);
+        const std::string dir = base + "/" + pack;
+        writefile(dir + "/sounds.json", old);
+        outcome got = runtool(dir, "bell\nhorn\n", options);
+        EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+        EXPECT_TRUE(same(readfile(dir + "/sounds.json"),
+                         lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
+    }
+}
+
+// Waits until strace's log shows the server entered the call it holds,
+// renames the FIFO over the sound file, and ends strace.
+void swapwhenserverheld(int, void *arg)
+{
+    holding *h = static_cast<holding *>(arg);
+    for (auto start = std::chrono::steady_clock::now();
+         !h->held && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
+         std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        std::string log = readfile(h->log);
+        h->held = !log.empty() && log.find('\n') == std::string::npos;
+    }
+    if (h->held) {
+        EXPECT_EQ(rename((h->dir + "/fifo").c_str(), (h->dir + "/" + h->plant).c_str()), 0);
+    }
+    untrace(h->strace);
+    h->strace = 0;
 }
 
 // How another program changes the list during a call, and when.
@@ -2334,6 +2512,18 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         {"stereo in a folder", "block/wind", {{"block/wind.ogg", audio("stereo.ogg")}},
          says::stereo("block/wind")},
         {"a capital in a folder", "mob/roar", {{"mob/Roar.ogg", mono}}, casediffers("mob/Roar.ogg", "mob/roar")},
+        // Windows finds a file whatever the letters of its folders; the
+        // game in a zipped pack does not.
+        {"a capital in the folder", "bird/tweet", {{"Bird/tweet.ogg", mono}},
+         onwindows() ? casediffers("Bird/tweet.ogg", "bird/tweet") : nosound("bird/tweet")},
+        {"capitals in the folder and the file", "cat/mew", {{"Cat/Mew.ogg", mono}},
+         onwindows() ? casediffers("Cat/Mew.ogg", "cat/mew") : nosound("cat/mew")},
+        {"capitals in folders and the file", "deep/er/drop", {{"deep/ER/Drop.ogg", mono}},
+         onwindows() ? casediffers("deep/ER/Drop.ogg", "deep/er/drop") : nosound("deep/er/drop")},
+        {"another name in a folder of other letters", "fox/yip", {{"Fox/yip.wav", mono}},
+         onwindows() ? otherfile("fox/yip", "Fox/yip.wav") : nosound("fox/yip")},
+        {"capitals in the file in a folder of other letters", "fox/bark", {{"Fox/BARK.ogg", mono}},
+         onwindows() ? casediffers("Fox/BARK.ogg", "fox/bark") : nosound("fox/bark")},
         {"letter case comes before other names", "drip", {{"drip.mp3", mono}, {"DRIP.ogg", mono}},
          casediffers("DRIP.ogg", "drip")},
         {"other names, the first in byte order", "yip",
@@ -2479,6 +2669,246 @@ TEST_F(Tool, AFifoOrADeviceUnderTheSoundsNameIsNeverOpened)
         if (line.find("open") != std::string::npos && line.find("O_PATH") == std::string::npos
             && (line.find(".ogg") != std::string::npos || line.find("/dev/zero") != std::string::npos))
             ADD_FAILURE() << line;
+}
+
+TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
+{
+    // Between the look at sounds/bell.ogg and its opening, another program
+    // renames a FIFO over it, whose writer waits with an Ogg Vorbis head.
+    // Natively the file looked at is opened, whatever stands under its name
+    // now, and the FIFO never is; under Wine the server opens what the name
+    // leads to (never waiting), and the program, told that it is no file,
+    // reads nothing.
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    struct utsname machine;
+    if (!onwindows() && (uname(&machine) != 0 || strcmp(machine.machine, "x86_64") != 0))
+        GTEST_SKIP() << "openat is told by its x86-64 number";
+    putlist("{}");
+    putsound(folder, "bell.ogg", audio("stereo.ogg"));
+    const std::string sounds = std::filesystem::canonical(folder.path("sounds"));
+    fifowriter w;
+    w.path = sounds + "/fifo";
+    ASSERT_EQ(mkfifo(w.path.c_str(), 0644), 0);
+    std::thread writer([&w] {
+        w.waiting = true;
+        int fd = open(w.path.c_str(), O_WRONLY);
+        w.opened = !w.released;
+        if (fd >= 0) {
+            // Under Wine the program may have let the FIFO go already: the
+            // write then fails, and nothing can be read in any case.
+            std::string head = audio("stereo.ogg").substr(0, 512);
+            ssize_t written = write(fd, head.data(), head.size());
+            (void)written;
+            close(fd);
+        }
+    });
+    while (!w.waiting)
+        std::this_thread::yield();
+    scratch logs;
+    outcome got;
+    bool swapped = false;
+    if (onwindows()) {
+        keeper running;
+        int server = 0;
+        for (int wait = 0; wait < 2000 && (server = wineserver()) == 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
+        // The server's one opening of the sound file in the call.
+        const std::string opened = prefixpath() + "/dosdevices/z:" + sounds + "/bell.ogg";
+        holding h = {sounds, logs.path("held"), 1, "bell.ogg", "", 0};
+        h.strace = traceserver(server, h.log,
+                               {"-P", opened, "-e", "inject=openat:delay_enter=30s:when=1"},
+                               "openat");
+        if (h.strace == 0)
+            GTEST_SKIP() << "strace cannot trace the wineserver here";
+        got = runtool(folder.dir, "bell\n", {}, swapwhenserverheld, &h);
+        swapped = h.held;
+    } else {
+        // Which of the program's openat calls opens the sound file, after
+        // its look-up.
+        scratch dry;
+        writefile(dry.path("sounds.json"), "{}");
+        putsound(dry, "bell.ogg", audio("stereo.ogg"));
+        runoptions traced;
+        traced.strace = logs.path("dry");
+        runtool(dry.dir, "bell\n", traced);
+        int nth = 0, count = 0;
+        bool looked = false;
+        for (const std::string &line : tracelines(traced.strace)) {
+            if (line.find("openat(") == std::string::npos)
+                continue;
+            count++;
+            if (line.find("sounds/bell.ogg") != std::string::npos && line.find("O_PATH") != std::string::npos)
+                looked = true;
+            else if (looked && line.find("\"/proc/self/fd/") != std::string::npos) {
+                nth = count;
+                break;
+            }
+        }
+        ASSERT_GT(nth, 0);
+        runoptions held;
+        held.strace = logs.path("held");
+        held.inject = "openat:delay_enter=2000000:when=" + std::to_string(nth);
+        swapping s = {sounds, false, "bell.ogg"};
+        got = runtool(folder.dir, "bell\n", held, swapwhenheld, &s);
+        swapped = s.swapped;
+    }
+    w.released = true;
+    int reader = open(w.path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0)
+        reader = open((sounds + "/bell.ogg").c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0)
+        close(reader);
+    EXPECT_TRUE(swapped) << "the program was never seen held at the open";
+    if (onwindows()) {
+        EXPECT_EQ(got.out, session({done("bell") + unreadablesound("bell")}));
+    } else {
+        EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell")}));
+        EXPECT_FALSE(w.opened) << "the FIFO was opened";
+    }
+}
+
+TEST_F(Tool, AFileOfProcOrSysIsNeverRead)
+{
+    // Reading a file that the kernel makes up may do something: each read
+    // of /proc/kmsg uses up the kernel's log. Those of /proc seem empty,
+    // those of /sys seem 4096 bytes long.
+    putlist("{}");
+    ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"version", "/proc/version"}, {"self", "/proc/self/status"}, {"seqnum", "/sys/kernel/uevent_seqnum"}};
+    std::string input;
+    std::vector<std::string> outcomes;
+    for (const auto &l : links) {
+        ASSERT_TRUE(exists(l.second)) << l.second;
+        ASSERT_EQ(symlink(l.second.c_str(), folder.path("sounds/" + l.first + ".ogg").c_str()), 0);
+        input += l.first + "\n";
+        outcomes.push_back(done(l.first) + unreadablesound(l.first));
+    }
+    // An empty file is told so all the same.
+    putsound(folder, "empty.ogg", "");
+    input += "empty\n";
+    outcomes.push_back(done("empty") + emptysound("empty"));
+    scratch logs;
+    runoptions options;
+    if (!onwindows() && exists("/usr/bin/strace"))
+        options.strace = logs.path("trace");
+    outcome got = run(input, options);
+    EXPECT_EQ(got.out, session(outcomes));
+    if (options.strace.empty())
+        return;
+    // Looked up into descriptors that open nothing, but never opened.
+    for (const std::string &line : tracelines(options.strace))
+        if (line.find("open") != std::string::npos && line.find("O_PATH") == std::string::npos
+            && (line.find("/proc/version") != std::string::npos
+                || line.find("/proc/self/status") != std::string::npos
+                || line.find("/sys/") != std::string::npos
+                || line.find("version.ogg") != std::string::npos
+                || line.find("self.ogg") != std::string::npos
+                || line.find("seqnum.ogg") != std::string::npos))
+            ADD_FAILURE() << line;
+}
+
+TEST_F(Tool, ALeftoverNewBackupInOtherLettersStopsNoName)
+{
+    // Under Wine a name in other letters is the same file: the new backup
+    // made by a rename onto it keeps the leftover's letters.
+    const std::string old = "{\n" + member + "}\n";
+    putlist(old);
+    writefile(folder.path("SOUNDS.BACKUP.NEW"), "half a copy");
+    outcome got = run("bell\nhorn\n");
+    EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(same(list(), lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
+    // And so in a later run.
+    got = run("yip\n");
+    EXPECT_EQ(got.out, session({done("yip")}));
+    EXPECT_TRUE(same(backup(), lineends(block("horn").substr(1) + block("bell").substr(1)
+                                        + old.substr(1))));
+}
+
+// Waits until the list in dir holds the text name (the call that adds it
+// is over: the program waits at its prompt), then renames dir, puts a link
+// to another pack's folder in its place where other is given, and returns.
+struct moving {
+    std::string dir;
+    std::string other;
+    std::string name;
+    bool moved = false;
+};
+
+void movewhenadded(int, void *arg)
+{
+    moving *m = static_cast<moving *>(arg);
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
+         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+        if (readfile(m->dir + "/sounds.json").find("\"" + m->name + "\"") == std::string::npos)
+            continue;
+        m->moved = rename(m->dir.c_str(), (m->dir + "-moved").c_str()) == 0
+            && (m->other.empty() || symlink(m->other.c_str(), m->dir.c_str()) == 0);
+        return;
+    }
+}
+
+TEST_F(Tool, APackFolderRenamedWhileTheProgramRunsGetsNoNameElsewhere)
+{
+    // Wine keeps the working directory by its path, the kernel by the
+    // folder itself: natively the next name goes into the folder the
+    // program started in, wherever it went. Under Wine it goes nowhere:
+    // where a link to a second pack's folder takes the first one's place,
+    // that folder is not the program's; where nothing does, there is no
+    // list.
+    const std::string old = "{\n" + member + "}\n";
+    for (bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a link in its place" : "nothing in its place");
+        scratch folder;
+        const std::string dir = folder.path("pack"), other = folder.path("other");
+        for (const std::string &d : {dir, other}) {
+            ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+            writefile(d + "/sounds.json", old);
+        }
+        moving m = {dir, linked ? other : "", "bell"};
+        runoptions options;
+        options.later = "horn\n";
+        outcome got = runtool(dir, "bell\n", options, movewhenadded, &m);
+        ASSERT_TRUE(m.moved);
+        EXPECT_TRUE(same(readfile(other + "/sounds.json"), old));
+        EXPECT_FALSE(exists(other + "/sounds.backup"));
+        const std::string moved = readfile(dir + "-moved/sounds.json");
+        if (onwindows()) {
+            EXPECT_EQ(got.out, session({done("bell"), linked ? foldermoved : notfound}));
+            EXPECT_EQ(got.status, 2);
+            EXPECT_TRUE(same(moved, lineends(block("bell") + old.substr(1))));
+        } else {
+            EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(moved, block("horn") + block("bell").substr(1) + old.substr(1)));
+        }
+    }
+}
+
+TEST_F(Tool, APackFolderReachedThroughALinkIsKeptAsItIs)
+{
+    // Started in a folder whose path holds a link, and is long: the folder
+    // is the one it was, and names are added. (Wine starts no program in a
+    // folder whose path is longer than MAX_PATH.)
+    const std::string old = "{\n" + member + "}\n";
+    std::string deep = folder.path("real");
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    for (int i = 0; i < (onwindows() ? 3 : 30); i++) {
+        deep += "/" + std::string(60, 'a' + i % 26);
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(symlink(deep.c_str(), folder.path("link").c_str()), 0);
+    writefile(deep + "/sounds.json", old);
+    outcome got = runtool(folder.path("link"), "bell\nhorn\n");
+    EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(same(readfile(deep + "/sounds.json"),
+                     lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
 }
 
 TEST_F(Tool, ASoundFileThatCannotBeReadIsToldSo)
