@@ -400,7 +400,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
-                                          "game finds only sounds.json.\n" + nosound("bell"),
+                                          "game finds only sounds.json.\n" + notinpack("bell"),
                                         refusal}));
             EXPECT_TRUE(same(readfile(folder.path(name)), lineends(block("bell", false) + "}")));
         } else {
@@ -2515,15 +2515,15 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         // Windows finds a file whatever the letters of its folders; the
         // game in a zipped pack does not.
         {"a capital in the folder", "bird/tweet", {{"Bird/tweet.ogg", mono}},
-         onwindows() ? casediffers("Bird/tweet.ogg", "bird/tweet") : nosound("bird/tweet")},
+         onwindows() ? casediffers("Bird/tweet.ogg", "bird/tweet") : notinpack("bird/tweet")},
         {"capitals in the folder and the file", "cat/mew", {{"Cat/Mew.ogg", mono}},
-         onwindows() ? casediffers("Cat/Mew.ogg", "cat/mew") : nosound("cat/mew")},
+         onwindows() ? casediffers("Cat/Mew.ogg", "cat/mew") : notinpack("cat/mew")},
         {"capitals in folders and the file", "deep/er/drop", {{"deep/ER/Drop.ogg", mono}},
-         onwindows() ? casediffers("deep/ER/Drop.ogg", "deep/er/drop") : nosound("deep/er/drop")},
+         onwindows() ? casediffers("deep/ER/Drop.ogg", "deep/er/drop") : notinpack("deep/er/drop")},
         {"another name in a folder of other letters", "fox/yip", {{"Fox/yip.wav", mono}},
-         onwindows() ? otherfile("fox/yip", "Fox/yip.wav") : nosound("fox/yip")},
+         onwindows() ? otherfile("fox/yip", "Fox/yip.wav") : notinpack("fox/yip")},
         {"capitals in the file in a folder of other letters", "fox/bark", {{"Fox/BARK.ogg", mono}},
-         onwindows() ? casediffers("Fox/BARK.ogg", "fox/bark") : nosound("fox/bark")},
+         onwindows() ? casediffers("Fox/BARK.ogg", "fox/bark") : notinpack("fox/bark")},
         {"letter case comes before other names", "drip", {{"drip.mp3", mono}, {"DRIP.ogg", mono}},
          casediffers("DRIP.ogg", "drip")},
         {"other names, the first in byte order", "yip",
