@@ -4,7 +4,8 @@
 # line ends; the exe is a PE32 console program for Intel 80386 needing only
 # Windows' own DLLs, carries its version resource, and adds a name to the
 # sample list under Wine in a fresh folder. The Linux tar.gz holds bin/addsound
-# and share/doc/addsound/ as cmake --install lays them out, and its program
+# and share/doc/addsound/ (the README, the licence and the pages the README
+# links to) as cmake --install lays them out, and its program
 # adds a name natively. Needs unzip, file, objdump, i686-w64-mingw32-windres,
 # wine (with wine32) and jq.
 set -euo pipefail
@@ -75,8 +76,9 @@ unpacked=$scratch/addsound-$version-Linux-$(uname -m)
 cmake --install build-release --prefix "$scratch/installed" >/dev/null
 [ "$(cd "$unpacked" && find . | sort)" = "$(cd "$scratch/installed" && find . | sort)" ] \
     || fail "the tar.gz and cmake --install differ"
-[ "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" \
-  = "./bin/addsound ./share/doc/addsound/LICENSE ./share/doc/addsound/README.md " ] \
+[ "$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
+  = "./bin/addsound ./share/doc/addsound/LICENSE ./share/doc/addsound/README.md $(
+      cd docs && for f in $(ls | LC_ALL=C sort); do printf './share/doc/addsound/docs/%s ' "$f"; done)" ] \
     || fail "the tar.gz holds: $(cd "$unpacked" && find . -type f | tr '\n' ' ')"
 addsbell "$unpacked/bin/addsound"
 echo "ok: bin/addsound and its documents, as installed, adds a name"
