@@ -53,7 +53,7 @@ static double scanonce(const std::string &text, scanway way)
 {
     const size_t piece = 256 * 1024;
     double start = cpuseconds();
-    scanstart(&scan, "bench/new_sound", (int)strlen("bench/new_sound"), 1);
+    scanstart(&scan, "bench/new_sound", (int)strlen("bench/new_sound"), "", 1);
     for (size_t at = 0; at < text.size(); at += piece)
         scanwith(&scan, way, text.data() + at, std::min(piece, text.size() - at));
     double seconds = cpuseconds() - start;

@@ -143,7 +143,7 @@ void checkways(const std::string &text, const std::string &name, size_t cut,
     static listscan s;
     cut = text.empty() ? 0 : cut % text.size();
     for (scanway way : {plainway, sse2way, avx2way}) {
-        scanstart(&s, name.data(), (int)name.size(), firstline);
+        scanstart(&s, name.data(), (int)name.size(), "", firstline);
         scanwith(&s, way, text.data(), cut);
         scanwith(&s, way, text.data() + cut, text.size() - cut);
         check(s.length == (long long)text.size() && s.empty == want.empty

@@ -235,7 +235,7 @@ static addresult check(call *c, const char *name, int length)
     addresult result = readlead(c, &firstline, &at, &got);
     if (result != added)
         return result;
-    scanstart(&scan, name, length, firstline);
+    scanstart(&scan, name, length, "", firstline);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -383,6 +383,7 @@ static void tell(const call *c, addresult result, listreport *report)
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
+    report->presentplays = scan.presentplays;
     for (int i = 0; i < problemsshown; i++) {
         report->shown[i] = scan.shown[i];
         report->shown[i].line += down;
@@ -393,6 +394,7 @@ addresult addentry(const char *name, listreport *report)
 {
     report->afterline = 0;
     report->problems = 0;
+    report->presentplays = playsnone;
     int length = 0;
     while (length <= namemax && name[length] != '\0')
         length++;

@@ -46,6 +46,7 @@ struct listreport {
     long long afterline; // textafter: the line of what stands after the object
     int problems;        // what the game would refuse the list for
     problem shown[problemsshown];
+    int presentplays;    // present: what that entry plays (playsnone...)
 };
 
 // Tells whether the length bytes at name can be added as a name: added if
