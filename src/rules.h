@@ -34,11 +34,11 @@ inline void report(listscan *s, problemkind kind, long long line, const char *te
 }
 
 // The hash of a key's text mixes 8 bytes at a time, the last ones filled
-// out with zeros, then its length. However the text comes in, in one run or
-// in pieces kept 32 bytes at a time, the hash is the same. Where n is 8 or
-// more, the last ones are read as the last 8 bytes, shifted down: the same
-// word on a processor that keeps the low byte first, as every one with the
-// fast path does.
+// out with zeros, then its length: one multiply and one shift for each 8.
+// However the text comes in, in one run or in pieces kept 32 bytes at a
+// time, the hash is the same. Where n is 8 or more, the last ones are read
+// as the last 8 bytes, shifted down: the same word on a processor that keeps
+// the low byte first, as every one with the fast path does.
 inline unsigned long long mix(unsigned long long h, const unsigned char *p, size_t n)
 {
     for (size_t i = 0; i < n; i += 8) {
@@ -51,8 +51,8 @@ inline unsigned long long mix(unsigned long long h, const unsigned char *p, size
         } else
             for (size_t k = 0; k < n - i; k++)
                 w |= (unsigned long long)p[i + k] << (8 * k);
-        h ^= w * 0x9E3779B97F4A7C15ull;
-        h = (h << 27 | h >> 37) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
     }
     return h;
 }
@@ -89,22 +89,50 @@ inline unsigned long long slotat(const listscan *s, unsigned at)
     return v;
 }
 
+// The 8 marks of the table of keys from slot at, a multiple of 8, the first
+// in the low byte.
+inline unsigned long long marksat(const listscan *s, unsigned at)
+{
+    unsigned long long v;
+    memcpy(&v, s->marks + at, 8);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// The bytes of v that are 0, each told by its top bit. Above the lowest
+// such byte, a byte of 1 may be told as well: the lowest is always right.
+inline unsigned long long zerobytes(unsigned long long v)
+{
+    return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
 // Remembers a top-level key by its key hash; true if it was there already.
 // 63 bits of the hash are kept and compared: two keys that differ are taken
-// as one about once in 2^63 pairs. A slot's 7 bytes are looked at only where
-// its mark agrees, so that a key that is new mostly reads the marks alone,
-// an eighth of the table's memory.
+// as one about once in 2^63 pairs. The marks are looked at 8 slots at a
+// time, compared all at once; a slot's 7 bytes are looked at only where its
+// mark agrees, so that a key that is new mostly reads one group of marks,
+// an eighth of the table's memory. A key goes in the first empty slot from
+// its group on, and none is ever taken out: a group with an empty slot ends
+// the look-up.
 inline bool remember(listscan *s, unsigned long long h)
 {
     unsigned char mark = markof(h);
-    for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
-        if (s->marks[at] == mark && slotat(s, at) == slotof(h))
-            return true;
-        if (s->marks[at] == 0) {
+    unsigned long long marks = 0x0101010101010101ull * mark;
+    for (unsigned at = (unsigned)h & (keyslots - 8);; at = (at + 8) & (keyslots - 1)) {
+        unsigned long long group = marksat(s, at);
+        for (unsigned long long same = zerobytes(group ^ marks); same != 0; same &= same - 1) {
+            unsigned slot = at + (unsigned)__builtin_ctzll(same) / 8;
+            if (s->marks[slot] == mark && slotat(s, slot) == slotof(h))
+                return true;
+        }
+        unsigned long long empty = zerobytes(group);
+        if (empty != 0) {
             if (s->keys < keysremembered) {
+                unsigned slot = at + (unsigned)__builtin_ctzll(empty) / 8;
                 for (int i = 0; i < 7; i++)
-                    s->slots[7 * at + i] = (unsigned char)(slotof(h) >> (8 * i));
-                s->marks[at] = mark;
+                    s->slots[7 * slot + i] = (unsigned char)(slotof(h) >> (8 * i));
+                s->marks[slot] = mark;
                 s->keys++;
             }
             return false;
@@ -124,7 +152,7 @@ inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long 
 
 // A top-level key: the entry that follows it is the one named as the name
 // about to be added, or not.
-inline void ruletopkey(listscan *s, bool isname)
+inline __attribute__((always_inline)) void ruletopkey(listscan *s, bool isname)
 {
     s->rules.present = isname;
 }
@@ -154,7 +182,7 @@ inline constexpr const char *fieldwords[] = {
 
 // Tells whether the text of a key at level is looked at, as a field of an
 // entry or of a sound.
-inline bool fieldlevel(const rulestate *r, long long level)
+inline __attribute__((always_inline)) bool fieldlevel(const rulestate *r, long long level)
 {
     return level == 2 || (level == 4 && r->inelement);
 }
@@ -168,7 +196,7 @@ inline bool fieldis(const char *text, int f, size_t n)
 // The field of the k bytes of text, a key at level 2 (an entry's) or 4 (a
 // sound object's); nofield if the game does not read it. Told by its length
 // first, each word then compared at a length known here.
-inline int fieldof(long long level, const char *text, size_t k)
+inline __attribute__((always_inline)) int fieldof(long long level, const char *text, size_t k)
 {
     if (level == 2) {
         switch (k) {
@@ -202,7 +230,7 @@ inline int fieldof(long long level, const char *text, size_t k)
 
 // A key at level is read, its text (k bytes) whole: the value after it is
 // that field's.
-inline void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
+inline __attribute__((always_inline)) void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
 {
     if (!fieldlevel(r, level))
         return;
@@ -226,7 +254,7 @@ enum valuecheck {
 // Tells whether a value at level is a sound name where it is a string: an
 // element of an entry's "sounds", or the "name" of a sound object (a field
 // that only a sound object's key names).
-inline bool soundvalue(const rulestate *r, long long level)
+inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long long level)
 {
     return r->field == namefield || (level == 3 && r->insounds);
 }
@@ -241,7 +269,7 @@ enum { noteline = 1 << 8 };
 // (r->check), and for what it is wrong at once. Gives 0, or what the scan
 // hands to ruleat with the line where the value begins. Arrays and objects
 // that the game reads go in (r->insounds, r->inelement).
-inline int rulevalue(listscan *s, rulestate *r, long long level, int kind)
+inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, long long level, int kind)
 {
     int field = r->field;
     r->check = nocheck;
@@ -305,7 +333,7 @@ inline int rulevalue(listscan *s, rulestate *r, long long level, int kind)
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut);
 
 // Acts on what rulevalue or a check gave, as rulereport does.
-inline void ruleat(listscan *s, int what, long long line, const char *text, int kept, bool cut)
+inline __attribute__((always_inline)) void ruleat(listscan *s, int what, long long line, const char *text, int kept, bool cut)
 {
     if (what == noteline)
         s->rules.elementline = line;
@@ -315,7 +343,7 @@ inline void ruleat(listscan *s, int what, long long line, const char *text, int 
 
 // Tells whether the n bytes of a sound name, the last of them at end, end
 // with .ogg.
-inline bool endsogg(const char *end, long long n)
+inline __attribute__((always_inline)) bool endsogg(const char *end, long long n)
 {
     return n >= 4 && memcmp(end - 4, ".ogg", 4) == 0;
 }
@@ -324,7 +352,7 @@ inline bool endsogg(const char *end, long long n)
 // (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
 // .ogg; plays what it plays as a sound of the entry named as the name about
 // to be added). Gives 0, or what the scan hands to ruleat.
-inline int rulestring(listscan *s, rulestate *r, long long level, const char *text, int kept,
+inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, long long level, const char *text, int kept,
                       bool cut, bool ogg, int plays)
 {
     int check = r->check;
@@ -432,7 +460,7 @@ inline int rulenumber(rulestate *r, const numberread *m)
 // A number that r->check asked for, read whole: the n bytes at p, at most
 // 32; simple where it has neither a sign nor an exponent, as most have, and
 // its digits tell at once.
-inline int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
+inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
 {
     if (simple && r->check == positivecheck) {
         r->check = nocheck;
@@ -456,7 +484,7 @@ inline int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool s
 
 // An object or an array at level closes. Gives 0, or what the scan hands to
 // ruleat with the line the closing sound object began on, which is kept.
-inline int ruleclose(listscan *s, rulestate *r, long long level)
+inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, long long level)
 {
     if (level == 2)
         s->rules.present = false;

@@ -632,8 +632,8 @@ static void scanplain(listscan *s, const unsigned char *p, size_t n)
 }
 
 // A piece as the fast path reads it: the masks of one chunk of blocks at a
-// time, made when a run first reaches into it, with the line feeds before
-// each of its blocks. linebase is kept by hotrun alone: the line at offset x
+// time, made when a run first reaches into it (its bytes fetched two chunks
+// before), with the line feeds before each of its blocks. linebase is kept by hotrun alone: the line at offset x
 // of the chunk is linebase and the line feeds before x in the chunk.
 struct blocks {
     blockfinder find;
@@ -658,6 +658,11 @@ static inline const blockmasks *masksat(blocks *b, size_t i)
     b->first = i >> 6 & ~(size_t)(chunkblocks - 1);
     size_t from = b->first << 6;
     size_t bytes = b->n - from < (size_t)chunkblocks * 64 ? b->n - from : (size_t)chunkblocks * 64;
+    // The bytes two chunks ahead are asked of the memory now, while this
+    // chunk's tokens are walked: offsets past the piece are never formed.
+    size_t ahead = from + 2 * (size_t)chunkblocks * 64;
+    for (size_t at = ahead; at < b->n && at < ahead + (size_t)chunkblocks * 64; at += 64)
+        __builtin_prefetch(b->piece + at);
     b->find(reinterpret_cast<const char *>(b->piece) + from, bytes, b->m);
     b->count = (bytes + 63) >> 6;
     b->m[b->count] = {};
@@ -962,7 +967,8 @@ static inline __attribute__((always_inline)) void hotclosed(listscan *s, lastkey
 // piece, if it is whole there and followed by a byte that can end it; 0 if
 // not, and the steps of the plain loop take it. simple tells of a number
 // that it has neither a sign nor an exponent.
-static inline size_t scalarend(const unsigned char *p, size_t t, size_t n, bool *simple)
+static inline __attribute__((always_inline)) size_t scalarend(const unsigned char *p, size_t t, size_t n,
+                                                              bool *simple)
 {
     unsigned char at = p[t];
     size_t end = 0;
@@ -1113,7 +1119,7 @@ keystring: {
         key.text = text;
         key.length = k;
         key.line = f->linebase + linesbefore(f, end);
-        __builtin_prefetch(&s->marks[key.hash & (keyslots - 1)]);
+        __builtin_prefetch(&s->marks[key.hash & (keyslots - 8)]);
         key.waiting = true;
         bool named = isname(s, text, k);
         ruletopkey(s, named);
