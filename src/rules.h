@@ -140,6 +140,40 @@ inline bool remember(listscan *s, unsigned long long h)
     }
 }
 
+// The characters of a top-level key, the next n decoded bytes of it at p
+// (paths: all of them a-z 0-9 / . _ -): s->bad where the game cannot load
+// one.
+inline void keychars(listscan *s, const unsigned char *p, size_t n, bool paths)
+{
+    if (!paths)
+        for (size_t i = 0; i < n; i++)
+            if (!pathbyte(p[i]))
+                s->bad = true;
+}
+
+// The characters of a sound name, [namespace:]path with no / in the
+// namespace, the next n decoded bytes of it at p, as keychars: s->colon and
+// s->slash tell where the name stands.
+inline void namechars(listscan *s, const unsigned char *p, size_t n, bool paths)
+{
+    if (paths) {
+        if (!s->colon && memchr(p, '/', n) != nullptr)
+            s->slash = true;
+        return;
+    }
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = p[i];
+        if (c == ':') {
+            if (s->colon || s->slash)
+                s->bad = true;
+            s->colon = true;
+        } else if (!pathbyte(c))
+            s->bad = true;
+        else if (c == '/' && !s->colon)
+            s->slash = true;
+    }
+}
+
 // A top-level key with the key hash h, whose text (kept bytes, cut if
 // longer) begins on line: reported if it stands twice.
 inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long long h,

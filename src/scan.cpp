@@ -110,13 +110,10 @@ static void take(listscan *s, const unsigned char *p, size_t n, bool paths)
             if (s->pending == (int)sizeof s->chunk)
                 mixchunk(s);
         }
-        if (!paths)
-            for (size_t i = 0; i < n; i++)
-                if (!pathbyte(p[i]))
-                    s->bad = true;
+        keychars(s, p, n, paths);
         return;
     }
-    // A sound name: [namespace:]path, the namespace without /.
+    // A sound name: its length and last bytes, for .ogg at its end.
     s->textlength += (long long)n;
     if (n >= 4)
         memcpy(s->tail, p + n - 4, 4);
@@ -127,22 +124,7 @@ static void take(listscan *s, const unsigned char *p, size_t n, bool paths)
     if (s->rules.present)
         for (size_t i = 0; i < n; i++)
             playsbyte(s, p[i]);
-    if (paths) {
-        if (!s->colon && memchr(p, '/', n) != nullptr)
-            s->slash = true;
-        return;
-    }
-    for (size_t i = 0; i < n; i++) {
-        unsigned char c = p[i];
-        if (c == ':') {
-            if (s->colon || s->slash)
-                s->bad = true;
-            s->colon = true;
-        } else if (!pathbyte(c))
-            s->bad = true;
-        else if (c == '/' && !s->colon)
-            s->slash = true;
-    }
+    namechars(s, p, n, paths);
 }
 
 // Tells whether the current string's text is looked at.
