@@ -138,17 +138,18 @@ bool sameproblems(int count, const problem *shown, const modelanswer &want, long
 // Every way of scanning text, cut in two at the byte cut, gives the model's
 // answers.
 void checkways(const std::string &text, const std::string &name, size_t cut,
-               const modelanswer &want, long long firstline)
+               const modelanswer &want, long long firstline, const char *ns = "")
 {
     static listscan s;
     cut = text.empty() ? 0 : cut % text.size();
     for (scanway way : {plainway, sse2way, avx2way}) {
-        scanstart(&s, name.data(), (int)name.size(), "", firstline);
+        scanstart(&s, name.data(), (int)name.size(), ns, firstline);
         scanwith(&s, way, text.data(), cut);
         scanwith(&s, way, text.data() + cut, text.size() - cut);
         check(s.length == (long long)text.size() && s.empty == want.empty
               && s.closed == want.closed && s.afterline == want.afterline
-              && s.nul == want.nul && s.present == want.present, "a scan's answers");
+              && s.nul == want.nul && s.present == want.present
+              && s.presentplays == want.presentplays, "a scan's answers");
         check(sameproblems(s.problems, s.shown, want, 0), "the problems a scan found");
     }
 }
@@ -252,6 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // on the raw input, cut in two at a byte the input chooses.
     size_t brace = list.find('{');
     std::string text = brace == std::string::npos ? list : list.substr(brace + 1);
-    checkways(text, name, data[1] * 257u + size, model(text, name, 1), 1);
+    // With a namespace, as where the list stands in a pack's own folder.
+    const char *ns = data[1] % 2 ? "mypack" : "";
+    checkways(text, name, data[1] * 257u + size, model(text, name, 1, ns), 1, ns);
     return 0;
 }

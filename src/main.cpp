@@ -258,19 +258,44 @@ static bool warn(const listreport *report)
 {
     char text[6 * textmax + 4];
     char line[sizeof text + 160];
+    const char *refused = "The game refuses the whole file.";
     for (int i = 0; i < report->problems && i < problemsshown; i++) {
         const problem *p = &report->shown[i];
         showtext(p->text, p->length, p->cut, text);
+        // The problems of a field: its text is the field's name.
+        const char *must = p->kind == notnumber ? "must be a number"
+            : p->kind == notpositive ? "must be more than 0"
+            : p->kind == smallweight ? "must be 1 or more"
+            : p->kind == notbool ? "must be true or false"
+            : p->kind == nottext ? "must be text in quotes"
+            : p->kind == badtype ? "must be \"file\" or \"event\"" : nullptr;
         if (p->kind == twice)
             snprintf(line, sizeof line, "Warning: \"%s\" stands twice in sounds.json "
-                     "(line %lld). The game refuses the whole file.\n", text, p->line);
+                     "(line %lld). %s\n", text, p->line, refused);
         else if (p->kind == badtext)
             snprintf(line, sizeof line, "Warning: \"%s\" in sounds.json (line %lld) "
-                     "holds characters the game cannot load. The game refuses "
-                     "the whole file.\n", text, p->line);
+                     "holds characters the game cannot load. %s\n", text, p->line, refused);
+        else if (p->kind == notobject)
+            snprintf(line, sizeof line, "Warning: the entry \"%s\" in sounds.json (line %lld) "
+                     "is not an object. %s\n", text, p->line, refused);
+        else if (p->kind == notlist)
+            snprintf(line, sizeof line, "Warning: \"sounds\" in sounds.json (line %lld) is not "
+                     "a list in [ ]. %s\n", p->line, refused);
+        else if (p->kind == notsound)
+            snprintf(line, sizeof line, "Warning: a sound in sounds.json (line %lld) is neither "
+                     "a name in quotes nor an object. %s\n", p->line, refused);
+        else if (p->kind == noname)
+            snprintf(line, sizeof line, "Warning: a sound in sounds.json (line %lld) has no "
+                     "\"name\". %s\n", p->line, refused);
+        else if (must != nullptr)
+            snprintf(line, sizeof line, "Warning: \"%s\" in sounds.json (line %lld) %s. %s\n",
+                     text, p->line, must, refused);
+        else if (p->kind == oggname)
+            snprintf(line, sizeof line, "Warning: the sound \"%s\" in sounds.json (line %lld) "
+                     "ends with .ogg, so the game plays nothing for it.\n", text, p->line);
         else
             snprintf(line, sizeof line, "Warning: sounds.json is not valid JSON at "
-                     "line %lld. The game refuses the whole file.\n", p->line);
+                     "line %lld. %s\n", p->line, refused);
         if (!say(line))
             return false;
     }

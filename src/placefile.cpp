@@ -30,9 +30,9 @@ static bool haslist(size_t from)
 placeresult placefile(const char *path, bool takefolder, char *name, int size, int *length)
 {
     if (!fullname(path, full, sizeof full))
-        return entryat(path) ? notsound : notthere;
+        return entryat(path) ? placedother : notthere;
     if (enterfolder(full) == sysok)
-        return takefolder ? placedfolder : notsound;
+        return takefolder ? placedfolder : placedother;
     // The last part, and the folder in front of it.
     size_t n = strlen(full);
     size_t last = n;
@@ -45,12 +45,12 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
     if (above == sysabsent || (above == sysok && !entryat(base)))
         return notthere;
     if (above != sysok)
-        return notsound;
+        return placedother;
     if (takefolder && strcmp(base, "sounds.json") == 0)
         return placedfolder;
     size_t baselength = n - last;
     if (!fileat(base) || baselength <= 4 || strcmp(base + baselength - 4, ".ogg") != 0)
-        return notsound;
+        return placedother;
     // Each /sounds/ above the file, the nearest first: the first whose
     // folder holds a list, else the nearest.
     static const char mark[] = "/sounds/";
@@ -66,11 +66,11 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
             chosen = from;
     }
     if (nearest < 0)
-        return notsound;
+        return placedother;
     if (chosen < 0) {
         chosen = nearest;
         if (enterfirst((size_t)chosen + 1) != sysok)
-            return notsound;
+            return placedother;
     }
     const char *start = full + chosen + marklength;
     size_t namelength = n - 4 - (size_t)(start - full);

@@ -10,7 +10,7 @@ enum placeresult {
     placedsound,  // a file NAME.ogg under a folder named sounds: the
                   // working directory is the folder of its list now
     notthere,     // nothing stands under the path
-    notsound,     // anything else (a folder where folder is false)
+    placedother,  // anything else (a folder where folder is false)
 };
 
 // Looks at what stands under path, from the working directory, and enters

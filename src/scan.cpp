@@ -2,15 +2,17 @@
 // structure counts braces outside strings, as a list cut short is told, finds
 // the brace that closes the object and what stands after it, and compares
 // the strings at the object's own level with the name about to be added. The
-// grammar follows JSON token by token until it breaks, and looks at the text
-// of the keys and sound names that the game loads. The plain loop hands the
-// layers one byte at a time. The fast path, while the JSON holds, takes a
+// grammar follows JSON token by token until it breaks, and hands each key,
+// value, string text, number and closing to rules.h, which knows what the
+// game makes of them. The plain loop hands the layers one byte at a time. The fast path, while the JSON holds, takes a
 // token at a time from bit masks of the bytes, and never looks at white
 // space or at most of a string's text; elsewhere it takes the plain loop's
 // steps, jumping over runs of bytes that change nothing.
 #include "scan.h"
 
 #include <cstring>
+
+#include "rules.h"
 
 // What may come next between tokens.
 enum {
@@ -39,12 +41,11 @@ enum {
 // comparing it with target.
 enum {
     rolekey = 1,   // a top-level key: characters, stands twice
-    rolesound = 2, // a sound name: characters, with a namespace
+    rolesound = 2, // a sound name: characters, with a namespace, its end
     roleiskey = 4, // the string is a key: a colon follows it
+    rolekeep = 8,  // a field's key, or a "type": its text kept for rules.h
 };
 
-static const char soundsword[] = "sounds";
-static const char nameword[] = "name";
 static const char *const literals[] = {"true", "false", "null"};
 
 static bool white(unsigned char c)
@@ -53,67 +54,21 @@ static bool white(unsigned char c)
     return c <= ' ' && (blanks >> c & 1) != 0;
 }
 
-bool pathbyte(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
-        || c == '.' || c == '_' || c == '-';
-}
-
 static bool hexdigit(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')
         || (c >= 'A' && c <= 'F');
 }
 
-// Counts a problem, and keeps it to show if it is among the first; with
-// text, the current string's kept text goes with it.
-static void report(listscan *s, problemkind kind, long long line, bool text)
-{
-    s->problems++;
-    if (s->problems > problemsshown)
-        return;
-    problem *p = &s->shown[s->problems - 1];
-    p->kind = kind;
-    p->line = line;
-    p->length = text ? s->kept : 0;
-    p->cut = text && s->cut;
-    if (text)
-        memcpy(p->text, s->text, s->kept);
-}
-
 // The JSON breaks at a character on the current line: reported once, and
 // nothing further is checked.
 static void fail(listscan *s)
 {
-    report(s, badsyntax, s->line, false);
+    report(s, badsyntax, s->line, nullptr, 0, false);
     s->broken = true;
     s->number = 0;
     s->literal = -1;
     s->hexleft = 0;
-}
-
-// The hash of a key's text mixes 8 bytes at a time, the last ones filled
-// out with zeros, then its length. However the text comes in, in one run or
-// in pieces kept 32 bytes at a time, the hash is the same. Where n is 8 or
-// more, the last ones are read as the last 8 bytes, shifted down: the same
-// word on a processor that keeps the low byte first, as every one with the
-// fast path does.
-static unsigned long long mix(unsigned long long h, const unsigned char *p, size_t n)
-{
-    for (size_t i = 0; i < n; i += 8) {
-        unsigned long long w = 0;
-        if (n - i >= 8)
-            memcpy(&w, p + i, 8);
-        else if (n >= 8) {
-            memcpy(&w, p + n - 8, 8);
-            w >>= 8 * (8 - (n - i));
-        } else
-            for (size_t k = 0; k < n - i; k++)
-                w |= (unsigned long long)p[i + k] << (8 * k);
-        h ^= w * 0x9E3779B97F4A7C15ull;
-        h = (h << 27 | h >> 37) * 0xBF58476D1CE4E5B9ull;
-    }
-    return h;
 }
 
 static void mixchunk(listscan *s)
@@ -123,64 +78,10 @@ static void mixchunk(listscan *s)
     s->pending = 0;
 }
 
-// The hash of a top-level key: the hash of its text mixed with its length.
-// It tells where the key is looked for in the table of keys.
-static inline unsigned long long keyhash(unsigned long long h, long long length)
-{
-    h ^= (unsigned long long)length;
-    h ^= h >> 31;
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 29;
-    return h;
-}
-
-// The mark of a key hash in the table of keys, its top 7 bits: never 0.
-static inline unsigned char markof(unsigned long long h)
-{
-    return (unsigned char)(h >> 57 | 0x80);
-}
-
-// What a slot of the table of keys holds of a key hash beside its mark:
-// the 56 bits below those, in 7 bytes.
-static inline unsigned long long slotof(unsigned long long h)
-{
-    return h >> 1 & 0xFFFFFFFFFFFFFFull;
-}
-
-static inline unsigned long long slotat(const listscan *s, unsigned at)
-{
-    unsigned long long v = 0;
-    for (int i = 0; i < 7; i++)
-        v |= (unsigned long long)s->slots[7 * at + i] << (8 * i);
-    return v;
-}
-
-// Remembers a top-level key by its key hash; true if it was there already.
-// 63 bits of the hash are kept and compared: two keys that differ are taken
-// as one about once in 2^63 pairs. A slot's 7 bytes are looked at only where
-// its mark agrees, so that a key that is new mostly reads the marks alone,
-// an eighth of the table's memory.
-static inline bool remember(listscan *s, unsigned long long h)
-{
-    unsigned char mark = markof(h);
-    for (unsigned at = (unsigned)h & (keyslots - 1);; at = (at + 1) & (keyslots - 1)) {
-        if (s->marks[at] == mark && slotat(s, at) == slotof(h))
-            return true;
-        if (s->marks[at] == 0) {
-            if (s->keys < keysremembered) {
-                for (int i = 0; i < 7; i++)
-                    s->slots[7 * at + i] = (unsigned char)(slotof(h) >> (8 * i));
-                s->marks[at] = mark;
-                s->keys++;
-            }
-            return false;
-        }
-    }
-}
-
 // Takes n decoded bytes of the current string's text: compares them with
-// target, keeps the first of them to show, checks their characters and
-// hashes a key. paths tells that all of them are path characters.
+// target, keeps the first of them to show, checks their characters, hashes a
+// key, and keeps a sound name's end and what it plays. paths tells that all
+// of them are path characters.
 static void take(listscan *s, const unsigned char *p, size_t n, bool paths)
 {
     if (s->target != nullptr && s->matched >= 0) {
@@ -190,13 +91,15 @@ static void take(listscan *s, const unsigned char *p, size_t n, bool paths)
         else
             s->matched = -1;
     }
-    if ((s->role & (rolekey | rolesound)) == 0)
+    if ((s->role & (rolekey | rolesound | rolekeep)) == 0)
         return;
     size_t keep = (size_t)(textmax - s->kept) < n ? textmax - s->kept : n;
     memcpy(s->text + s->kept, p, keep);
     s->kept += (int)keep;
     if (keep < n)
         s->cut = true;
+    if (s->role & rolekeep)
+        return;
     if (s->role & rolekey) {
         for (size_t at = 0; at < n;) {
             size_t part = sizeof s->chunk - s->pending < n - at
@@ -207,35 +110,27 @@ static void take(listscan *s, const unsigned char *p, size_t n, bool paths)
             if (s->pending == (int)sizeof s->chunk)
                 mixchunk(s);
         }
-        if (!paths)
-            for (size_t i = 0; i < n; i++)
-                if (!pathbyte(p[i]))
-                    s->bad = true;
+        keychars(s, p, n, paths);
         return;
     }
-    // A sound name: [namespace:]path, the namespace without /.
-    if (paths) {
-        if (!s->colon && memchr(p, '/', n) != nullptr)
-            s->slash = true;
-        return;
+    // A sound name: its length and last bytes, for .ogg at its end.
+    s->textlength += (long long)n;
+    if (n >= 4)
+        memcpy(s->tail, p + n - 4, 4);
+    else {
+        memmove(s->tail, s->tail + n, 4 - n);
+        memcpy(s->tail + 4 - n, p, n);
     }
-    for (size_t i = 0; i < n; i++) {
-        unsigned char c = p[i];
-        if (c == ':') {
-            if (s->colon || s->slash)
-                s->bad = true;
-            s->colon = true;
-        } else if (!pathbyte(c))
-            s->bad = true;
-        else if (c == '/' && !s->colon)
-            s->slash = true;
-    }
+    if (s->rules.present)
+        for (size_t i = 0; i < n; i++)
+            playsbyte(s, p[i]);
+    namechars(s, p, n, paths);
 }
 
 // Tells whether the current string's text is looked at.
 static bool checked(const listscan *s)
 {
-    return s->target != nullptr || (s->role & (rolekey | rolesound)) != 0;
+    return s->target != nullptr || (s->role & (rolekey | rolesound | rolekeep)) != 0;
 }
 
 // Takes one code point of decoded text as UTF-8; a surrogate without its
@@ -300,7 +195,7 @@ static void undecodable(listscan *s)
 }
 
 // What the grammar takes a string for.
-enum stringkind { anystring, keystring, valuestring, soundstring };
+enum stringkind { anystring, keystring, valuestring };
 
 // A string opens: what its text is looked at for.
 static void openstring(listscan *s, stringkind kind)
@@ -314,14 +209,15 @@ static void openstring(listscan *s, stringkind kind)
     }
     if (kind == keystring && s->gdepth == 1)
         s->role |= rolekey;
-    else if (kind == keystring && s->gdepth == 2) {
-        s->target = soundsword;
-        s->targetlength = sizeof soundsword - 1;
-    } else if (kind == keystring && s->gdepth == 4 && s->inelement) {
-        s->target = nameword;
-        s->targetlength = sizeof nameword - 1;
-    } else if (kind == soundstring)
+    else if (kind == keystring && fieldlevel(&s->walk, s->gdepth))
+        s->role |= rolekeep;
+    else if (kind == valuestring && s->walk.check == soundcheck) {
         s->role |= rolesound;
+        s->textlength = 0;
+        if (s->rules.present)
+            playsstart(s);
+    } else if (kind == valuestring && s->walk.check == typecheck)
+        s->role |= rolekeep;
     s->matched = 0;
     s->bad = false;
     s->colon = false;
@@ -346,20 +242,29 @@ static void closestring(listscan *s)
     s->candidate = s->target == s->name && match;
     if (s->broken)
         return;
-    if (s->target == soundsword)
-        s->nextsounds = match;
-    else if (s->target == nameword)
-        s->nextname = match;
+    s->expect = (s->role & roleiskey) ? xcolon : xnext;
     if (s->role & (rolekey | rolesound)) {
         if (s->bad)
-            report(s, badtext, s->stringline, true);
+            report(s, badtext, s->stringline, s->text, s->kept, s->cut);
         if (s->role & rolekey) {
             mixchunk(s);
-            if (remember(s, keyhash(s->hash, s->hashed)))
-                report(s, twice, s->stringline, true);
+            ruletwice(s, keyhash(s->hash, s->hashed), s->text, s->kept, s->cut, s->stringline);
+            ruletopkey(s, match);
+            return;
         }
     }
-    s->expect = (s->role & roleiskey) ? xcolon : xnext;
+    if (s->role & roleiskey) {
+        if (s->role & rolekeep)
+            rulekey(s, &s->walk, s->gdepth, s->text, s->cut ? textmax + 1 : s->kept);
+        return;
+    }
+    if (s->walk.check == nocheck)
+        return;
+    int plays = s->rules.present ? playsof(s) : playsnone;
+    int what = rulestring(s, &s->walk, s->gdepth, s->text, s->kept, s->cut,
+                          endsogg(s->tail + 4, s->textlength), plays);
+    if (what != 0)
+        ruleat(s, what, s->stringline, s->text, s->kept, s->cut);
 }
 
 // A byte inside a string.
@@ -420,8 +325,9 @@ static void stringbyte(listscan *s, unsigned char c)
     }
 }
 
-// One step of a number; false if c ends it and is still to be read.
-static bool numberstep(listscan *s, unsigned char c)
+// One step of a number's grammar; false if c ends it and is still to be
+// read.
+static bool numbersteps(listscan *s, unsigned char c)
 {
     bool digit = c >= '0' && c <= '9';
     bool e = c == 'e' || c == 'E';
@@ -479,6 +385,22 @@ static bool numberstep(listscan *s, unsigned char c)
     return true;
 }
 
+// One step of a number, whose bytes go to rules.h where it checks its value;
+// false if c ends it and is still to be read.
+static bool numberstep(listscan *s, unsigned char c)
+{
+    bool taken = numbersteps(s, c);
+    if (s->walk.check == nocheck)
+        return taken;
+    if (!taken) {
+        int what = rulenumber(&s->walk, &s->num);
+        if (what != 0)
+            ruleat(s, what, s->valueline, nullptr, 0, false);
+    } else if (s->number != 0)
+        numberbyte(&s->num, c);
+    return taken;
+}
+
 // The levels of objects and arrays the stack holds.
 static const long long levels = (long long)sizeof(listscan::stack) * 8;
 
@@ -516,51 +438,57 @@ static void push(listscan *s, bool object)
 
 static void pop(listscan *s)
 {
-    if (s->gdepth == 3)
-        s->insounds = false;
-    else if (s->gdepth == 4)
-        s->inelement = false;
+    int what = ruleclose(s, &s->walk, s->gdepth);
+    if (what != 0)
+        ruleclosed(s, what);
     s->gdepth--;
     s->expect = s->gdepth == 0 ? xdone : xnext;
 }
 
-// A value at level gdepth is taken: whatever key stood before it, the next
-// value there follows another key.
-static inline void valuetaken(long long gdepth, bool *nextsounds, bool *nextname)
+// The kind of value that c begins, or -1 if it begins none.
+static inline int valueof(unsigned char c)
 {
-    if (gdepth == 2)
-        *nextsounds = false;
-    else if (gdepth == 4)
-        *nextname = false;
+    if (c == '"')
+        return stringvalue;
+    if (c == '{')
+        return objectvalue;
+    if (c == '[')
+        return arrayvalue;
+    if (c == 't' || c == 'f')
+        return boolvalue;
+    if (c == 'n')
+        return nullvalue;
+    if (c == '-' || (c >= '0' && c <= '9'))
+        return numbervalue;
+    return -1;
 }
 
 // The start of a value, at c; false if c cannot start one.
 static bool value(listscan *s, unsigned char c)
 {
-    bool sounds = s->gdepth == 2 && s->nextsounds;
-    bool sound = (s->gdepth == 3 && s->insounds)
-        || (s->gdepth == 4 && s->inelement && s->nextname);
-    valuetaken(s->gdepth, &s->nextsounds, &s->nextname);
-    if (c == '"')
-        openstring(s, sound ? soundstring : valuestring);
-    else if (c == '{') {
-        bool element = s->gdepth == 3 && s->insounds;
-        push(s, true);
-        if (element)
-            s->inelement = true;
-    } else if (c == '[') {
-        push(s, false);
-        if (sounds)
-            s->insounds = true;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
+    int kind = valueof(c);
+    if (kind < 0)
+        return false;
+    int what = rulevalue(s, &s->walk, s->gdepth, kind);
+    if (what != 0)
+        ruleat(s, what, s->line, s->text, s->kept, s->cut);
+    if (kind == stringvalue)
+        openstring(s, valuestring);
+    else if (kind == objectvalue || kind == arrayvalue)
+        push(s, kind == objectvalue);
+    else if (kind == numbervalue) {
         s->number = c == '-' ? nminus : c == '0' ? nzero : nint;
         s->expect = xnext; // once the number ends
-    } else if (c == 't' || c == 'f' || c == 'n') {
+        if (s->walk.check != nocheck) {
+            s->valueline = s->line;
+            numberstart(&s->num);
+            numberbyte(&s->num, c);
+        }
+    } else {
         s->literal = c == 't' ? 0 : c == 'f' ? 1 : 2;
         s->literalat = 1;
         s->expect = xnext;
-    } else
-        return false;
+    }
     return true;
 }
 
@@ -635,12 +563,8 @@ static void outsidebyte(listscan *s, unsigned char c)
             s->seen = true;
             s->empty = c == '}';
         }
-        if (s->candidate && c == ':') {
+        if (s->candidate && c == ':')
             s->present = true;
-            // Until the entry's sounds are followed, taken as the sound
-            // the program writes for a new name in the namespace minecraft.
-            s->presentplays = playsgame;
-        }
         s->candidate = false;
     }
     if (c == '{')
@@ -674,6 +598,7 @@ void scanstart(listscan *s, const char *name, int namelength, const char *ns,
     s->name = name;
     s->namelength = namelength;
     s->ns = ns;
+    s->nslength = (int)strlen(ns);
     s->line = firstline;
     s->depth = 1;
     s->literal = -1;
@@ -689,8 +614,8 @@ static void scanplain(listscan *s, const unsigned char *p, size_t n)
 }
 
 // A piece as the fast path reads it: the masks of one chunk of blocks at a
-// time, made when a run first reaches into it, with the line feeds before
-// each of its blocks. linebase is kept by hotrun alone: the line at offset x
+// time, made when a run first reaches into it (its bytes fetched two chunks
+// before), with the line feeds before each of its blocks. linebase is kept by hotrun alone: the line at offset x
 // of the chunk is linebase and the line feeds before x in the chunk.
 struct blocks {
     blockfinder find;
@@ -715,6 +640,11 @@ static inline const blockmasks *masksat(blocks *b, size_t i)
     b->first = i >> 6 & ~(size_t)(chunkblocks - 1);
     size_t from = b->first << 6;
     size_t bytes = b->n - from < (size_t)chunkblocks * 64 ? b->n - from : (size_t)chunkblocks * 64;
+    // The bytes two chunks ahead are asked of the memory now, while this
+    // chunk's tokens are walked: offsets past the piece are never formed.
+    size_t ahead = from + 2 * (size_t)chunkblocks * 64;
+    for (size_t at = ahead; at < b->n && at < ahead + (size_t)chunkblocks * 64; at += 64)
+        __builtin_prefetch(b->piece + at);
     b->find(reinterpret_cast<const char *>(b->piece) + from, bytes, b->m);
     b->count = (bytes + 63) >> 6;
     b->m[b->count] = {};
@@ -810,9 +740,11 @@ static inline bool digitbyte(unsigned char c)
 
 // The end of the number whose first byte is at offset i of the piece, if it
 // is whole and valid there, a byte after it in the piece and not longer
-// than 32 bytes; 0 if not.
-static size_t numberend(const unsigned char *p, size_t i, size_t n)
+// than 32 bytes; 0 if not. simple tells that it has neither a sign nor an
+// exponent.
+static size_t numberend(const unsigned char *p, size_t i, size_t n, bool *simple)
 {
+    *simple = p[i] != '-';
     size_t j = i + (p[i] == '-');
     size_t last = n - i > 33 ? i + 33 : n;
     if (j >= last || !digitbyte(p[j]))
@@ -827,6 +759,7 @@ static size_t numberend(const unsigned char *p, size_t i, size_t n)
             j++;
     }
     if (j < last && (p[j] | 0x20) == 'e') {
+        *simple = false;
         j++;
         if (j < last && (p[j] == '+' || p[j] == '-'))
             j++;
@@ -952,30 +885,72 @@ static inline bool isname(const listscan *s, const char *text, size_t k)
     return k == (size_t)s->namelength && memcmp(text, s->name, k) == 0;
 }
 
-// A top-level key that the fast path has taken.
-struct waitingkey {
-    unsigned long long hash; // its key hash
+// The last top-level key that the fast path has taken: for the check for
+// keys that stand twice, which waits for the next key, or for the end, while
+// the table's memory where it is looked for is fetched; and for rules.h to
+// show where the value after it is not an object.
+struct lastkey {
     const char *text;
-    size_t length;
+    size_t length;           // more than textmax where it is cut
+    unsigned long long hash; // its key hash
     long long line;
+    bool waiting;            // its look-up waits
 };
+
+// The bytes of a text of length k that a problem keeps.
+static inline int keptof(size_t k)
+{
+    return k < (size_t)textmax ? (int)k : textmax;
+}
 
 // Remembers a key that the fast path has taken, and reports it if it
 // stands twice.
-static inline __attribute__((always_inline)) void keytwice(listscan *s, const waitingkey *key)
+static inline __attribute__((always_inline)) void keytwice(listscan *s, lastkey *key)
 {
-    if (!remember(s, key->hash))
-        return;
-    s->kept = key->length < (size_t)textmax ? (int)key->length : textmax;
-    s->cut = key->length > (size_t)textmax;
-    memcpy(s->text, key->text, s->kept);
-    report(s, twice, key->line, true);
+    key->waiting = false;
+    ruletwice(s, key->hash, key->text, keptof(key->length), key->length > (size_t)textmax,
+              key->line);
+}
+
+// The same, out of the way of the token loop, where a problem is found
+// after the key: the key is handed over by value, so that the loop keeps
+// its own in registers.
+static __attribute__((noinline)) void keyfound(listscan *s, lastkey key)
+{
+    keytwice(s, &key);
+}
+
+static inline void keyflush(listscan *s, lastkey *key)
+{
+    keyfound(s, *key);
+    key->waiting = false;
+}
+
+// Acts on what rules.h gave for the token at offset t, as ruleat does: a
+// problem after the key whose look-up waits, whose own problem stands
+// before it.
+static inline __attribute__((always_inline)) void hotat(listscan *s, const blocks *f, lastkey *key, int what, size_t t,
+                         const char *text, size_t length)
+{
+    if (!(what & noteline) && key->waiting)
+        keyflush(s, key);
+    ruleat(s, what, lineat(f, t), text, keptof(length), length > (size_t)textmax);
+}
+
+// Acts on what rules.h gave where a container closed, as ruleclosed does.
+static inline __attribute__((always_inline)) void hotclosed(listscan *s, lastkey *key, int what)
+{
+    if (key->waiting)
+        keyflush(s, key);
+    ruleclosed(s, what);
 }
 
 // The end of the number or word whose first byte is at offset t of the
 // piece, if it is whole there and followed by a byte that can end it; 0 if
-// not, and the steps of the plain loop take it.
-static inline size_t scalarend(const unsigned char *p, size_t t, size_t n)
+// not, and the steps of the plain loop take it. simple tells of a number
+// that it has neither a sign nor an exponent.
+static inline __attribute__((always_inline)) size_t scalarend(const unsigned char *p, size_t t, size_t n,
+                                                              bool *simple)
 {
     unsigned char at = p[t];
     size_t end = 0;
@@ -985,8 +960,58 @@ static inline size_t scalarend(const unsigned char *p, size_t t, size_t n)
         if (n - t > length && memcmp(p + t, word, length) == 0)
             end = t + length;
     } else if (at == '-' || digitbyte(at))
-        end = numberend(p, t, n);
+        end = numberend(p, t, n, simple);
     return end != 0 && wordend(p[end]) ? end : 0;
+}
+
+// The string value whose opening quote is at offset t, the next token,
+// taken whole and handed to rules.h, at level gdepth: the offset past its
+// closing quote, or nowhere where the steps of the plain loop must take it,
+// and nothing was handed on.
+static inline __attribute__((always_inline)) size_t hotstring(
+    listscan *s, blocks *f, tokencarry *carry, size_t *base, unsigned long long *tokens,
+    rulestate *r, long long gdepth, long long depth, size_t t, lastkey *key)
+{
+    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || soundvalue(r, gdepth));
+    if (end == nowhere)
+        return nowhere;
+    int what = rulevalue(s, r, gdepth, stringvalue);
+    if (what != 0)
+        hotat(s, f, key, what, t, key->text, key->length);
+    if (r->check != nocheck) {
+        const char *text = reinterpret_cast<const char *>(f->piece) + t + 1;
+        size_t k = end - t - 1;
+        // Path characters alone, where it is a sound name: it plays nothing
+        // that the entry named as the name plays, which the plain loop reads.
+        what = rulestring(s, r, gdepth, text, keptof(k), k > (size_t)textmax,
+                          endsogg(text + k, (long long)k), playsnone);
+        if (what != 0)
+            hotat(s, f, key, what, t, text, k);
+    }
+    return end + 1;
+}
+
+// The number or word whose first byte is at offset t, the next token, taken
+// whole and handed to rules.h, at level gdepth: false where the steps of the
+// plain loop must take it, and nothing was handed on.
+static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks *f, rulestate *r,
+                                                            long long gdepth, size_t t,
+                                                            lastkey *key)
+{
+    const unsigned char *p = f->piece;
+    bool simple = false;
+    size_t end = scalarend(p, t, f->n, &simple);
+    if (end == 0)
+        return false;
+    int what = rulevalue(s, r, gdepth, valueof(p[t]));
+    if (what != 0)
+        hotat(s, f, key, what, t, key->text, key->length);
+    if (r->check != nocheck) {
+        what = rulenumbertext(r, p + t, end - t, simple);
+        if (what != 0)
+            hotat(s, f, key, what, t, nullptr, 0);
+    }
+    return true;
 }
 
 // The fast path, while the JSON holds and nothing but the next token is
@@ -995,11 +1020,12 @@ static inline size_t scalarend(const unsigned char *p, size_t t, size_t n)
 // kind of container is looked up only where one closes), and a token at a
 // time, taken from the masks: white space is never looked at, a string is
 // taken whole, and punctuation, numbers, words, objects and arrays as the
-// grammar takes them. It returns where it stopped: at the end of the piece,
-// or at a byte that must take the steps of the plain loop (the opening
-// quote of a string it cannot take whole, anything the grammar refuses, the
-// brace that closes the object, the byte after a string that equals the
-// name). What it does for each byte is what those steps would do.
+// grammar takes them, each handed to rules.h as the steps of the plain loop
+// hand it. It returns where it stopped: at the end of the piece, or at a
+// byte that must take the steps of the plain loop (the opening quote of a
+// string it cannot take whole, anything the grammar refuses, the brace that
+// closes the object, the byte after a string that equals the name). What it
+// does for each byte is what those steps would do.
 static size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
@@ -1007,8 +1033,8 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     size_t n = f->n;
     int expect = s->expect;
     long long gdepth = s->gdepth, depth = s->depth;
-    bool insounds = s->insounds, inelement = s->inelement;
-    bool nextsounds = s->nextsounds, nextname = s->nextname;
+    rulestate r = s->walk;
+    lastkey key = {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, 0, 0, false};
     tokencarry carry;
     carry.instring = false;
     carry.inword = false;
@@ -1017,11 +1043,11 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     unsigned long long tokens = tokenload(f, base, i, &carry);
     f->linebase = s->line - linesbefore(f, i);
     size_t t = n; // the token at hand
-    // A top-level key whose look-up waits for the next one, or for the end,
-    // while the table's memory where it is looked for is fetched.
-    bool waiting = false;
-    waitingkey wait = {};
     unsigned char at = 0;
+    int what = 0;
+    // Where the sound object that rules.h asked the line of begins, while
+    // that line is not yet worked out: most are never needed.
+    size_t elementat = nowhere;
     switch (expect) {
     case xkeyorclose:
         goto keyorclose;
@@ -1062,33 +1088,31 @@ key:
         goto out;
 
 keystring: {
-    // What the key is compared with, as openstring tells.
-    bool sounds = gdepth == 2;
-    bool name = gdepth == 4 && inelement;
-    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || sounds || name);
+    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1);
     if (end == nowhere)
         goto out;
     const char *text = c + t + 1;
     size_t k = end - t - 1;
-    if (sounds)
-        nextsounds = k == sizeof soundsword - 1 && memcmp(text, soundsword, sizeof soundsword - 1) == 0;
-    else if (name)
-        nextname = k == sizeof nameword - 1 && memcmp(text, nameword, sizeof nameword - 1) == 0;
-    else if (gdepth == 1) {
-        if (waiting)
-            keytwice(s, &wait);
-        wait.hash = keyhash(mix(0, p + t + 1, k), (long long)k);
-        wait.text = text;
-        wait.length = k;
-        wait.line = f->linebase + linesbefore(f, end);
-        __builtin_prefetch(&s->marks[wait.hash & (keyslots - 1)]);
-        waiting = true;
-    }
     expect = xcolon;
-    t = end + 1;
-    if (depth == 1 && isname(s, text, k)) {
-        s->candidate = true;
-        goto out;
+    if (gdepth == 1) {
+        if (key.waiting)
+            keytwice(s, &key);
+        key.hash = keyhash(mix(0, p + t + 1, k), (long long)k);
+        key.text = text;
+        key.length = k;
+        key.line = f->linebase + linesbefore(f, end);
+        __builtin_prefetch(&s->marks[key.hash & (keyslots - 8)]);
+        key.waiting = true;
+        bool named = isname(s, text, k);
+        ruletopkey(s, named);
+        t = end + 1;
+        if (named) {
+            s->candidate = true;
+            goto out;
+        }
+    } else {
+        rulekey(s, &r, gdepth, text, k);
+        t = end + 1;
     }
 }
 
@@ -1106,16 +1130,13 @@ objectvalue:
         goto out;
     at = p[t];
     if (at == '"') {
-        size_t end = closequote(f, &carry, &base, &tokens, t,
-                                depth == 1 || (gdepth == 4 && inelement && nextname));
-        if (end == nowhere)
+        size_t past = hotstring(s, f, &carry, &base, &tokens, &r, gdepth, depth, t, &key);
+        if (past == nowhere)
             goto out;
-        valuetaken(gdepth, &nextsounds, &nextname);
-        const char *text = c + t + 1;
-        size_t k = end - t - 1;
         expect = xnext;
-        t = end + 1;
-        if (depth == 1 && isname(s, text, k)) {
+        size_t open = t;
+        t = past;
+        if (depth == 1 && isname(s, c + open + 1, past - open - 2)) {
             s->candidate = true;
             goto out;
         }
@@ -1125,9 +1146,8 @@ objectvalue:
         goto openobject;
     if (at == '[')
         goto openarray;
-    if (scalarend(p, t, n) == 0)
+    if (!hotscalar(s, f, &r, gdepth, t, &key))
         goto out;
-    valuetaken(gdepth, &nextsounds, &nextname);
 
 objectnext:
     expect = xnext;
@@ -1143,10 +1163,12 @@ objectnext:
 closeobject:
     if (depth == 1)
         goto out;
-    if (gdepth == 3)
-        insounds = false;
-    else if (gdepth == 4)
-        inelement = false;
+    what = ruleclose(s, &r, gdepth);
+    if (what != 0) {
+        if (elementat != nowhere)
+            ruleat(s, noteline, lineat(f, elementat), nullptr, 0, false);
+        hotclosed(s, &key, what);
+    }
     gdepth--;
     depth--;
     if (objectat(s, gdepth - 1))
@@ -1173,15 +1195,13 @@ arrayvalue:
 
 arrayvaluestart:
     if (at == '"') {
-        size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1 || (gdepth == 3 && insounds));
-        if (end == nowhere)
+        size_t past = hotstring(s, f, &carry, &base, &tokens, &r, gdepth, depth, t, &key);
+        if (past == nowhere)
             goto out;
-        valuetaken(gdepth, &nextsounds, &nextname);
-        const char *text = c + t + 1;
-        size_t k = end - t - 1;
         expect = xnext;
-        t = end + 1;
-        if (depth == 1 && isname(s, text, k)) {
+        size_t open = t;
+        t = past;
+        if (depth == 1 && isname(s, c + open + 1, past - open - 2)) {
             s->candidate = true;
             goto out;
         }
@@ -1191,9 +1211,8 @@ arrayvaluestart:
         goto openobject;
     if (at == '[')
         goto openarray;
-    if (scalarend(p, t, n) == 0)
+    if (!hotscalar(s, f, &r, gdepth, t, &key))
         goto out;
-    valuetaken(gdepth, &nextsounds, &nextname);
 
 arraynext:
     expect = xnext;
@@ -1207,10 +1226,9 @@ arraynext:
         goto out;
 
 closearray:
-    if (gdepth == 3)
-        insounds = false;
-    else if (gdepth == 4)
-        inelement = false;
+    what = ruleclose(s, &r, gdepth);
+    if (what != 0)
+        hotclosed(s, &key, what);
     gdepth--;
     if (objectat(s, gdepth - 1))
         goto objectnext;
@@ -1219,9 +1237,11 @@ closearray:
 openobject:
     if (gdepth == levels)
         goto out;
-    if (gdepth == 3 && insounds)
-        inelement = true;
-    valuetaken(gdepth, &nextsounds, &nextname);
+    what = rulevalue(s, &r, gdepth, objectvalue);
+    if (what == noteline)
+        elementat = t;
+    else if (what != 0)
+        hotat(s, f, &key, what, t, key.text, key.length);
     setlevel(s, gdepth++, true);
     depth++;
     goto keyorclose;
@@ -1229,22 +1249,28 @@ openobject:
 openarray:
     if (gdepth == levels)
         goto out;
-    if (gdepth == 2 && nextsounds)
-        insounds = true;
-    valuetaken(gdepth, &nextsounds, &nextname);
+    what = rulevalue(s, &r, gdepth, arrayvalue);
+    if (what != 0)
+        hotat(s, f, &key, what, t, key.text, key.length);
     setlevel(s, gdepth++, false);
     goto valueorclose;
 
 out:
-    if (waiting)
-        keytwice(s, &wait);
+    if (key.waiting)
+        keytwice(s, &key);
+    if (elementat != nowhere && r.inelement)
+        ruleat(s, noteline, lineat(f, elementat), nullptr, 0, false);
+    // A top-level key whose value the steps of the plain loop or the next
+    // piece will read: its text is kept, as those steps keep it.
+    if (gdepth == 1 && (expect == xcolon || expect == xvalue) && key.text != s->text) {
+        s->kept = keptof(key.length);
+        s->cut = key.length > (size_t)textmax;
+        memcpy(s->text, key.text, s->kept);
+    }
     s->expect = expect;
     s->gdepth = gdepth;
     s->depth = depth;
-    s->insounds = insounds;
-    s->inelement = inelement;
-    s->nextsounds = nextsounds;
-    s->nextname = nextname;
+    s->walk = r;
     s->line = lineat(f, t);
     return t;
 }
@@ -1253,7 +1279,7 @@ out:
 static bool hot(const listscan *s)
 {
     return !s->instring && !s->broken && !s->closed && s->seen && !s->candidate
-        && s->number == 0 && s->literal < 0;
+        && s->number == 0 && s->literal < 0 && !s->rules.present;
 }
 
 // The fast path: hotrun while the JSON holds; elsewhere the same steps as

@@ -1,12 +1,12 @@
 // The scan of the sound list: reads the text after the list's opening brace,
 // piece by piece as it is copied, and tells what the list holds. Its
 // structure (where the object closes, what stands after it, NUL bytes), the
-// name about to be added standing as a key already, and what the game would
-// refuse the whole file for: JSON that is not valid, a top-level key that
-// stands twice, a key or sound name with characters the game cannot load.
-// One plain loop reads a byte at a time and is the reference; a fast path
-// finds the tokens with the processor's vector instructions, jumps over
-// white space and string text, and must give the very same answers.
+// name about to be added standing as a key already and what that entry
+// plays, and what the game would refuse the whole file for (JSON that is not
+// valid, and what rules.h tells of the entries). One plain loop reads a byte
+// at a time and is the reference; a fast path finds the tokens with the
+// processor's vector instructions, jumps over white space and string text,
+// and must give the very same answers. Both hand the tokens to rules.h.
 #ifndef SCAN_H
 #define SCAN_H
 
@@ -16,7 +16,7 @@
 const int namemax = 99;
 
 // Tells whether the game can load c in a key or a sound name's path:
-// a-z 0-9 / . _ -.
+// a-z 0-9 / . _ -. (Defined with the game's other rules, in rules.cpp.)
 bool pathbyte(unsigned char c);
 
 // How many bytes of a key or sound name a problem keeps to show.
@@ -25,12 +25,27 @@ const int textmax = 100;
 // How many problems are kept to show; the others are only counted.
 const int problemsshown = 3;
 
-// What the game refuses a list for.
+// What the game refuses a list for, or plays nothing for. text is the
+// KEY, FIELD or NAME the problem shows, where it shows one.
 enum problemkind {
-    twice,     // a top-level key stands again
-    badtext,   // a top-level key or a sound name holds characters the game
-               // cannot load
-    badsyntax, // the text is not valid JSON from this character on
+    twice,       // a top-level key stands again (KEY)
+    badtext,     // a top-level key or a sound name holds characters the game
+                 // cannot load (KEY or NAME)
+    badsyntax,   // the text is not valid JSON from this character on
+    notobject,   // a top-level value is not an object (KEY)
+    notlist,     // an entry's "sounds" is not an array ("sounds")
+    notsound,    // an element of "sounds" is neither a string nor an object
+    noname,      // a sound object has no "name"
+    notnumber,   // a sound's number field is not a number (FIELD)
+    notpositive, // "volume" or "pitch" is not more than 0 (FIELD)
+    smallweight, // "weight", its fraction dropped, is less than 1 ("weight")
+    notbool,     // "replace", "stream" or "preload" is an array, an object
+                 // or null (FIELD)
+    nottext,     // "subtitle" or a sound's "name" is an array, an object or
+                 // null (FIELD)
+    badtype,     // a sound's "type" is not "file" or "event" ("type")
+    oggname,     // a file sound's name ends with .ogg: it plays nothing
+                 // (NAME)
 };
 
 struct problem {
@@ -39,6 +54,51 @@ struct problem {
     int length;       // bytes kept in text, escapes decoded
     bool cut;         // the text was longer than textmax
     char text[textmax];
+};
+
+// Where the walk through the list stands, as the game reads it (rules.h).
+struct rulestate {
+    int field;       // the field named by the last key of an entry or a
+                     // sound object, whose value is awaited
+    int check;       // what is checked of the string or number being read
+    int checkfield;  // the field that number is for
+    bool insounds;   // in the "sounds" array of an entry
+    bool inelement;  // in an object that is an element of it
+};
+
+// A number being read whose value the game checks.
+struct numberread {
+    bool negative;
+    bool nonzero;         // a digit other than 0 came
+    int part;             // 0 the integer part, 1 the fraction, 2 the exponent
+    long long lead;       // digits before the point from the first that is
+                          // not 0; or, before one came, minus the zeros
+                          // after the point
+    bool expnegative;
+    long long exponent;   // up to a bound far past any float
+    int tieat;            // digits compared with those of 2^-150
+    int order;            // how they compare so far: -1, 0 or 1
+};
+
+// What rules.h keeps of the current entry and sound object.
+struct soundrules {
+    bool present;         // the entry is the one named as the name
+    bool hasname;         // the sound object has a "name"
+    bool ogg;             // its name ends with .ogg
+    int typeword;         // its "type": 0 none, 1 "file", 2 "event", 3 other
+    int plays;            // what its name plays, in the entry named as the
+                          // name
+    long long elementline;
+    long long nameline;
+    int namekept;
+    bool namecut;
+    char nametext[textmax];
+    // What a sound name in that entry plays, as its bytes come.
+    bool pcolon;          // its namespace ended
+    int pname;            // bytes of the name matched, -1 if not
+    int pns;              // bytes of the list's namespace matched, -1 if not
+    int pgame;            // bytes of minecraft matched, -1 if not
+    int prefix;           // bytes before the colon
 };
 
 // Top-level keys that the check for keys that stand twice remembers.
@@ -66,7 +126,8 @@ struct listscan {
     bool nul;             // a NUL byte stands somewhere in the list
     bool ctrlz;           // a Ctrl-Z (0x1A) stands somewhere in the list
     bool present;         // the name stands as a key of the object
-    int presentplays;     // and where that entry's sound of the name leads
+    int presentplays;     // what that entry plays (playsnone...), as far as
+                          // the JSON holds
     int problems;         // problems found, each at most once
     problem shown[problemsshown]; // the first of them, in the order they
                                   // stand in the list
@@ -75,6 +136,7 @@ struct listscan {
     const char *name;     // the name about to be added
     int namelength;
     const char *ns;       // the list's namespace, "" where none is known
+    int nslength;
     long long line;       // the line of the next byte
     // The object's structure: braces outside strings, as a cut list is told.
     long long depth;
@@ -92,10 +154,10 @@ struct listscan {
     long long gdepth;     // objects and arrays open
     unsigned long long stack[1024]; // one bit for each: 1 an object, 0 an
                                     // array
-    bool nextsounds;      // the last key of an entry was "sounds"
-    bool insounds;        // in the "sounds" array of an entry
-    bool inelement;       // in an object that is an element of it
-    bool nextname;        // the last key of that object was "name"
+    rulestate walk;       // what the game makes of where the grammar is
+    soundrules rules;
+    numberread num;
+    long long valueline;  // where the value being read began
     // The current string, where its decoded text is looked at.
     int hexleft;          // hex digits of a \u escape still to come
     unsigned codepoint;
@@ -107,6 +169,8 @@ struct listscan {
     bool bad;             // a character the game cannot load
     bool colon;           // a sound name's namespace ended
     bool slash;           // a / before any colon
+    long long textlength; // a sound name's bytes in all
+    char tail[4];         // and its last 4
     long long stringline;
     int kept;             // bytes kept in text
     bool cut;
@@ -125,7 +189,7 @@ struct listscan {
 
 // Starts a scan for the text after a list's opening brace, which stands on
 // line firstline. name is the name about to be added (namelength bytes), ns
-// the list's namespace ("" where none is known).
+// the list's namespace, "" where none is known.
 void scanstart(listscan *s, const char *name, int namelength, const char *ns,
                long long firstline);
 

@@ -3,6 +3,7 @@
 # system, and the scan's fast path where the processor is an x86 one. The
 # program, its tests and the fuzz target all build from this list.
 set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundfile.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundway.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp

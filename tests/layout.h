@@ -131,6 +131,45 @@ inline std::string badjson(int line)
          + ". The game refuses the whole file.\n";
 }
 
+// What the game refuses a value of the wrong kind for, and the sound name
+// that plays nothing.
+inline std::string notobject(const std::string &key, int line)
+{
+    return "Warning: the entry \"" + key + "\" in sounds.json (line " + std::to_string(line)
+         + ") is not an object. The game refuses the whole file.\n";
+}
+
+inline std::string notlist(int line)
+{
+    return "Warning: \"sounds\" in sounds.json (line " + std::to_string(line)
+         + ") is not a list in [ ]. The game refuses the whole file.\n";
+}
+
+inline std::string notsound(int line)
+{
+    return "Warning: a sound in sounds.json (line " + std::to_string(line)
+         + ") is neither a name in quotes nor an object. The game refuses the whole file.\n";
+}
+
+inline std::string noname(int line)
+{
+    return "Warning: a sound in sounds.json (line " + std::to_string(line)
+         + ") has no \"name\". The game refuses the whole file.\n";
+}
+
+// A field's value: "must be a number", "must be more than 0", ...
+inline std::string badfield(const std::string &field, int line, const std::string &must)
+{
+    return "Warning: \"" + field + "\" in sounds.json (line " + std::to_string(line) + ") " + must
+         + ". The game refuses the whole file.\n";
+}
+
+inline std::string oggname(const std::string &name, int line)
+{
+    return "Warning: the sound \"" + name + "\" in sounds.json (line " + std::to_string(line)
+         + ") ends with .ogg, so the game plays nothing for it.\n";
+}
+
 inline std::string more(int count)
 {
     return "Warning: and " + std::to_string(count) + " more such problems in sounds.json.\n";

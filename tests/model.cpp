@@ -2,6 +2,7 @@
 // whole strings: every rule once, in the plainest form.
 #include "model.h"
 
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -133,14 +134,81 @@ bool soundname(const std::string &s)
     return true;
 }
 
+// What a sound name plays as a sound of the entry named as name: 0 nothing
+// of it, 1 the list's own namespace's, 2 the game's namespace's.
+int plays(const std::string &s, const std::string &name, const std::string &ns)
+{
+    size_t colon = s.find(':');
+    if (colon == std::string::npos)
+        return s == name ? 2 : 0;
+    if (s.find(':', colon + 1) != std::string::npos || s.substr(colon + 1) != name)
+        return 0;
+    std::string prefix = s.substr(0, colon);
+    if (prefix.empty() || prefix == "minecraft")
+        return 2;
+    return !ns.empty() && prefix == ns ? 1 : 0;
+}
+
+// Tells whether a JSON number, as the game reads it into a 32-bit float, is
+// more than 0.
+bool positivefloat(const std::string &number)
+{
+    return strtof(number.c_str(), nullptr) > 0;
+}
+
+// Tells whether the integer part of a JSON number, its fraction dropped, is
+// 1 or more: some digit other than 0 stands before the point once the
+// exponent has moved it.
+bool weightone(const std::string &number)
+{
+    if (number[0] == '-')
+        return false;
+    size_t e = number.find_first_of("eE");
+    std::string mantissa = number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        std::string x = number.substr(e + 1);
+        bool negative = x[0] == '-';
+        for (char c : x)
+            if (c >= '0' && c <= '9' && exponent < 100000000)
+                exponent = exponent * 10 + (c - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    size_t point = mantissa.find('.');
+    std::string digits = mantissa;
+    long long before = (long long)mantissa.size();
+    if (point != std::string::npos) {
+        digits.erase(point, 1);
+        before = (long long)point;
+    }
+    before += exponent;
+    for (long long i = 0; i < before && i < (long long)digits.size(); i++)
+        if (digits[i] != '0')
+            return true;
+    return false;
+}
+
+// How the game reads a value, by where it stands.
+enum place {
+    anywhere,  // nothing it reads
+    entry,     // a top-level value
+    field,     // a field of an entry or of a sound object, named by its key
+    element,   // an element of an entry's "sounds"
+};
+
 // The recursive-descent reader of the grammar.
 struct reader {
     const std::string &t;
     long long firstline;
     std::vector<modelproblem> &problems;
+    const std::string &name;
+    const std::string &ns;
+    int &presentplays;
     size_t at = 0;
     bool over = false; // broken, or the text ended
     std::set<std::string> keys;
+    bool present = false; // in the entry named as name
 
     long long line(size_t p) const
     {
@@ -188,8 +256,11 @@ struct reader {
         return false;
     }
 
-    void number()
+    // A number at t[at]: its text, or "" where it is not read whole (a byte
+    // after it tells that it ended).
+    std::string number()
     {
+        size_t from = at;
         auto digits = [&] {
             while (at < t.size() && t[at] >= '0' && t[at] <= '9')
                 at++;
@@ -198,33 +269,34 @@ struct reader {
         if (t[at] == '-')
             at++;
         if (end())
-            return;
+            return "";
         if (t[at] == '0')
             at++;
         else if (digit())
             digits();
         else
-            return fail();
+            return fail(), "";
         if (at < t.size() && t[at] == '.') {
             at++;
             if (end())
-                return;
+                return "";
             if (!digit())
-                return fail();
+                return fail(), "";
             digits();
         }
         if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
             at++;
             if (end())
-                return;
+                return "";
             if (t[at] == '+' || t[at] == '-')
                 at++;
             if (end())
-                return;
+                return "";
             if (!digit())
-                return fail();
+                return fail(), "";
             digits();
         }
+        return at < t.size() ? t.substr(from, at - from) : "";
     }
 
     void literal()
@@ -239,34 +311,122 @@ struct reader {
         }
     }
 
-    // A value at t[at], in a container at depth; soundsarray: the container
-    // is a "sounds" array, name: the value is that of "name" in an object
-    // that is an element of one.
-    void value(int depth, bool soundsarray, bool name)
+    // What a sound object holds, as far as the game cares: the last "name"
+    // and "type" count.
+    struct sound {
+        bool named = false;
+        bool ogg = false;
+        std::string name;
+        long long nameline = 0;
+        int plays = 0;
+        std::string type; // "" none, "file", "event" or "other"
+    };
+
+    // A value at t[at], in a container at depth, standing in place; key is
+    // the top-level key of an entry, or the field's name; in is the sound
+    // object a field belongs to, if any.
+    void value(int depth, place where, const std::string &key, sound *in)
     {
         if (end())
             return;
         char c = t[at];
+        if (std::string("\"{[tfn-0123456789").find(c) == std::string::npos || c == '\0')
+            return fail();
+        bool list = c == '[' || c == '{' || c == 'n';
+        long long here = line(at);
+        // What is wrong at once, by the kind of value.
+        if (where == entry && c != '{')
+            text(3, here, key);
+        if (where == element && c != '"' && c != '{')
+            problems.push_back({5, here, "", false});
+        if (where == field && in == nullptr) {
+            if (key == "sounds" && c != '[')
+                text(4, here, key);
+            if (key == "replace" && list)
+                text(10, here, key);
+            if (key == "subtitle" && list)
+                text(11, here, key);
+        }
+        if (where == field && in != nullptr) {
+            if (key == "name") {
+                in->named = true;
+                in->ogg = false;
+                in->plays = 0;
+                if (list)
+                    text(11, here, key);
+            }
+            if (key == "type") {
+                in->type = "other";
+                if (c != '"')
+                    text(12, here, key);
+            }
+            if ((key == "stream" || key == "preload") && list)
+                text(10, here, key);
+            bool numeric = key == "volume" || key == "pitch" || key == "weight"
+                || key == "attenuation_distance";
+            if (numeric && c != '-' && !(c >= '0' && c <= '9'))
+                text(7, here, key);
+        }
+        bool named = where == element || (where == field && in != nullptr && key == "name");
         if (c == '"') {
             std::string s;
-            long long where;
-            if (string(s, where) && ((depth == 3 && soundsarray) || (depth == 4 && name))
-                && !soundname(s))
-                text(1, where, s);
-        } else if (c == '{')
-            object(depth + 1, depth == 3 && soundsarray);
-        else if (c == '[')
-            array(depth + 1, false);
-        else if (c == '-' || (c >= '0' && c <= '9'))
-            number();
-        else if (c == 't' || c == 'f' || c == 'n')
+            long long from;
+            if (!string(s, from))
+                return;
+            if (named && !soundname(s))
+                text(1, from, s);
+            bool ogg = s.size() >= 4 && s.compare(s.size() - 4, 4, ".ogg") == 0;
+            if (where == element) {
+                if (present && presentplays == 0)
+                    presentplays = plays(s, name, ns);
+                if (ogg)
+                    text(13, from, s);
+            } else if (named) {
+                in->ogg = ogg;
+                in->name = s;
+                in->nameline = from;
+                in->plays = present ? plays(s, name, ns) : 0;
+            } else if (where == field && in != nullptr && key == "type") {
+                in->type = s == "file" || s == "event" ? s : "other";
+                if (in->type == "other")
+                    text(12, from, key);
+            }
+        } else if (c == '{') {
+            if (where == element) {
+                sound one;
+                object(depth + 1, &one);
+                if (over)
+                    return;
+                bool file = one.type == "" || one.type == "file";
+                if (!one.named)
+                    problems.push_back({6, here, "", false});
+                else {
+                    if (present && file && presentplays == 0)
+                        presentplays = one.plays;
+                    if (one.ogg && file)
+                        text(13, one.nameline, one.name);
+                }
+            } else
+                object(depth + 1, nullptr, where == entry);
+        } else if (c == '[')
+            array(depth + 1, where == field && in == nullptr && key == "sounds");
+        else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::string n = number();
+            if (n.empty() || over || where != field || in == nullptr)
+                return;
+            if ((key == "volume" || key == "pitch") && !positivefloat(n))
+                text(8, here, key);
+            if (key == "weight" && !weightone(n))
+                text(9, here, key);
+        } else if (c == 't' || c == 'f' || c == 'n')
             literal();
         else
             fail();
     }
 
-    // The members of an object at depth, whose opening brace is read.
-    void object(int depth, bool element)
+    // The members of an object at depth, whose opening brace is read; in,
+    // the sound it is, if it is one; isentry, an entry.
+    void object(int depth, sound *in, bool isentry = false)
     {
         if (depth > 65536) {
             over = true;
@@ -279,6 +439,8 @@ struct reader {
             return;
         if (t[at] == '}') {
             at++;
+            if (isentry)
+                present = false;
             return;
         }
         for (;;) {
@@ -298,6 +460,7 @@ struct reader {
                     }
                 if (keys.size() < 65536 ? !keys.insert(key).second : keys.count(key) != 0)
                     text(0, where, key);
+                present = key == name;
             }
             skip();
             if (end())
@@ -308,10 +471,8 @@ struct reader {
             skip();
             if (end())
                 return;
-            if (depth == 2 && key == "sounds" && t[at] == '[')
-                array(3, true);
-            else
-                value(depth, false, depth == 4 && element && key == "name");
+            place p = depth == 1 ? entry : isentry || in != nullptr ? field : anywhere;
+            value(depth, p, key, in);
             if (over)
                 return;
             skip();
@@ -319,6 +480,8 @@ struct reader {
                 return;
             if (t[at] == '}') {
                 at++;
+                if (isentry)
+                    present = false;
                 return;
             }
             if (t[at] != ',')
@@ -328,7 +491,8 @@ struct reader {
         }
     }
 
-    // The elements of an array at depth, whose opening bracket is at t[at].
+    // The elements of an array at depth, whose opening bracket is at t[at];
+    // sounds, an entry's "sounds".
     void array(int depth, bool sounds)
     {
         if (depth > 65536) {
@@ -344,7 +508,7 @@ struct reader {
             return;
         }
         for (;;) {
-            value(depth, sounds, false);
+            value(depth, sounds ? element : anywhere, "", nullptr);
             if (over)
                 return;
             skip();
@@ -364,7 +528,8 @@ struct reader {
 
 } // namespace
 
-modelanswer model(const std::string &text, const std::string &name, long long firstline)
+modelanswer model(const std::string &text, const std::string &name, long long firstline,
+                  const std::string &ns)
 {
     modelanswer a;
     a.nul = text.find('\0') != std::string::npos;
@@ -405,8 +570,8 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
         line += c == '\n';
     }
 
-    reader r{text, firstline, a.problems, 0, false, {}};
-    r.object(1, false);
+    reader r{text, firstline, a.problems, name, ns, a.presentplays, 0, false, {}, false};
+    r.object(1, nullptr);
     return a;
 }
 

@@ -163,7 +163,7 @@ TEST_F(Tool, OnlyTheNewEntrysSoundCarriesTheNamespace)
 TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
 {
     put(folder, "assets/My-Pack/sounds/bell.ogg", audio("stereo.ogg"));
-    const std::string list = "{\n  \"X\": 1,\n  \"horn\": {\"sounds\": [\"horn\"]}\n}\n";
+    const std::string list = "{\n  \"X\": {},\n  \"horn\": {\"sounds\": [\"horn\"]}\n}\n";
     put(folder, "assets/My-Pack/sounds.json", list);
     // Added, already in, then refused before the list is looked for: a
     // refused name gets no word on the folder.
@@ -241,10 +241,6 @@ TEST_F(Tool, AnEntryAlreadyInIsFollowedToTheFileItsSoundPlays)
 
 TEST_F(Tool, AnEntryAlreadyInWhoseSoundsAreNotTheNameGetsTheirLineOrNone)
 {
-    // The scan that tells which of an entry's sounds is the name itself
-    // comes with the rules layer of the list's scan; until then every entry
-    // is taken as playing plain NAME.
-    GTEST_SKIP() << "needs the scan that follows an entry's sounds (presentplays)";
     runpresent(presentcases, true);
 }
 
@@ -275,8 +271,8 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
         {"no word at all", old, mono, "bell\n", 0},
         {"a note is no warning", old, two, "bell\n", 0},
         {"a warning on the sound file", old, "", "bell\n", 3},
-        {"a warning on the list", "{\"X\": 1}", mono, "bell\n", 3},
-        {"already in, with a warning on the list", "{\"X\": 1, \"bell\": {}}", mono, "bell\n", 3},
+        {"a warning on the list", "{\"X\": {}}", mono, "bell\n", 3},
+        {"already in, with a warning on the list", "{\"X\": {}, \"bell\": {}}", mono, "bell\n", 3},
         {"a warning, then a refused name", old, "", "bell Horn\n", 2},
         {"a refused name, then a warning", old, "", "Horn bell\n", 2},
         {"no list", "", "", "bell\n", 2},
@@ -290,7 +286,7 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
         EXPECT_EQ(runtool(folder.dir, c.input).status, c.status);
     }
     // Output that fails wins over everything.
-    putlist("{\"X\": 1}");
+    putlist("{\"X\": {}}");
     runoptions options;
     options.closedoutput = true;
     EXPECT_EQ(run("bell Horn\n", options).status, 1);

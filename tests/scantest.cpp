@@ -36,9 +36,9 @@ std::vector<scanway> ways()
 
 // Scans text the given way, cut at the offsets in cuts (ascending).
 void scanin(listscan *s, scanway way, const std::string &text, const std::string &name,
-            const std::vector<size_t> &cuts)
+            const std::vector<size_t> &cuts, const char *ns = "")
 {
-    scanstart(s, name.data(), (int)name.size(), "", 1);
+    scanstart(s, name.data(), (int)name.size(), ns, 1);
     size_t from = 0;
     for (size_t cut : cuts) {
         if (cut <= from || cut >= text.size())
@@ -65,6 +65,8 @@ testing::AssertionResult agrees(const listscan &s, const modelanswer &m, const s
         why << "nul/ctrlz; ";
     if (s.present != m.present)
         why << "present " << s.present << "; ";
+    if (s.presentplays != m.presentplays)
+        why << "presentplays " << s.presentplays << " not " << m.presentplays << "; ";
     if (s.problems != (int)m.problems.size())
         why << s.problems << " problems not " << m.problems.size() << "; ";
     for (int i = 0; i < problemsshown && i < s.problems && i < (int)m.problems.size(); i++) {
@@ -91,6 +93,7 @@ const std::vector<std::string> keys = {
     "\\u0062ell", "bel\\l", "be\\u00",
 };
 const std::vector<std::string> sounds = {
+    "\"bell\"", "\"mypack:bell\"", "\"minecraft:bell\"", "\"x.ogg\"", "\"bell.ogg\"", "42", "null",
     "\"a/b\"", "\"ns:a/b\"", "\"minecraft:block.x\"", "\"Bad\"", "\"a/b:c\"", "\"\"",
     "\"x\\u0041\"", "{\"name\": \"ok/x\", \"volume\": 0.5}", "{\"name\": \"NO\"}",
     "{\"type\": \"event\", \"name\": \"minecraft:x.y\"}", "{\"name\": 1}",
@@ -104,6 +107,40 @@ const std::vector<std::string> mutations = {
     "\"", "\\", "{", "}", "[", "]", ":", ",", std::string(1, '\0'), "\x1a", "\n", "x",
     "0", "01", "-", "1.", "1e", "tru", "/*c*/", "//c\n", "\\u12", "\\x", "\t", "\xC3",
     "\\\\\\", "}}", "{\"", "\"\\\"", "\x1f", "\x7f", "\x20",
+};
+
+// The fields of a sound object and of an entry, each with values that the
+// game takes, takes silently or refuses the whole file for.
+const std::vector<std::string> soundfields = {
+    "\"name\": \"a/b\"", "\"name\": \"a/b.ogg\"", "\"name\": \"ns:bell.ogg\"", "\"name\": 5",
+    "\"name\": null", "\"name\": [\"x\"]", "\"name\": {}", "\"name\": \"bell\"",
+    "\"name\": \"minecraft:bell\"", "\"name\": \"mypack:bell\"", "\"name\": \":bell\"",
+    "\"name\": \"b\\u0065ll\"", "\"name\": \"x.og\\u0067\"",
+    "\"type\": \"file\"", "\"type\": \"event\"", "\"type\": \"sound\"", "\"type\": \"File\"",
+    "\"type\": 1", "\"type\": null", "\"type\": \"fil\\u0065\"", "\"type\": \"" + std::string(120, 'f') + "\"",
+    "\"volume\": 1", "\"volume\": 0", "\"volume\": -0", "\"volume\": 0.0", "\"volume\": 1e-50",
+    "\"volume\": 1e-45", "\"volume\": 7e-46", "\"volume\": 7.1e-46", "\"volume\": 1e400",
+    "\"volume\": -1", "\"volume\": \"1\"", "\"volume\": true", "\"volume\": null",
+    "\"pitch\": 0.00000000000000000000000000000000000000000000070064923216240853546186479164495806564"
+    "01309709382578858785341419448955413429303007433190941810607910156250",
+    "\"pitch\": 7.0064923216240853546186479164495806564013097093825788587853414194489554134293"
+    "03007433190941810607910156251e-46",
+    "\"pitch\": 700649232162408535461864791644958065640130970938257885878534141944895541342930"
+    "300743319094181060791015625e-150",
+    "\"pitch\": 0.5", "\"pitch\": [1]", "\"pitch\": 2E+0",
+    "\"weight\": 1", "\"weight\": 0.5", "\"weight\": 1.0", "\"weight\": 0.99e1", "\"weight\": 10e-1",
+    "\"weight\": 9e-1", "\"weight\": -3", "\"weight\": -0", "\"weight\": 1e400", "\"weight\": 1e-400",
+    "\"weight\": 0.1e1", "\"weight\": 00", "\"weight\": \"2\"",
+    "\"attenuation_distance\": 8", "\"attenuation_distance\": -2.5", "\"attenuation_distance\": \"8\"",
+    "\"stream\": true", "\"stream\": \"true\"", "\"stream\": 1", "\"stream\": null",
+    "\"preload\": []", "\"preload\": {}", "\"preload\": false", "\"volum\\u0065\": 0",
+    "\"other\": [1, {\"name\": null}]", "\"volume\": 1.", "\"weight\": 1e",
+};
+const std::vector<std::string> entryfields = {
+    "\"subtitle\": \"Sub.Title\"", "\"subtitle\": 3", "\"subtitle\": null", "\"subtitle\": []",
+    "\"replace\": true", "\"replace\": \"yes\"", "\"replace\": {}", "\"replace\": null",
+    "\"sounds\": null", "\"sounds\": \"a\"", "\"sounds\": {}", "\"sounds\": [42, true, null, [\"a\"]]",
+    "\"category\": [null]", "\"sound\\u0073\": 1", "\"sounds\": [\"a.ogg\", \"bell\", \"mypack:bell\"]",
 };
 
 std::string white(std::mt19937 &rng)
@@ -121,6 +158,17 @@ std::string white(std::mt19937 &rng)
 template <typename T> const T &pick(std::mt19937 &rng, const std::vector<T> &from)
 {
     return from[rng() % from.size()];
+}
+
+// A sound object of fields picked at random, names and types among them,
+// now and then none.
+std::string soundobject(std::mt19937 &rng)
+{
+    std::string text = "{";
+    int n = rng() % 4;
+    for (int i = 0; i < n; i++)
+        text += (i ? "," : "") + white(rng) + pick(rng, soundfields);
+    return text + white(rng) + "}";
 }
 
 // A list after its brace, shaped like the game's, then spoilt a little.
@@ -142,10 +190,13 @@ std::string makelist(std::mt19937 &rng, const std::string &name)
             text += "{" + white(rng) + "\"sounds\"" + white(rng) + ":" + white(rng) + "[";
             int n = rng() % 5;
             for (int i = 0; i < n; i++)
-                text += (i ? "," : "") + white(rng) + pick(rng, sounds) + white(rng);
+                text += (i ? "," : "") + white(rng)
+                    + (rng() % 3 == 0 ? soundobject(rng) : pick(rng, sounds)) + white(rng);
             text += "]";
             if (rng() % 3 == 0)
                 text += ", \"subtitle\": \"Sub.Title\", \"replace\": true";
+            if (rng() % 3 == 0)
+                text += "," + white(rng) + pick(rng, entryfields);
             text += white(rng) + "}";
         }
         if (m + 1 < members)
@@ -203,10 +254,11 @@ TEST(Scan, EveryWayGivesTheModelsAnswersOnRandomAndHostileLists)
         // Now and then shifted along, so that every byte meets every place
         // in a block.
         text = std::string(rng() % 33, ' ') + text;
-        modelanswer want = model(text, name, 1);
+        const char *ns = round % 3 == 0 ? "" : round % 3 == 1 ? "mypack" : "minecraft";
+        modelanswer want = model(text, name, 1, ns);
         std::vector<size_t> cuts = makecuts(rng, text.size());
         for (scanway way : ways()) {
-            scanin(&first, way, text, name, cuts);
+            scanin(&first, way, text, name, cuts, ns);
             ASSERT_TRUE(agrees(first, want, text)) << wayname(way) << ", round " << round;
         }
         tried++;
@@ -261,7 +313,7 @@ TEST(Scan, AKeyAcrossThePiecesIsFoundAsOne)
 {
     // The name as a key, cut at each of its bytes, escaped or not.
     for (const std::string &key : {std::string("ambient/cave/cave1"), std::string("ambient\\/cave\\u002fcave1")}) {
-        std::string text = "\n  \"a\": 1,\n  \"" + key + "\": {\"sounds\": []}\n}\n";
+        std::string text = "\n  \"a\": {},\n  \"" + key + "\": {\"sounds\": []}\n}\n";
         size_t at = text.find(key);
         for (size_t cut = at - 1; cut <= at + key.size() + 1; cut++)
             for (scanway way : ways()) {
@@ -275,14 +327,14 @@ TEST(Scan, AKeyAcrossThePiecesIsFoundAsOne)
 TEST(Scan, ListsNestedPastTheStackAreCheckedNoFurtherButStillMeasured)
 {
     const long long deep = 70000;
-    std::string text = "\"a\": " + std::string(deep, '[') + std::string(deep, ']') + ", \"Q\": 1}";
+    std::string text = "\"a\": {\"x\": " + std::string(deep, '[') + std::string(deep, ']') + "}, \"Q\": {}}";
     for (scanway way : ways()) {
         scanin(&first, way, text, "bell", {});
         EXPECT_TRUE(first.closed) << wayname(way);
         EXPECT_EQ(first.problems, 0) << wayname(way);
     }
     // One level less is checked to the end.
-    text = "\"a\": " + std::string(65534, '[') + std::string(65534, ']') + ", \"Q\": 1}";
+    text = "\"a\": {\"x\": " + std::string(65533, '[') + std::string(65533, ']') + "}, \"Q\": {}}";
     for (scanway way : ways()) {
         scanin(&first, way, text, "bell", {});
         EXPECT_EQ(first.problems, 1) << wayname(way);
@@ -293,8 +345,8 @@ TEST(Scan, KeysPastTheRememberedOnesAreLookedUpButNotRemembered)
 {
     std::string text;
     for (int i = 0; i < keysremembered + 10; i++)
-        text += "\"k" + std::to_string(i) + "\": 1,";
-    text += "\"k5\": 1, \"k" + std::to_string(keysremembered + 3) + "\": 1}";
+        text += "\"k" + std::to_string(i) + "\": {},";
+    text += "\"k5\": {}, \"k" + std::to_string(keysremembered + 3) + "\": {}}";
     for (scanway way : ways()) {
         scanin(&first, way, text, "bell", {});
         ASSERT_EQ(first.problems, 1) << wayname(way);

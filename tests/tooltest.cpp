@@ -36,8 +36,8 @@ using namespace tool;
 // backslash at a piece's end escapes the first character of the next.
 std::string straddle(size_t at, const std::string &piece)
 {
-    std::string head = "\n  \"k\": \"";
-    return head + std::string(at - head.size(), 'x') + piece + "\"\n}\n";
+    std::string head = "\n  \"k\": {\"x\": \"";
+    return head + std::string(at - head.size(), 'x') + piece + "\"}\n}\n";
 }
 
 struct layout {
@@ -61,7 +61,7 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         {"mark and white space", bom + "\n\n", "\n" + member + "}\n", false, true},
         {"5000 blanks in front", std::string(5000, ' '), "\n" + member + "}\n", false, true},
         {"a mark and 5000 blanks", bom + std::string(5000, '\n'), "\n" + member + "}\n", false, true},
-        {"braces and quotes in strings", "", "\n  \"a\": \"{\\\"}\\\\\",\n  \"b\": [\"}}\"]\n}\n", false, true},
+        {"braces and quotes in strings", "", "\n  \"a\": {\"x\": \"{\\\"}\\\\\"},\n  \"b\": {\"x\": [\"}}\"]}\n}\n", false, true},
         {"escape across a piece of the read", "", straddle(262143, "\\\"}{"), false, true},
         {"escape at a piece's end", "", straddle(262142, "\\\"}{"), false, true},
         {"quote after a piece's end", "", straddle(262144, "\\\"}{"), false, true},
@@ -244,13 +244,13 @@ TEST_F(Tool, ANameThatIsAKeyAlreadyIsRefusedAndNothingChanges)
     // down, nor values.
     const std::string edge(262144 - 20, 'x');
     const std::vector<keyed> cases = {
-        {"a key", "{\n  \"a\": 1,\n  \"bell\": {\"sounds\": [\"bell\"]}\n}\n", "bell", true},
-        {"the first key", "{\"bell\":1}", "bell", true},
-        {"escaped", "{\n  \"b\\u0065ll\": 1\n}\n", "bell", true},
-        {"an escaped slash", "{\n  \"mob\\/fox\": 1\n}\n", "mob/fox", true},
-        {"white space before the colon", "{\"bell\"\r\n  :\t1}", "bell", true},
-        {"a mark, a lead and CR LF", "\xEF\xBB\xBF\r\n{\r\n  \"bell\": 1\r\n}\r\n", "bell", true},
-        {"across a read of 256 KiB", "{\"long\": \"" + edge + "\", \"ambient/cave/drip\": 1}", "ambient/cave/drip", true},
+        {"a key", "{\n  \"a\": {},\n  \"bell\": {\"sounds\": [\"bell\"]}\n}\n", "bell", true},
+        {"the first key", "{\"bell\":{}}", "bell", true},
+        {"escaped", "{\n  \"b\\u0065ll\": {}\n}\n", "bell", true},
+        {"an escaped slash", "{\n  \"mob\\/fox\": {}\n}\n", "mob/fox", true},
+        {"white space before the colon", "{\"bell\"\r\n  :\t{}}", "bell", true},
+        {"a mark, a lead and CR LF", "\xEF\xBB\xBF\r\n{\r\n  \"bell\": {}\r\n}\r\n", "bell", true},
+        {"across a read of 256 KiB", "{\"long\": {\"x\": \"" + edge + "\"}, \"ambient/cave/drip\": {}}", "ambient/cave/drip", true},
         {"a key one level down", "{\n  \"a\": {\"bell\": 1}\n}\n", "bell", false},
         {"a sound", "{\n  \"a\": {\"sounds\": [\"bell\"]}\n}\n", "bell", false},
         {"a value", "{\n  \"a\": \"bell\"\n}\n", "bell", false},
@@ -482,7 +482,7 @@ TEST_F(Tool, TheExitStatusTellsAScriptWhetherEveryNameIsInTheList)
         {"no input", "{}", "", 0},
         {"every name added", "{}", "bell horn\n", 0},
         {"added, then in the list", "{}", "bell bell\n", 0},
-        {"already in the list", "{\"bell\": 1}", "bell\n", 0},
+        {"already in the list", "{\"bell\": {}}", "bell\n", 0},
         {"one name refused among added ones", "{}", "bell Horn drum\n", 2},
         {"a refused name first", "{}", "/bell horn\n", 2},
         {"no list", "", "bell\n", 2},
@@ -527,7 +527,7 @@ TEST_F(Tool, ACtrlZIsCarriedOverOrTheListIsLeftAlone)
     for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
         SCOPED_TRACE(testing::PrintToString(ends));
         scratch folder;
-        std::string rest = ends + "  \"a\": 1,\x1a" + ends + "  \"b\": 2" + ends + "}" + ends;
+        std::string rest = ends + "  \"a\": {},\x1a" + ends + "  \"b\": {}" + ends + "}" + ends;
         writefile(folder.path("sounds.json"), "{" + rest);
         writefile(folder.path("sounds.backup"), kept);
         outcome got = runtool(folder.dir, "bell\n");
@@ -565,25 +565,25 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sou", badend},
         {"{\n" + member, badend},
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sounds\": [\"b\"]}\n", badend},
-        {"{\n  \"a}\": \"{\\\"}\"\n", badend + badtext("a}", 2)},
-        {"{\n  \"a\": \"}", badend},
-        {"\xEF\xBB\xBF{\n  \"a\": 1\n", badend},
+        {"{\n  \"a}\": {\"x\": \"{\\\"}\"\n", badend + badtext("a}", 2)},
+        {"{\n  \"a\": {\"x\": \"}", badend},
+        {"\xEF\xBB\xBF{\n  \"a\": {}\n", badend},
         // An object where a key should stand: the braces do not close.
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  {\n  \"b\": 1\n}\n", badend + badjson(3)},
         {"{}x", textafter(1)},
         {"{} \n\t\r\n]", textafter(3)},
-        {"{\"a\": 1}{\"b\": 2}", textafter(1)},
-        {"{\"a\": 1}\n{}\n", textafter(2)}, // would pass for a whole list
-        {"{\n  \"a\": 1\n}\n}\n", textafter(4)},
-        {"{\"a\": 1} x", textafter(1)},
-        {"{\"a\": \"}\"} \"}\"", textafter(1)},
-        {"{\n  \"a\": [}\n, \"b\": 1}", textafter(3) + badjson(2)},
+        {"{\"a\": {}}{\"b\": {}}", textafter(1)},
+        {"{\"a\": {}}\n{}\n", textafter(2)}, // would pass for a whole list
+        {"{\n  \"a\": {}\n}\n}\n", textafter(4)},
+        {"{\"a\": {}} x", textafter(1)},
+        {"{\"a\": {\"x\": \"}\"}} \"}\"", textafter(1)},
+        {"{\n  \"a\": [}\n, \"b\": 1}", textafter(3) + notobject("a", 2) + badjson(2)},
         {"{}\x1a", onwindows() ? ctrlzmessage : textafter(1)},
         // What a power cut leaves where a write was lost: NUL bytes.
         {std::string("\0\0\0\0\0\0", 6), nulbytes},
         {std::string("{}\0", 3), nulbytes},
-        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + badjson(2)},
-        {std::string("{\n  \"a\": 1\0\n}", 14), nulbytes + badjson(2)},
+        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + notobject("a", 2) + badjson(2)},
+        {std::string("{\n  \"a\": 1\0\n}", 14), nulbytes + notobject("a", 2) + badjson(2)},
     };
     for (const refused &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.list.substr(0, 60)));
@@ -613,11 +613,11 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
     const std::vector<problems> cases = {
         {"a clean list", "", ""},
         {"a key twice", "  \"a\": {\"sounds\": [\"b\"]},\n", twice("a", 8)},
-        {"a key three times", "  \"a\": 1,\n  \"a\": 2,\n", twice("a", 8) + twice("a", 9)},
+        {"a key three times", "  \"a\": {},\n  \"a\": {},\n", twice("a", 8) + twice("a", 9)},
         // Keys once told apart by 49 bits of their hashes, which these two
         // share.
-        {"two keys alike in most bits of their hashes", "  \"yqdntdmf\": 1,\n  \"sofzgyid\": 2,\n", ""},
-        {"a key twice, once escaped", "  \"\\u0061\": 1,\n", twice("a", 8)},
+        {"two keys alike in most bits of their hashes", "  \"yqdntdmf\": {},\n  \"sofzgyid\": {},\n", ""},
+        {"a key twice, once escaped", "  \"\\u0061\": {},\n", twice("a", 8)},
         {"a capital", "  \"customsounds.sendServer\": {\"sounds\": [\"x\"]},\n",
          badtext("customsounds.sendServer", 8)},
         {"a colon in a key", "  \"ns:x\": {\"sounds\": [\"x\"]},\n", badtext("ns:x", 8)},
@@ -629,19 +629,19 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"sound names in Japanese", "  \"e\": {\"sounds\": [\"station/\xE3\x81\x88\xE3\x81\x8D\"]},\n",
          badtext("station/\xE3\x81\x88\xE3\x81\x8D", 8)},
         {"values are free", "  \"f\": {\"sounds\": [], \"subtitle\": \"Sub Title!\", \"category\": \"X\"},\n", ""},
-        {"a comma missing", "  \"g\": 1\n", badjson(9)},
-        {"a comma too many", "  \"g\": 1,\n  \"h\": 2,,\n", badjson(9)},
+        {"a comma missing", "  \"g\": {}\n", badjson(9)},
+        {"a comma too many", "  \"g\": {},\n  \"h\": {},,\n", badjson(9)},
         {"a comment", "  // a comment\n", badjson(8)},
-        {"a bad escape", "  \"f\": \"\\x\",\n", badjson(8)},
+        {"a bad escape", "  \"f\": {\"x\": \"\\x\"},\n", badjson(8)},
         {"a word that is not JSON", "  \"f\": yes,\n", badjson(8)},
-        {"bytes that are not UTF-8", "  \"g\xFF\": 1,\n", badtext("g\xEF\xBF\xBD", 8)},
-        {"a control character shown safely", "  \"\\u001b[31m\": 1,\n", badtext("\\u001b[31m", 8)},
-        {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": 1,\n",
+        {"bytes that are not UTF-8", "  \"g\xFF\": {},\n", badtext("g\xEF\xBF\xBD", 8)},
+        {"a control character shown safely", "  \"\\u001b[31m\": {},\n", badtext("\\u001b[31m", 8)},
+        {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": {},\n",
          badtext("\\u202eX\\udb40\\udc41", 8)},
-        {"four problems", "  \"A\": 1,\n  \"B\": 1,\n  \"a\": 1,\n  \"C\": 1,\n",
+        {"four problems", "  \"A\": {},\n  \"B\": {},\n  \"a\": {},\n  \"C\": {},\n",
          badtext("A", 8) + badtext("B", 9) + twice("a", 10) + more(1)},
-        {"a syntax error, then a bad key", "  \"f\": 1 2,\n  \"B\": 1,\n", badjson(8)},
-        {"across a read of 256 KiB", "  \"long\": \"" + edge + "\",\n  \"Across\": 1,\n",
+        {"a syntax error, then a bad key", "  \"f\": {} 2,\n  \"B\": {},\n", badjson(8)},
+        {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
          badtext("Across", 9)},
     };
     for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
@@ -665,7 +665,7 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
 
 TEST_F(Tool, ARefusedNameStillShowsTheListsProblems)
 {
-    putlist("{\n  \"bell\": 1,\n  \"X\": 2\n}\n");
+    putlist("{\n  \"bell\": {},\n  \"X\": {}\n}\n");
     outcome got = run("bell\n");
     EXPECT_EQ(got.out, session({present("bell") + badtext("X", 3)}));
 }
@@ -1474,7 +1474,7 @@ TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
     holder.program = program.substr(0, program.find_last_of('/') + 1) + "holdfile.exe";
     if (!exists(holder.program))
         GTEST_SKIP() << "holdfile.exe is built beside the Windows program";
-    const std::string old = "{\n  \"X\": 1,\n" + member + "}\n";
+    const std::string old = "{\n  \"X\": {},\n" + member + "}\n";
     putlist(old);
     writefile(folder.path("sounds.backup"), kept);
     std::thread holding([&] { runtool(folder.dir, "", holder); });
@@ -1592,7 +1592,7 @@ TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
         {"let go at once", 500, true},
         {"kept", 5000, false},
     };
-    const std::string old = "{\n  \"X\": 1,\n" + member + "}\n";
+    const std::string old = "{\n  \"X\": {},\n" + member + "}\n";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         scratch folder;
@@ -2542,7 +2542,7 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
     };
     // Each line stands between the call's message and the list's own
     // warning, the key X, five lines further down after each insertion.
-    putlist("{\n  \"X\": 1\n}\n");
+    putlist("{\n  \"X\": {}\n}\n");
     std::string input;
     std::vector<std::string> first, again;
     int count = (int)cases.size();

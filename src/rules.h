@@ -1,0 +1,561 @@
+// What the game makes of a sound list's JSON: the one place that knows it.
+// The scan (the plain loop and the fast path alike) finds the tokens and
+// hands them here as it meets them: the keys and values at each level, the
+// text of the strings it keeps, numbers, and where objects and arrays close.
+// This layer tells which top-level value is an entry, which of its fields
+// are read, which array holds its sounds and which object is a sound; it
+// counts the problems the game refuses the whole file for (characters of
+// keys and sound names, top-level keys that stand twice, values of the wrong
+// kind) and the sound names that play nothing, and tells what the entry
+// named as the name about to be added plays. Inline, for the fast path's
+// speed; what is seldom needed is in rules.cpp.
+#ifndef RULES_H
+#define RULES_H
+
+#include <cstring>
+
+#include "scan.h"
+
+// Counts a problem, and keeps it to show if it is among the first, with the
+// text that goes with it (length bytes kept, cut if it was longer).
+inline void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+                   bool cut)
+{
+    s->problems++;
+    if (s->problems > problemsshown)
+        return;
+    problem *p = &s->shown[s->problems - 1];
+    p->kind = kind;
+    p->line = line;
+    p->length = length;
+    p->cut = cut;
+    if (length > 0)
+        memcpy(p->text, text, length);
+}
+
+// The hash of a key's text mixes 8 bytes at a time, the last ones filled
+// out with zeros, then its length: one multiply and one shift for each 8.
+// However the text comes in, in one run or in pieces kept 32 bytes at a
+// time, the hash is the same. Where n is 8 or more, the last ones are read
+// as the last 8 bytes, shifted down: the same word on a processor that keeps
+// the low byte first, as every one with the fast path does.
+inline unsigned long long mix(unsigned long long h, const unsigned char *p, size_t n)
+{
+    for (size_t i = 0; i < n; i += 8) {
+        unsigned long long w = 0;
+        if (n - i >= 8)
+            memcpy(&w, p + i, 8);
+        else if (n >= 8) {
+            memcpy(&w, p + n - 8, 8);
+            w >>= 8 * (8 - (n - i));
+        } else
+            for (size_t k = 0; k < n - i; k++)
+                w |= (unsigned long long)p[i + k] << (8 * k);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+// The hash of a top-level key: the hash of its text mixed with its length.
+// It tells where the key is looked for in the table of keys.
+inline unsigned long long keyhash(unsigned long long h, long long length)
+{
+    h ^= (unsigned long long)length;
+    h ^= h >> 31;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return h;
+}
+
+// The mark of a key hash in the table of keys, its top 7 bits: never 0.
+inline unsigned char markof(unsigned long long h)
+{
+    return (unsigned char)(h >> 57 | 0x80);
+}
+
+// What a slot of the table of keys holds of a key hash beside its mark:
+// the 56 bits below those, in 7 bytes.
+inline unsigned long long slotof(unsigned long long h)
+{
+    return h >> 1 & 0xFFFFFFFFFFFFFFull;
+}
+
+inline unsigned long long slotat(const listscan *s, unsigned at)
+{
+    unsigned long long v = 0;
+    for (int i = 0; i < 7; i++)
+        v |= (unsigned long long)s->slots[7 * at + i] << (8 * i);
+    return v;
+}
+
+// The 8 marks of the table of keys from slot at, a multiple of 8, the first
+// in the low byte.
+inline unsigned long long marksat(const listscan *s, unsigned at)
+{
+    unsigned long long v;
+    memcpy(&v, s->marks + at, 8);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// The bytes of v that are 0, each told by its top bit. Above the lowest
+// such byte, a byte of 1 may be told as well: the lowest is always right.
+inline unsigned long long zerobytes(unsigned long long v)
+{
+    return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// Remembers a top-level key by its key hash; true if it was there already.
+// 63 bits of the hash are kept and compared: two keys that differ are taken
+// as one about once in 2^63 pairs. The marks are looked at 8 slots at a
+// time, compared all at once; a slot's 7 bytes are looked at only where its
+// mark agrees, so that a key that is new mostly reads one group of marks,
+// an eighth of the table's memory. A key goes in the first empty slot from
+// its group on, and none is ever taken out: a group with an empty slot ends
+// the look-up.
+inline bool remember(listscan *s, unsigned long long h)
+{
+    unsigned char mark = markof(h);
+    unsigned long long marks = 0x0101010101010101ull * mark;
+    for (unsigned at = (unsigned)h & (keyslots - 8);; at = (at + 8) & (keyslots - 1)) {
+        unsigned long long group = marksat(s, at);
+        for (unsigned long long same = zerobytes(group ^ marks); same != 0; same &= same - 1) {
+            unsigned slot = at + (unsigned)__builtin_ctzll(same) / 8;
+            if (s->marks[slot] == mark && slotat(s, slot) == slotof(h))
+                return true;
+        }
+        unsigned long long empty = zerobytes(group);
+        if (empty != 0) {
+            if (s->keys < keysremembered) {
+                unsigned slot = at + (unsigned)__builtin_ctzll(empty) / 8;
+                for (int i = 0; i < 7; i++)
+                    s->slots[7 * slot + i] = (unsigned char)(slotof(h) >> (8 * i));
+                s->marks[slot] = mark;
+                s->keys++;
+            }
+            return false;
+        }
+    }
+}
+
+// The characters of a top-level key, the next n decoded bytes of it at p
+// (paths: all of them a-z 0-9 / . _ -): s->bad where the game cannot load
+// one.
+inline void keychars(listscan *s, const unsigned char *p, size_t n, bool paths)
+{
+    if (!paths)
+        for (size_t i = 0; i < n; i++)
+            if (!pathbyte(p[i]))
+                s->bad = true;
+}
+
+// The characters of a sound name, [namespace:]path with no / in the
+// namespace, the next n decoded bytes of it at p, as keychars: s->colon and
+// s->slash tell where the name stands.
+inline void namechars(listscan *s, const unsigned char *p, size_t n, bool paths)
+{
+    if (paths) {
+        if (!s->colon && memchr(p, '/', n) != nullptr)
+            s->slash = true;
+        return;
+    }
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = p[i];
+        if (c == ':') {
+            if (s->colon || s->slash)
+                s->bad = true;
+            s->colon = true;
+        } else if (!pathbyte(c))
+            s->bad = true;
+        else if (c == '/' && !s->colon)
+            s->slash = true;
+    }
+}
+
+// A top-level key with the key hash h, whose text (kept bytes, cut if
+// longer) begins on line: reported if it stands twice.
+inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long long h,
+                                                     const char *text, int kept, bool cut,
+                                                     long long line)
+{
+    if (remember(s, h))
+        report(s, twice, line, text, kept, cut);
+}
+
+// A top-level key: the entry that follows it is the one named as the name
+// about to be added, or not.
+inline __attribute__((always_inline)) void ruletopkey(listscan *s, bool isname)
+{
+    s->rules.present = isname;
+}
+
+// What a key at level (the objects and arrays open, the list's own object
+// being 1) names, as far as the game reads it.
+enum fieldname {
+    nofield,
+    soundsfield,   // an entry's "sounds"
+    replacefield,  // an entry's "replace"
+    subtitlefield, // an entry's "subtitle"
+    namefield,     // a sound's "name"
+    typefield,     // a sound's "type"
+    volumefield,   // a sound's "volume"
+    pitchfield,    // a sound's "pitch"
+    weightfield,   // a sound's "weight"
+    distancefield, // a sound's "attenuation_distance"
+    streamfield,   // a sound's "stream"
+    preloadfield,  // a sound's "preload"
+};
+
+// The text of each field, as its key and its problems show it.
+inline constexpr const char *fieldwords[] = {
+    "", "sounds", "replace", "subtitle", "name", "type", "volume", "pitch", "weight",
+    "attenuation_distance", "stream", "preload",
+};
+
+// Tells whether the text of a key at level is looked at, as a field of an
+// entry or of a sound.
+inline __attribute__((always_inline)) bool fieldlevel(const rulestate *r, long long level)
+{
+    return level == 2 || (level == 4 && r->inelement);
+}
+
+// Tells whether the k bytes of text are the field f's word, of length n.
+inline bool fieldis(const char *text, int f, size_t n)
+{
+    return memcmp(text, fieldwords[f], n) == 0;
+}
+
+// The field of the k bytes of text, a key at level 2 (an entry's) or 4 (a
+// sound object's); nofield if the game does not read it. Told by its length
+// first, each word then compared at a length known here.
+inline __attribute__((always_inline)) int fieldof(long long level, const char *text, size_t k)
+{
+    if (level == 2) {
+        switch (k) {
+        case 6:
+            return fieldis(text, soundsfield, 6) ? soundsfield : nofield;
+        case 7:
+            return fieldis(text, replacefield, 7) ? replacefield : nofield;
+        case 8:
+            return fieldis(text, subtitlefield, 8) ? subtitlefield : nofield;
+        default:
+            return nofield;
+        }
+    }
+    switch (k) {
+    case 4:
+        return fieldis(text, namefield, 4) ? namefield : fieldis(text, typefield, 4) ? typefield : nofield;
+    case 5:
+        return fieldis(text, pitchfield, 5) ? pitchfield : nofield;
+    case 6:
+        return fieldis(text, volumefield, 6) ? volumefield
+            : fieldis(text, weightfield, 6) ? weightfield
+            : fieldis(text, streamfield, 6) ? streamfield : nofield;
+    case 7:
+        return fieldis(text, preloadfield, 7) ? preloadfield : nofield;
+    case 20:
+        return fieldis(text, distancefield, 20) ? distancefield : nofield;
+    default:
+        return nofield;
+    }
+}
+
+// A key at level is read, its text (k bytes) whole: the value after it is
+// that field's.
+inline __attribute__((always_inline)) void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
+{
+    if (!fieldlevel(r, level))
+        return;
+    r->field = fieldof(level, text, k);
+    if (r->field == namefield)
+        s->rules.hasname = true;
+}
+
+// What a value begins with.
+enum valuekind { stringvalue, numbervalue, boolvalue, nullvalue, objectvalue, arrayvalue };
+
+// What is done with a string or a number value once it is read whole.
+enum valuecheck {
+    nocheck,
+    soundcheck,    // a sound name: its characters, .ogg, what it plays
+    typecheck,     // a sound's "type": "file" or "event"
+    positivecheck, // a number more than 0 as a 32-bit float
+    weightcheck,   // a number whose integer part is 1 or more
+};
+
+// Tells whether a value at level is a sound name where it is a string: an
+// element of an entry's "sounds", or the "name" of a sound object (a field
+// that only a sound object's key names).
+inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long long level)
+{
+    return r->field == namefield || (level == 3 && r->insounds);
+}
+
+// What rulevalue and the checks at the end of a value ask of the scan: to
+// report a problem at the line where the value begins, or to note that line
+// (the beginning of a sound object). The field the problem goes with is
+// kept in the low 4 bits.
+enum { noteline = 1 << 8 };
+
+// A value of kind begins at level: tells how it is checked once read whole
+// (r->check), and for what it is wrong at once. Gives 0, or what the scan
+// hands to ruleat with the line where the value begins. Arrays and objects
+// that the game reads go in (r->insounds, r->inelement).
+inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, long long level, int kind)
+{
+    int field = r->field;
+    r->check = nocheck;
+    bool list = kind == arrayvalue || kind == objectvalue || kind == nullvalue;
+    // Only the keys of entries and of sound objects name fields.
+    if (field != nofield) {
+        r->field = nofield;
+        switch (field) {
+        case soundsfield:
+            r->insounds = kind == arrayvalue;
+            return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
+        case replacefield:
+        case streamfield:
+        case preloadfield:
+            return list ? notbool << 4 | field : 0;
+        case subtitlefield:
+            return list ? nottext << 4 | field : 0;
+        case namefield:
+            s->rules.ogg = false;
+            s->rules.plays = playsnone;
+            r->check = kind == stringvalue ? soundcheck : nocheck;
+            return list ? nottext << 4 | field : 0;
+        case typefield:
+            s->rules.typeword = 3;
+            if (kind != stringvalue)
+                return badtype << 4 | field;
+            r->check = typecheck;
+            return 0;
+        default:
+            if (kind != numbervalue)
+                return notnumber << 4 | field;
+            r->check = field == volumefield || field == pitchfield ? positivecheck
+                : field == weightfield ? weightcheck : nocheck;
+            r->checkfield = field;
+            return 0;
+        }
+    }
+    if (level == 3 && r->insounds) {
+        if (kind == stringvalue) {
+            r->check = soundcheck;
+            return 0;
+        }
+        if (kind != objectvalue)
+            return notsound << 4;
+        r->inelement = true;
+        s->rules.hasname = false;
+        s->rules.ogg = false;
+        s->rules.typeword = 0;
+        s->rules.plays = playsnone;
+        return noteline;
+    }
+    if (level == 1)
+        return kind != objectvalue ? notobject << 4 : 0;
+    return 0;
+}
+
+// Acts on what rulevalue or a check gave, the value beginning on line, but
+// for the beginning of a sound object; text (kept bytes, cut if longer) is
+// the top-level key for a value that is not an object, the sound name for
+// one that ends with .ogg.
+void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut);
+
+// Acts on what rulevalue or a check gave, as rulereport does.
+inline __attribute__((always_inline)) void ruleat(listscan *s, int what, long long line, const char *text, int kept, bool cut)
+{
+    if (what == noteline)
+        s->rules.elementline = line;
+    else
+        rulereport(s, what, line, text, kept, cut);
+}
+
+// Tells whether the n bytes of a sound name, the last of them at end, end
+// with .ogg.
+inline __attribute__((always_inline)) bool endsogg(const char *end, long long n)
+{
+    return n >= 4 && memcmp(end - 4, ".ogg", 4) == 0;
+}
+
+// A string value that r->check asked for is read whole: its decoded text
+// (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
+// .ogg; plays what it plays as a sound of the entry named as the name about
+// to be added). Gives 0, or what the scan hands to ruleat.
+inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, long long level, const char *text, int kept,
+                      bool cut, bool ogg, int plays)
+{
+    int check = r->check;
+    r->check = nocheck;
+    if (check == typecheck) {
+        bool file = !cut && kept == 4 && memcmp(text, "file", 4) == 0;
+        bool event = !cut && kept == 5 && memcmp(text, "event", 5) == 0;
+        s->rules.typeword = file ? 1 : event ? 2 : 3;
+        return file || event ? 0 : badtype << 4 | typefield;
+    }
+    if (check != soundcheck)
+        return 0;
+    if (level == 3) {
+        // A name in quotes alone is a file sound.
+        if (s->rules.present && s->presentplays == playsnone)
+            s->presentplays = plays;
+        return ogg ? oggname << 4 : 0;
+    }
+    // A sound object's name: the last one counts, with the last "type", when
+    // the object closes.
+    s->rules.plays = plays;
+    s->rules.ogg = ogg;
+    if (ogg)
+        return noteline | oggname << 4;
+    return 0;
+}
+
+// Starts a number.
+inline void numberstart(numberread *m)
+{
+    memset(m, 0, sizeof *m);
+}
+
+// The next byte of a valid JSON number.
+// The digits of 2^-150, the least number that a 32-bit float does not round
+// to 0 when it is exceeded: 0.7006...e-45, a tie that rounds to 0 itself.
+inline constexpr char tiny[] = "7006492321624085354618647916449580656401309709382578858785341419448"
+                                "95541342930300743319094181060791015625";
+
+inline void numberbyte(numberread *m, unsigned char c)
+{
+    if (c == '-') {
+        if (m->part == 2)
+            m->expnegative = true;
+        else
+            m->negative = true;
+        return;
+    }
+    if (c == '+')
+        return;
+    if (c == '.') {
+        m->part = 1;
+        return;
+    }
+    if (c == 'e' || c == 'E') {
+        m->part = 2;
+        return;
+    }
+    int d = c - '0';
+    if (m->part == 2) {
+        // Far past the exponents of any float, and far from overflow.
+        if (m->exponent < 1000000000000000ll)
+            m->exponent = m->exponent * 10 + d;
+        return;
+    }
+    if (!m->nonzero) {
+        if (d == 0) {
+            if (m->part == 1)
+                m->lead--;
+            return;
+        }
+        m->nonzero = true;
+    }
+    if (m->part == 0)
+        m->lead++;
+    if (m->order != 0)
+        return;
+    if (m->tieat < (int)sizeof tiny - 1) {
+        int t = tiny[m->tieat++] - '0';
+        m->order = d > t ? 1 : d < t ? -1 : 0;
+    } else if (d != 0)
+        m->order = 1;
+}
+
+
+// The number is read whole: gives 0, or what the scan hands to ruleat.
+inline int rulenumber(rulestate *r, const numberread *m)
+{
+    int check = r->check;
+    r->check = nocheck;
+    // The number is 0.DDD... times 10 to the power of at, DDD its digits from
+    // the first that is not 0.
+    long long at = m->lead + (m->expnegative ? -m->exponent : m->exponent);
+    if (check == positivecheck) {
+        bool positive = !m->negative && m->nonzero && (at > -45 || (at == -45 && m->order > 0));
+        return positive ? 0 : notpositive << 4 | r->checkfield;
+    }
+    if (check == weightcheck) {
+        bool one = !m->negative && m->nonzero && at >= 1;
+        return one ? 0 : smallweight << 4 | weightfield;
+    }
+    return 0;
+}
+
+// A number that r->check asked for, read whole: the n bytes at p, at most
+// 32; simple where it has neither a sign nor an exponent, as most have, and
+// its digits tell at once.
+inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
+{
+    if (simple && r->check == positivecheck) {
+        r->check = nocheck;
+        // At least 10^-31 where a digit is not 0, far above the least float:
+        // past a leading 0 stands nothing, or a point.
+        size_t i = p[0] == '0' ? 2 : 0;
+        while (i < n && p[i] == '0')
+            i++;
+        return i < n ? 0 : notpositive << 4 | r->checkfield;
+    }
+    if (simple && r->check == weightcheck) {
+        r->check = nocheck;
+        return p[0] != '0' ? 0 : smallweight << 4 | weightfield;
+    }
+    numberread m;
+    numberstart(&m);
+    for (size_t i = 0; i < n; i++)
+        numberbyte(&m, p[i]);
+    return rulenumber(r, &m);
+}
+
+// An object or an array at level closes. Gives 0, or what the scan hands to
+// ruleat with the line the closing sound object began on, which is kept.
+inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, long long level)
+{
+    if (level == 2)
+        s->rules.present = false;
+    if (level == 3)
+        r->insounds = false;
+    if (level != 4 || !r->inelement)
+        return 0;
+    r->inelement = false;
+    bool file = s->rules.typeword <= 1;
+    if (!s->rules.hasname)
+        return noname << 4;
+    if (s->rules.present && file && s->presentplays == playsnone)
+        s->presentplays = s->rules.plays;
+    if (s->rules.ogg && file)
+        return oggname << 4;
+    return 0;
+}
+
+// Acts on what ruleclose gave.
+void ruleclosed(listscan *s, int what);
+
+// Tells what a sound name plays, as a sound of the entry named as the name
+// about to be added: the byte c is the next of its decoded text. Only asked
+// for in that entry.
+void playsbyte(listscan *s, unsigned char c);
+
+// What the sound name whose bytes playsbyte was given plays.
+int playsof(const listscan *s);
+
+// Starts that check for a sound name.
+inline void playsstart(listscan *s)
+{
+    s->rules.pcolon = false;
+    s->rules.pname = 0;
+    s->rules.pns = 0;
+    s->rules.pgame = 0;
+    s->rules.prefix = 0;
+}
+
+#endif

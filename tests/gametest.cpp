@@ -1,0 +1,139 @@
+// End-to-end tests of what the game makes of the entries of a sound list: a
+// value of a kind it refuses the whole file for, and a sound name that plays
+// nothing, are each pointed out by line after the insertion; what the game
+// takes silently is left so. The same cases run against the Windows build
+// under Wine.
+#include <gtest/gtest.h>
+
+#include "layout.h"
+#include "run.h"
+#include "tool.h"
+
+namespace {
+
+using namespace says;
+using namespace tool;
+
+struct entries {
+    const char *label;
+    std::string lines;    // stand on lines 3 and on of the list
+    std::string warnings; // after an insertion, its lines 8 and on
+};
+
+const std::string number = "must be a number", positive = "must be more than 0",
+                  one = "must be 1 or more", truth = "must be true or false",
+                  quoted = "must be text in quotes", kind = "must be \"file\" or \"event\"";
+
+TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
+{
+    const std::string head = "{\n  \"a\": {\"sounds\": [\"a\"]},\n";
+    const std::string tail = "  \"z\": {\"sounds\": [\"z\"]}\n}\n";
+    const std::vector<entries> cases = {
+        // An entry that is not an object.
+        {"an entry that is a string", "  \"k\": \"x\",\n", notobject("k", 8)},
+        {"an entry that is a number", "  \"k\":\n    1,\n", notobject("k", 9)},
+        {"an entry that is true", "  \"k\": true,\n", notobject("k", 8)},
+        {"an entry that is false", "  \"k\": false,\n", notobject("k", 8)},
+        {"an entry that is null", "  \"k\": null,\n", notobject("k", 8)},
+        {"an entry that is an array", "  \"k\": [\"x\"],\n", notobject("k", 8)},
+        // "sounds" that is not an array.
+        {"sounds as a string", "  \"k\": {\"sounds\": \"a\"},\n", notlist(8)},
+        {"sounds as null", "  \"k\": {\"sounds\": null},\n", notlist(8)},
+        {"sounds as an object, lower down", "  \"k\": {\n    \"sounds\":\n      {}},\n", notlist(10)},
+        // A sound that is neither a name nor an object.
+        {"a number as a sound", "  \"k\": {\"sounds\": [42]},\n", notsound(8)},
+        {"null as a sound", "  \"k\": {\"sounds\": [\"b\",\n    null]},\n", notsound(9)},
+        {"an array as a sound", "  \"k\": {\"sounds\": [[\"b\"]]},\n", notsound(8)},
+        {"true as a sound", "  \"k\": {\"sounds\": [true]},\n", notsound(8)},
+        // A sound object without "name", counted where it closes.
+        {"a sound without a name", "  \"k\": {\"sounds\": [\n    {\"volume\": 0.5}]},\n", noname(9)},
+        {"a sound without a name, a problem inside",
+         "  \"k\": {\"sounds\": [{\n    \"volume\": 0\n  }]},\n",
+         badfield("volume", 9, positive) + noname(8)},
+        // Numbers.
+        {"volume in quotes", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": \"1\"}]},\n",
+         badfield("volume", 8, number)},
+        {"pitch as true", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"pitch\": true}]},\n",
+         badfield("pitch", 8, number)},
+        {"weight as null", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": null}]},\n",
+         badfield("weight", 8, number)},
+        {"attenuation_distance in quotes",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"attenuation_distance\": \"8\"}]},\n",
+         badfield("attenuation_distance", 8, number)},
+        {"volume 0", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 0}]},\n",
+         badfield("volume", 8, positive)},
+        {"pitch below 0", "  \"k\": {\"sounds\": [{\"name\": \"b\",\n    \"pitch\": -1}]},\n",
+         badfield("pitch", 9, positive)},
+        {"volume 0 as a float", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 1e-50}]},\n",
+         badfield("volume", 8, positive)},
+        {"pitch minus 0", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"pitch\": -0.0}]},\n",
+         badfield("pitch", 8, positive)},
+        {"weight 0.5", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 0.5}]},\n",
+         badfield("weight", 8, one)},
+        {"weight below 0", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": -3}]},\n",
+         badfield("weight", 8, one)},
+        {"weight 0.99e0", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 0.99e0}]},\n",
+         badfield("weight", 8, one)},
+        // True or false.
+        {"replace as an array", "  \"k\": {\"sounds\": [], \"replace\": []},\n",
+         badfield("replace", 8, truth)},
+        {"stream as an object", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"stream\": {}}]},\n",
+         badfield("stream", 8, truth)},
+        {"preload as null", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"preload\": null}]},\n",
+         badfield("preload", 8, truth)},
+        // Text in quotes.
+        {"subtitle as null", "  \"k\": {\"subtitle\": null},\n", badfield("subtitle", 8, quoted)},
+        {"a name as an array, not also no name", "  \"k\": {\"sounds\": [{\"name\": [\"b\"]}]},\n",
+         badfield("name", 8, quoted)},
+        {"a name as an object", "  \"k\": {\"sounds\": [{\"name\": {}}]},\n",
+         badfield("name", 8, quoted)},
+        // The type of a sound.
+        {"type sound", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"type\": \"sound\"}]},\n",
+         badfield("type", 8, kind)},
+        {"type as a number", "  \"k\": {\"sounds\": [{\"type\": 1, \"name\": \"b\"}]},\n",
+         badfield("type", 8, kind)},
+        {"type File", "  \"k\": {\"sounds\": [{\"name\": \"b\",\n    \"type\": \"File\"}]},\n",
+         badfield("type", 9, kind)},
+        // A sound name that plays nothing.
+        {"a name in quotes with .ogg", "  \"k\": {\"sounds\": [\"b/c.ogg\"]},\n", oggname("b/c.ogg", 8)},
+        {"a name with .ogg in an object",
+         "  \"k\": {\"sounds\": [{\n    \"name\": \"b.ogg\", \"volume\": 0.5}]},\n", oggname("b.ogg", 9)},
+        {"a file sound with .ogg, its type after it",
+         "  \"k\": {\"sounds\": [{\"name\": \"b.ogg\", \"type\": \"file\"}]},\n", oggname("b.ogg", 8)},
+        {"an event sound ending with .ogg",
+         "  \"k\": {\"sounds\": [{\"name\": \"b.ogg\", \"type\": \"event\"}]},\n", ""},
+        {"the last name counts", "  \"k\": {\"sounds\": [{\"name\": \"b.ogg\", \"name\": \"b\"}]},\n", ""},
+        // What the game takes silently.
+        {"true and false in other kinds",
+         "  \"k\": {\"replace\": \"true\", \"sounds\": [{\"name\": \"b\", \"stream\": 1, \"preload\": \"x\"}]},\n",
+         ""},
+        {"a subtitle and a name as numbers", "  \"k\": {\"subtitle\": 3, \"sounds\": [{\"name\": 5}]},\n", ""},
+        {"an entry without sounds, fields unknown", "  \"k\": {\"category\": [null], \"x\": 1},\n", ""},
+        {"numbers the game takes",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 1e400, \"pitch\": 1e-45, \"weight\": 1.5,"
+         " \"attenuation_distance\": -2}]},\n",
+         ""},
+        // Counted with the others, in the order they stand.
+        {"five problems", "  \"k\": 1,\n  \"A\": {\"sounds\": [42, \"x.ogg\"]},\n  \"k\": {},\n",
+         notobject("k", 8) + badtext("A", 9) + notsound(9) + more(2)},
+    };
+    for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
+        for (const entries &c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (ends == "\n" ? ", LF" : ", CR LF"));
+            std::string old = head + c.lines + tail;
+            if (ends != "\n") {
+                std::string crlf;
+                for (char b : old)
+                    crlf += b == '\n' ? ends : std::string(1, b);
+                old = crlf;
+            }
+            scratch folder;
+            writefile(folder.path("sounds.json"), old);
+            outcome got = runtool(folder.dir, "bell\n");
+            EXPECT_EQ(got.out, session({done("bell") + c.warnings}));
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
+        }
+    }
+}
+
+} // namespace
