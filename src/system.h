@@ -185,7 +185,10 @@ bool argument(int i, char *out, size_t size);
 
 // Makes the folder path the working directory, and keeps it as the folder
 // the program works in (see keepfolder): the one place where the program
-// changes it. sysabsent where nothing stands there, nor under one of its
+// changes it. The working directory's path, as foldername, foldernames and
+// fullname tell it, is then the full path given, through any link in it, as
+// the game reaches the pack's folders (at the start, the path the shell
+// went by), while it still leads to that folder. sysabsent where nothing stands there, nor under one of its
 // folders.
 sysresult enterfolder(const char *path);
 

@@ -297,3 +297,38 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
 }
 
 } // namespace
+
+TEST(Namespace, ANamespaceFolderThatIsALinkIsNamedAsThePackNamesIt)
+{
+    // assets/mypack leads to a folder kept elsewhere under another name:
+    // the game, reading the pack, knows the namespace as mypack. The file,
+    // and the folder for the prompt, are given through the pack's path.
+    const struct {
+        const char *label;
+        std::string arg;
+        std::string input;
+        std::string said;
+    } cases[] = {
+        {"a sound file", "pack/assets/mypack/sounds/bell.ogg", "", done("bell")},
+        {"the folder, then the prompt", "pack/assets/mypack", "bell\n", session({done("bell")})},
+        {"the list, then the prompt", "pack/assets/mypack/sounds.json", "bell\n",
+         session({done("bell")})},
+    };
+    for (const auto &c : cases) {
+        for (bool full : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (full ? ", in full" : ", as given"));
+            scratch folder;
+            put(folder, "shared/sounds/bell.ogg", audio("mono.ogg"));
+            put(folder, "shared/sounds.json", old);
+            put(folder, "pack/assets/", "");
+            std::filesystem::create_directory_symlink("../../shared", folder.path("pack/assets/mypack"));
+            runoptions options;
+            options.arguments = {full ? folder.path(c.arg) : c.arg};
+            outcome got = runtool(folder.dir, c.input, options);
+            EXPECT_EQ(got.out, lineends(c.said));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(readfile(folder.path("shared/sounds.json")),
+                             lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+        }
+    }
+}
