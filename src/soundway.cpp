@@ -23,15 +23,27 @@ static bool spacename(const char *ns)
     return true;
 }
 
-spacekind listspace(char *ns)
+// Tells whether name is assets, letters in either case.
+static bool assetsnamed(const char *name)
+{
+    const char *want = "assets";
+    for (; *want != '\0'; name++, want++)
+        if ((*name | 0x20) != *want)
+            return false;
+    return *name == '\0';
+}
+
+spacekind listspace(char *ns, char *assets)
 {
     char above[spacemax + 1];
     ns[0] = '\0';
-    if (!foldernames(above, ns, spacemax + 1) || strcmp(above, "assets") != 0
-        || ns[0] == '\0') {
+    assets[0] = '\0';
+    if (!foldernames(above, ns, spacemax + 1) || !assetsnamed(above) || ns[0] == '\0') {
         ns[0] = '\0';
         return spacenone;
     }
+    if (strcmp(above, "assets") != 0)
+        memcpy(assets, above, strlen(above) + 1);
     return spacename(ns) ? spacegood : spacebad;
 }
 

@@ -101,6 +101,13 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"assets/MyPack/sounds/bell.ogg", two}}, "bell", "bell",
          says::stereo("bell") + badspace("MyPack"), 3},
         {"a blank in the namespace", "assets/my pack", {}, "bell", "bell", badspace("my pack"), 3},
+        // Windows finds Assets as assets: its namespace is the game's there.
+        {"assets in capitals", "Assets/mypack", {{"Assets/mypack/sounds/bell.ogg", mono}},
+         "bell", "mypack:bell", assetscase("Assets"), 3},
+        {"assets in capitals, a file only in minecraft", "ASSETS/mypack",
+         {{"ASSETS/minecraft/sounds/bell.ogg", mono}}, "bell", "bell", assetscase("ASSETS"), 3},
+        {"assets in capitals, a capital in the namespace", "aSSets/MyPack", {}, "bell", "bell",
+         assetscase("aSSets") + badspace("MyPack"), 3},
     };
     for (const spacecase &c : cases) {
         SCOPED_TRACE(c.label);
