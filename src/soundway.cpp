@@ -33,12 +33,19 @@ static bool assetsnamed(const char *name)
     return *name == '\0';
 }
 
+// The folder was reached by a path whose folders the pack names (its
+// namespace's folder a link), or through a link to it from outside the
+// pack: the path as reached is asked first, then with its links followed.
 spacekind listspace(char *ns, char *assets)
 {
     char above[spacemax + 1];
     ns[0] = '\0';
     assets[0] = '\0';
-    if (!foldernames(above, ns, spacemax + 1) || !assetsnamed(above) || ns[0] == '\0') {
+    bool inassets = false;
+    for (int resolved = 0; resolved < 2 && !inassets; resolved++)
+        inassets = foldernames(above, ns, spacemax + 1, resolved == 1) && assetsnamed(above)
+                && ns[0] != '\0';
+    if (!inassets) {
         ns[0] = '\0';
         return spacenone;
     }

@@ -90,8 +90,10 @@ bool foldername(char *name, size_t size);
 // The last two parts of the working directory's path, as UTF-8: the folder
 // it stands in into above, its own name into here ("" where the path has no
 // such part); false if they cannot be told or one does not fit into size
-// bytes.
-bool foldernames(char *above, char *here, size_t size);
+// bytes. resolved asks for those of the path with every link in it
+// followed, where it was reached through one (on Windows before Vista, the
+// path as reached all the same).
+bool foldernames(char *above, char *here, size_t size, bool resolved);
 
 // Reads the first bytes of the regular file name, following links, into
 // head: at most size bytes, fewer only where the file is shorter (*n

@@ -447,10 +447,10 @@ bool foldername(char *name, size_t size)
     return true;
 }
 
-bool foldernames(char *above, char *here, size_t size)
+bool foldernames(char *above, char *here, size_t size, bool resolved)
 {
     static char path[PATH_MAX];
-    if (!workdir(path, sizeof path))
+    if (resolved ? getcwd(path, sizeof path) == nullptr : !workdir(path, sizeof path))
         return false;
     char *last = strrchr(path, '/');
     if (last == nullptr)

@@ -804,12 +804,35 @@ bool foldername(char *name, size_t size)
     return WideCharToMultiByte(CP_UTF8, 0, last, -1, name, (int)size, nullptr, nullptr) > 0;
 }
 
+// GetFinalPathNameByHandleW came with Vista: looked up when first needed.
+typedef DWORD(WINAPI *finalpath)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// The path of the folder held, with every link in it followed, into path
+// (pathmax units); its length, or 0 where it cannot be told.
+static DWORD resolvedfolder(wchar_t *path)
+{
+    static finalpath getfinalpath;
+    static bool looked;
+    if (!looked) {
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        if (kernel != nullptr)
+            getfinalpath = reinterpret_cast<finalpath>(
+                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+        looked = true;
+    }
+    if (getfinalpath == nullptr || keptfolder == INVALID_HANDLE_VALUE)
+        return 0;
+    return getfinalpath(keptfolder, path, pathmax, 0);
+}
+
 // The parts are told apart at each \, / and the drive's colon, so that the
 // part before a drive's root is "".
-bool foldernames(char *above, char *here, size_t size)
+bool foldernames(char *above, char *here, size_t size, bool resolved)
 {
     static wchar_t path[pathmax];
-    DWORD n = GetCurrentDirectoryW(pathmax, path);
+    DWORD n = resolved ? resolvedfolder(path) : 0;
+    if (n == 0 || n >= pathmax)
+        n = GetCurrentDirectoryW(pathmax, path);
     if (n == 0 || n >= pathmax)
         return false;
     while (n > 1 && (path[n - 1] == L'\\' || path[n - 1] == L'/'))

@@ -305,11 +305,12 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
 
 } // namespace
 
-TEST(Namespace, ANamespaceFolderThatIsALinkIsNamedAsThePackNamesIt)
+TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
 {
     // assets/mypack leads to a folder kept elsewhere under another name:
     // the game, reading the pack, knows the namespace as mypack. The file,
-    // and the folder for the prompt, are given through the pack's path.
+    // and the folder for the prompt, are given through the pack's path, and
+    // through a link to the namespace's folder.
     const struct {
         const char *label;
         std::string arg;
@@ -324,6 +325,23 @@ TEST(Namespace, ANamespaceFolderThatIsALinkIsNamedAsThePackNamesIt)
     for (const auto &c : cases) {
         for (bool full : {false, true}) {
             SCOPED_TRACE(std::string(c.label) + (full ? ", in full" : ", as given"));
+            // And a link outside the pack that leads to its namespace's
+            // folder: the folders the pack's path names tell the namespace.
+            {
+                scratch folder;
+                put(folder, "pack/assets/mypack/sounds/bell.ogg", audio("mono.ogg"));
+                put(folder, "pack/assets/mypack/sounds.json", old);
+                std::filesystem::create_directory_symlink("pack/assets/mypack",
+                                                          folder.path("shortcut"));
+                std::string arg = "shortcut" + c.arg.substr(std::string("pack/assets/mypack").size());
+                runoptions options;
+                options.arguments = {full ? folder.path(arg) : arg};
+                outcome got = runtool(folder.dir, c.input, options);
+                EXPECT_EQ(got.out, lineends(c.said));
+                EXPECT_EQ(got.status, 0);
+                EXPECT_TRUE(same(readfile(folder.path("pack/assets/mypack/sounds.json")),
+                                 lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+            }
             scratch folder;
             put(folder, "shared/sounds/bell.ogg", audio("mono.ogg"));
             put(folder, "shared/sounds.json", old);
