@@ -33,7 +33,7 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
         return entryat(path) ? notsound : notthere;
     // Wine enters a device (NUL, COM1, nul.ogg as Windows names it) as a
     // folder: only a folder is one.
-    if (folderat(full) && enterfolder(full) == sysok)
+    if (enterfolder(full) == sysok && folderat("."))
         return takefolder ? placedfolder : notsound;
     // The last part, and the folder in front of it.
     size_t n = strlen(full);

@@ -618,6 +618,21 @@ static finalpath finalpathof;
 static unixpath unixpathof;
 static bool pathslookedup;
 
+// Looks the calls up, the first time.
+static void lookuppaths()
+{
+    if (pathslookedup)
+        return;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel != nullptr) {
+        finalpathof = reinterpret_cast<finalpath>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+        unixpathof = reinterpret_cast<unixpath>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    }
+    pathslookedup = true;
+}
+
 // Tells whether the open handle h is a file on one of Linux's file systems
 // that the system makes up as it is read (/proc, /sys), where reading may
 // do something (the kernel's log is used up as it is read): under Wine,
@@ -625,16 +640,7 @@ static bool pathslookedup;
 static bool pseudofile(HANDLE h)
 {
     static wchar_t path[pathmax];
-    if (!pathslookedup) {
-        HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        if (kernel != nullptr) {
-            finalpathof = reinterpret_cast<finalpath>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
-            unixpathof = reinterpret_cast<unixpath>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-        }
-        pathslookedup = true;
-    }
+    lookuppaths();
     if (finalpathof == nullptr || unixpathof == nullptr)
         return false;
     DWORD n = finalpathof(h, path, pathmax, 0);
@@ -804,25 +810,14 @@ bool foldername(char *name, size_t size)
     return WideCharToMultiByte(CP_UTF8, 0, last, -1, name, (int)size, nullptr, nullptr) > 0;
 }
 
-// GetFinalPathNameByHandleW came with Vista: looked up when first needed.
-typedef DWORD(WINAPI *finalpath)(HANDLE, LPWSTR, DWORD, DWORD);
-
 // The path of the folder held, with every link in it followed, into path
 // (pathmax units); its length, or 0 where it cannot be told.
 static DWORD resolvedfolder(wchar_t *path)
 {
-    static finalpath getfinalpath;
-    static bool looked;
-    if (!looked) {
-        HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        if (kernel != nullptr)
-            getfinalpath = reinterpret_cast<finalpath>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
-        looked = true;
-    }
-    if (getfinalpath == nullptr || keptfolder == INVALID_HANDLE_VALUE)
+    lookuppaths();
+    if (finalpathof == nullptr || keptfolder == INVALID_HANDLE_VALUE)
         return 0;
-    return getfinalpath(keptfolder, path, pathmax, 0);
+    return finalpathof(keptfolder, path, pathmax, 0);
 }
 
 // The parts are told apart at each \, / and the drive's colon, so that the
