@@ -460,8 +460,10 @@ addresult addentry(const char *name, listreport *report)
     if (!closefile(c.list) && result == added)
         result = inbackup;
     // The entry went into a file that another program has since put a new
-    // list in place of.
-    if (result == added && !stillnamed(&c))
+    // list in place of. Where the folder itself has been moved since (Wine
+    // keeps the working directory by its path), its name leads elsewhere:
+    // the entry is in the list, which went with its folder.
+    if (result == added && !stillnamed(&c) && infolder() == sysok)
         result = replaced;
     tell(&c, result, report);
     releasestops();
