@@ -400,7 +400,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
-                                          "game finds only sounds.json.\n" + nosound("bell"),
+                                          "game finds only sounds.json.\n" + notinpack("bell"),
                                         refusal}));
             EXPECT_TRUE(same(readfile(folder.path(name)), lineends(block("bell", false) + "}")));
         } else {
