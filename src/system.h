@@ -92,7 +92,8 @@ bool foldername(char *name, size_t size);
 // such part); false if they cannot be told or one does not fit into size
 // bytes. resolved asks for those of the path with every link in it
 // followed, where it was reached through one (on Windows before Vista, the
-// path as reached all the same).
+// path as reached all the same). On Windows, parts typed in other letter
+// case than the folders have are told in the folders' own.
 bool foldernames(char *above, char *here, size_t size, bool resolved);
 
 // Reads the first bytes of the regular file name, following links, into

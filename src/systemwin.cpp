@@ -820,25 +820,45 @@ static DWORD resolvedfolder(wchar_t *path)
     return finalpathof(keptfolder, path, pathmax, 0);
 }
 
-// The parts are told apart at each \, / and the drive's colon, so that the
-// part before a drive's root is "".
-bool foldernames(char *above, char *here, size_t size, bool resolved)
+// The last two parts of the n units of path into parts, cut off there. The
+// parts are told apart at each \, / and the drive's colon, so that the part
+// before a drive's root is "".
+static void lasttwo(wchar_t *path, DWORD n, wchar_t **parts)
 {
-    static wchar_t path[pathmax];
-    DWORD n = resolved ? resolvedfolder(path) : 0;
-    if (n == 0 || n >= pathmax)
-        n = GetCurrentDirectoryW(pathmax, path);
-    if (n == 0 || n >= pathmax)
-        return false;
     while (n > 1 && (path[n - 1] == L'\\' || path[n - 1] == L'/'))
         path[--n] = L'\0';
-    wchar_t *parts[2] = {path + n, path + n};
+    parts[0] = parts[1] = path + n;
     for (DWORD i = 0; i < n; i++)
         if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') {
             parts[0] = parts[1];
             parts[1] = path + i + 1;
             path[i] = L'\0';
         }
+}
+
+// The path as reached keeps the letters it was typed in, which Windows
+// finds a folder by whatever they are: where the folders' own names differ
+// from its parts in letter case alone, theirs are told.
+bool foldernames(char *above, char *here, size_t size, bool resolved)
+{
+    static wchar_t path[pathmax];
+    static wchar_t real[pathmax];
+    DWORD n = resolved ? resolvedfolder(path) : 0;
+    if (n == 0 || n >= pathmax)
+        n = GetCurrentDirectoryW(pathmax, path);
+    if (n == 0 || n >= pathmax)
+        return false;
+    wchar_t *parts[2];
+    lasttwo(path, n, parts);
+    DWORD m = resolved ? 0 : resolvedfolder(real);
+    if (m > 0 && m < pathmax) {
+        wchar_t *own[2];
+        lasttwo(real, m, own);
+        if (_wcsicmp(own[0], parts[0]) == 0 && _wcsicmp(own[1], parts[1]) == 0) {
+            parts[0] = own[0];
+            parts[1] = own[1];
+        }
+    }
     return WideCharToMultiByte(CP_UTF8, 0, parts[0], -1, above, (int)size, nullptr, nullptr) > 0
         && WideCharToMultiByte(CP_UTF8, 0, parts[1], -1, here, (int)size, nullptr, nullptr) > 0;
 }

@@ -357,3 +357,38 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
         }
     }
 }
+
+TEST(Namespace, FoldersTypedInOtherLettersAreNamedAsTheyAre)
+{
+    // Windows finds a folder whatever the letters it is typed in; the game
+    // goes by the letters the folders have.
+    if (!onwindows())
+        GTEST_SKIP() << "Linux finds no folder typed in other letters";
+    const struct {
+        const char *label;
+        std::string listdir; // as the folders are named
+        std::string typed;
+        std::string sound;
+        std::string lines;
+    } cases[] = {
+        {"a capital in the namespace", "pack/assets/MyPack", "pack/assets/mypack", "bell",
+         badspace("MyPack")},
+        {"assets in capitals", "pack/Assets/mypack", "pack/assets/mypack", "mypack:bell",
+         assetscase("Assets")},
+        {"typed in capitals, named in small letters", "pack/assets/mypack", "pack/ASSETS/MYPACK",
+         "mypack:bell", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        put(folder, c.listdir + "/sounds/bell.ogg", audio("mono.ogg"));
+        put(folder, c.listdir + "/sounds.json", old);
+        runoptions options;
+        options.arguments = {c.typed};
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, session({done("bell") + c.lines}));
+        EXPECT_EQ(got.status, c.lines.empty() ? 0 : 3);
+        EXPECT_TRUE(same(readfile(folder.path(c.listdir + "/sounds.json")),
+                         lineends(block("bell", true, c.sound) + old.substr(1))));
+    }
+}
