@@ -462,14 +462,22 @@ static bool tellsound(addresult result, const char *name, const listreport *repo
 }
 
 // Where the list was found in a folder assets/NS that the game does not
-// load: the line that says so. False if the console cannot be written.
+// load, or whose folder assets is named in other letter case: the lines
+// that say so. False if the console cannot be written.
 static bool tellspace(const listreport *report)
 {
+    char shown[6 * sizeof report->ns + 4];
+    char line[sizeof shown + 160];
+    if (report->assets[0] != '\0') {
+        showtext(report->assets, (int)strlen(report->assets), false, shown);
+        snprintf(line, sizeof line, "Warning: the folder assets is named %s: rename it assets. "
+                 "In a zipped pack, and outside Windows, the game finds only assets.\n", shown);
+        if (!say(line))
+            return false;
+    }
     if (report->space != spacebad)
         return true;
-    char shown[6 * sizeof report->ns + 4];
     showtext(report->ns, (int)strlen(report->ns), false, shown);
-    char line[sizeof shown + 120];
     snprintf(line, sizeof line, "Warning: the game loads no folder assets/%s: a namespace "
              "may hold only a-z, 0-9 and _ . - characters.\n", shown);
     return say(line);

@@ -31,7 +31,9 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
 {
     if (!fullname(path, full, sizeof full))
         return entryat(path) ? placedother : notthere;
-    if (enterfolder(full) == sysok)
+    // Wine enters a device (NUL, COM1, nul.ogg as Windows names it) as a
+    // folder: only a folder is one.
+    if (enterfolder(full) == sysok && folderat("."))
         return takefolder ? placedfolder : placedother;
     // The last part, and the folder in front of it.
     size_t n = strlen(full);

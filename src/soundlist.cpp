@@ -402,6 +402,7 @@ addresult addentry(const char *name, listreport *report)
     report->presentplays = playsnone;
     report->space = spacenone;
     report->ns[0] = '\0';
+    report->assets[0] = '\0';
     report->written = {};
     int length = 0;
     while (length <= namemax && name[length] != '\0')
@@ -427,7 +428,7 @@ addresult addentry(const char *name, listreport *report)
     }
     // The namespace and the files are looked at before the lock is waited
     // for, so that none of it holds another program up.
-    report->space = listspace(report->ns);
+    report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
     char sound[soundmax + 1];
     report->written = newsound(c.ns, name, sound);
@@ -459,8 +460,10 @@ addresult addentry(const char *name, listreport *report)
     if (!closefile(c.list) && result == added)
         result = inbackup;
     // The entry went into a file that another program has since put a new
-    // list in place of.
-    if (result == added && !stillnamed(&c))
+    // list in place of. Where the folder itself has been moved since (Wine
+    // keeps the working directory by its path), its name leads elsewhere:
+    // the entry is in the list, which went with its folder.
+    if (result == added && !stillnamed(&c) && infolder() == sysok)
         result = replaced;
     tell(&c, result, report);
     releasestops();

@@ -54,6 +54,8 @@ struct listreport {
     int presentplays;    // present: where the entry's sound of the name leads
     spacekind space;     // the list's namespace, where the list was found
     char ns[spacemax + 1]; // its folder's name
+    char assets[spacemax + 1]; // the name of the folder above it, where that
+                               // is assets in other letter case, else ""
     soundway written;    // added: where the sound written for the name leads
 };
 

@@ -23,15 +23,34 @@ static bool spacename(const char *ns)
     return true;
 }
 
-spacekind listspace(char *ns)
+// Tells whether name is assets, letters in either case.
+static bool assetsnamed(const char *name)
+{
+    const char *want = "assets";
+    for (; *want != '\0'; name++, want++)
+        if ((*name | 0x20) != *want)
+            return false;
+    return *name == '\0';
+}
+
+// The folder was reached by a path whose folders the pack names (its
+// namespace's folder a link), or through a link to it from outside the
+// pack: the path as reached is asked first, then with its links followed.
+spacekind listspace(char *ns, char *assets)
 {
     char above[spacemax + 1];
     ns[0] = '\0';
-    if (!foldernames(above, ns, spacemax + 1) || strcmp(above, "assets") != 0
-        || ns[0] == '\0') {
+    assets[0] = '\0';
+    bool inassets = false;
+    for (int resolved = 0; resolved < 2 && !inassets; resolved++)
+        inassets = foldernames(above, ns, spacemax + 1, resolved == 1) && assetsnamed(above)
+                && ns[0] != '\0';
+    if (!inassets) {
         ns[0] = '\0';
         return spacenone;
     }
+    if (strcmp(above, "assets") != 0)
+        memcpy(assets, above, strlen(above) + 1);
     return spacename(ns) ? spacegood : spacebad;
 }
 

@@ -18,9 +18,13 @@ enum spacekind {
 const int spacemax = 3 * 260;
 
 // The list's namespace: for spacegood and spacebad its folder's name NS
-// goes into ns (spacemax + 1 bytes), else "". Asked anew at each call, as
-// the working directory may change. Reads only the directory's path.
-spacekind listspace(char *ns);
+// goes into ns (spacemax + 1 bytes), else "". The path the folder was
+// reached by counts first, then the one with its links followed. A folder assets in other
+// letter case (Assets) counts as assets, as Windows finds it so; its name
+// then goes into assets (spacemax + 1 bytes), else "". Asked anew at each
+// call, as the working directory may change. Reads only the directory's
+// path.
+spacekind listspace(char *ns, char *assets);
 
 // Where a sound leads from the list's folder: FOLDER/NAME.ogg.
 struct soundway {

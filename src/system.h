@@ -90,8 +90,11 @@ bool foldername(char *name, size_t size);
 // The last two parts of the working directory's path, as UTF-8: the folder
 // it stands in into above, its own name into here ("" where the path has no
 // such part); false if they cannot be told or one does not fit into size
-// bytes.
-bool foldernames(char *above, char *here, size_t size);
+// bytes. resolved asks for those of the path with every link in it
+// followed, where it was reached through one (on Windows before Vista, the
+// path as reached all the same). On Windows, parts typed in other letter
+// case than the folders have are told in the folders' own.
+bool foldernames(char *above, char *here, size_t size, bool resolved);
 
 // Reads the first bytes of the regular file name, following links, into
 // head: at most size bytes, fewer only where the file is shorter (*n
@@ -185,7 +188,10 @@ bool argument(int i, char *out, size_t size);
 
 // Makes the folder path the working directory, and keeps it as the folder
 // the program works in (see keepfolder): the one place where the program
-// changes it. sysabsent where nothing stands there, nor under one of its
+// changes it. The working directory's path, as foldername, foldernames and
+// fullname tell it, is then the full path given, through any link in it, as
+// the game reaches the pack's folders (at the start, the path the shell
+// went by), while it still leads to that folder. sysabsent where nothing stands there, nor under one of its
 // folders.
 sysresult enterfolder(const char *path);
 

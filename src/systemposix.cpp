@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -355,8 +356,61 @@ bool fileat(const char *name)
 // system has one (a folder that may not be read is held all the same).
 static int keptfolder = -1;
 
+// The working directory's path as it was reached, links kept as the user
+// went through them (a shell's $PWD): the game reaches a pack's folders by
+// the same names. "" where none is known.
+static char workpath[PATH_MAX];
+
+// Tells whether path and "." are the one folder.
+static bool leadshere(const char *path)
+{
+    struct stat there, here;
+    return stat(path, &there) == 0 && stat(".", &here) == 0 && there.st_dev == here.st_dev
+        && there.st_ino == here.st_ino;
+}
+
+// Keeps path, a full path, as the working directory's path where it leads
+// there and has no empty, . or .. part; a / at its end is left out.
+static void keeppath(const char *path)
+{
+    workpath[0] = '\0';
+    if (path == nullptr || path[0] != '/')
+        return;
+    size_t n = strlen(path);
+    while (n > 1 && path[n - 1] == '/')
+        n--;
+    if (n >= sizeof workpath)
+        return;
+    for (size_t i = 1; i < n; i++)
+        if (path[i - 1] == '/'
+            && (path[i] == '/' || (path[i] == '.' && (i + 1 == n || path[i + 1] == '/'))
+                || (path[i] == '.' && path[i + 1] == '.' && (i + 2 == n || path[i + 2] == '/'))))
+            return;
+    memcpy(workpath, path, n);
+    workpath[n] = '\0';
+    if (!leadshere(workpath))
+        workpath[0] = '\0';
+}
+
+// The working directory's path into out (size bytes): the one kept, while it
+// still leads there, else the system's own.
+static bool workdir(char *out, size_t size)
+{
+    size_t n = strlen(workpath);
+    if (n > 0 && n < size && leadshere(workpath)) {
+        memcpy(out, workpath, n + 1);
+        return true;
+    }
+    return getcwd(out, size) != nullptr;
+}
+
 sysresult keepfolder()
 {
+    // At the start, the path the shell went by.
+    static bool started = false;
+    if (!started)
+        keeppath(getenv("PWD"));
+    started = true;
     if (keptfolder >= 0)
         close(keptfolder);
 #ifdef O_PATH
@@ -382,7 +436,7 @@ sysresult infolder()
 bool foldername(char *name, size_t size)
 {
     static char path[PATH_MAX];
-    if (getcwd(path, sizeof path) == nullptr)
+    if (!workdir(path, sizeof path))
         return false;
     const char *last = strrchr(path, '/');
     last = last == nullptr ? path : last + 1;
@@ -393,10 +447,10 @@ bool foldername(char *name, size_t size)
     return true;
 }
 
-bool foldernames(char *above, char *here, size_t size)
+bool foldernames(char *above, char *here, size_t size, bool resolved)
 {
     static char path[PATH_MAX];
-    if (getcwd(path, sizeof path) == nullptr)
+    if (resolved ? getcwd(path, sizeof path) == nullptr : !workdir(path, sizeof path))
         return false;
     char *last = strrchr(path, '/');
     if (last == nullptr)
@@ -612,6 +666,7 @@ sysresult enterfolder(const char *path)
         return errno == ENOTDIR ? sysabsent : fromerrno(errno);
     // Where the folder cannot be held, names go wherever its path leads.
     keepfolder();
+    keeppath(path);
     return sysok;
 }
 
@@ -621,7 +676,7 @@ bool fullname(const char *name, char *out, size_t size)
 {
     size_t n = 0;
     if (name[0] != '/') {
-        if (getcwd(out, size) == nullptr)
+        if (!workdir(out, size))
             return false;
         n = strlen(out);
         if (n == 1)

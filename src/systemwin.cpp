@@ -618,6 +618,21 @@ static finalpath finalpathof;
 static unixpath unixpathof;
 static bool pathslookedup;
 
+// Looks the calls up, the first time.
+static void lookuppaths()
+{
+    if (pathslookedup)
+        return;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel != nullptr) {
+        finalpathof = reinterpret_cast<finalpath>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+        unixpathof = reinterpret_cast<unixpath>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    }
+    pathslookedup = true;
+}
+
 // Tells whether the open handle h is a file on one of Linux's file systems
 // that the system makes up as it is read (/proc, /sys), where reading may
 // do something (the kernel's log is used up as it is read): under Wine,
@@ -625,16 +640,7 @@ static bool pathslookedup;
 static bool pseudofile(HANDLE h)
 {
     static wchar_t path[pathmax];
-    if (!pathslookedup) {
-        HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        if (kernel != nullptr) {
-            finalpathof = reinterpret_cast<finalpath>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
-            unixpathof = reinterpret_cast<unixpath>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-        }
-        pathslookedup = true;
-    }
+    lookuppaths();
     if (finalpathof == nullptr || unixpathof == nullptr)
         return false;
     DWORD n = finalpathof(h, path, pathmax, 0);
@@ -804,23 +810,55 @@ bool foldername(char *name, size_t size)
     return WideCharToMultiByte(CP_UTF8, 0, last, -1, name, (int)size, nullptr, nullptr) > 0;
 }
 
-// The parts are told apart at each \, / and the drive's colon, so that the
-// part before a drive's root is "".
-bool foldernames(char *above, char *here, size_t size)
+// The path of the folder held, with every link in it followed, into path
+// (pathmax units); its length, or 0 where it cannot be told.
+static DWORD resolvedfolder(wchar_t *path)
 {
-    static wchar_t path[pathmax];
-    DWORD n = GetCurrentDirectoryW(pathmax, path);
-    if (n == 0 || n >= pathmax)
-        return false;
+    lookuppaths();
+    if (finalpathof == nullptr || keptfolder == INVALID_HANDLE_VALUE)
+        return 0;
+    return finalpathof(keptfolder, path, pathmax, 0);
+}
+
+// The last two parts of the n units of path into parts, cut off there. The
+// parts are told apart at each \, / and the drive's colon, so that the part
+// before a drive's root is "".
+static void lasttwo(wchar_t *path, DWORD n, wchar_t **parts)
+{
     while (n > 1 && (path[n - 1] == L'\\' || path[n - 1] == L'/'))
         path[--n] = L'\0';
-    wchar_t *parts[2] = {path + n, path + n};
+    parts[0] = parts[1] = path + n;
     for (DWORD i = 0; i < n; i++)
         if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') {
             parts[0] = parts[1];
             parts[1] = path + i + 1;
             path[i] = L'\0';
         }
+}
+
+// The path as reached keeps the letters it was typed in, which Windows
+// finds a folder by whatever they are: where the folders' own names differ
+// from its parts in letter case alone, theirs are told.
+bool foldernames(char *above, char *here, size_t size, bool resolved)
+{
+    static wchar_t path[pathmax];
+    static wchar_t real[pathmax];
+    DWORD n = resolved ? resolvedfolder(path) : 0;
+    if (n == 0 || n >= pathmax)
+        n = GetCurrentDirectoryW(pathmax, path);
+    if (n == 0 || n >= pathmax)
+        return false;
+    wchar_t *parts[2];
+    lasttwo(path, n, parts);
+    DWORD m = resolved ? 0 : resolvedfolder(real);
+    if (m > 0 && m < pathmax) {
+        wchar_t *own[2];
+        lasttwo(real, m, own);
+        if (_wcsicmp(own[0], parts[0]) == 0 && _wcsicmp(own[1], parts[1]) == 0) {
+            parts[0] = own[0];
+            parts[1] = own[1];
+        }
+    }
     return WideCharToMultiByte(CP_UTF8, 0, parts[0], -1, above, (int)size, nullptr, nullptr) > 0
         && WideCharToMultiByte(CP_UTF8, 0, parts[1], -1, here, (int)size, nullptr, nullptr) > 0;
 }

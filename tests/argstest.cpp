@@ -126,6 +126,11 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
         {"a folder sounds without a list beside it", {"loose/sounds/x.ogg"},
          {notfound + fresh}, 2, {}},
+        // Windows names a device so, in any folder and with any extension:
+        // it is no folder to work in.
+        {"a device's name alone", {"nul"}, {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
+        {"a device's name as a sound file alone", {ns + "sounds/com1.ogg"},
+         {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
     };
     for (const filecase &c : cases) {
         for (const std::string &form : forms()) {

@@ -250,6 +250,14 @@ inline std::string badspace(const std::string &ns)
          + ": a namespace may hold only a-z, 0-9 and _ . - characters.\n";
 }
 
+// The list stands in a folder NS in a folder assets named in other letter
+// case.
+inline std::string assetscase(const std::string &real)
+{
+    return "Warning: the folder assets is named " + real + ": rename it assets. In a zipped "
+           "pack, and outside Windows, the game finds only assets.\n";
+}
+
 } // namespace says
 
 #endif

@@ -101,6 +101,13 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"assets/MyPack/sounds/bell.ogg", two}}, "bell", "bell",
          says::stereo("bell") + badspace("MyPack"), 3},
         {"a blank in the namespace", "assets/my pack", {}, "bell", "bell", badspace("my pack"), 3},
+        // Windows finds Assets as assets: its namespace is the game's there.
+        {"assets in capitals", "Assets/mypack", {{"Assets/mypack/sounds/bell.ogg", mono}},
+         "bell", "mypack:bell", assetscase("Assets"), 3},
+        {"assets in capitals, a file only in minecraft", "ASSETS/mypack",
+         {{"ASSETS/minecraft/sounds/bell.ogg", mono}}, "bell", "bell", assetscase("ASSETS"), 3},
+        {"assets in capitals, a capital in the namespace", "aSSets/MyPack", {}, "bell", "bell",
+         assetscase("aSSets") + badspace("MyPack"), 3},
     };
     for (const spacecase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -293,3 +300,91 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
 }
 
 } // namespace
+
+TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
+{
+    // assets/mypack leads to a folder kept elsewhere under another name:
+    // the game, reading the pack, knows the namespace as mypack. The file,
+    // and the folder for the prompt, are given through the pack's path, and
+    // through a link to the namespace's folder.
+    const struct {
+        const char *label;
+        std::string arg;
+        std::string input;
+        std::string said;
+    } cases[] = {
+        {"a sound file", "pack/assets/mypack/sounds/bell.ogg", "", done("bell")},
+        {"the folder, then the prompt", "pack/assets/mypack", "bell\n", session({done("bell")})},
+        {"the list, then the prompt", "pack/assets/mypack/sounds.json", "bell\n",
+         session({done("bell")})},
+    };
+    for (const auto &c : cases) {
+        for (bool full : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (full ? ", in full" : ", as given"));
+            // And a link outside the pack that leads to its namespace's
+            // folder: the folders the pack's path names tell the namespace.
+            {
+                scratch folder;
+                put(folder, "pack/assets/mypack/sounds/bell.ogg", audio("mono.ogg"));
+                put(folder, "pack/assets/mypack/sounds.json", old);
+                std::filesystem::create_directory_symlink("pack/assets/mypack",
+                                                          folder.path("shortcut"));
+                std::string arg = "shortcut" + c.arg.substr(std::string("pack/assets/mypack").size());
+                runoptions options;
+                options.arguments = {full ? folder.path(arg) : arg};
+                outcome got = runtool(folder.dir, c.input, options);
+                EXPECT_EQ(got.out, lineends(c.said));
+                EXPECT_EQ(got.status, 0);
+                EXPECT_TRUE(same(readfile(folder.path("pack/assets/mypack/sounds.json")),
+                                 lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+            }
+            scratch folder;
+            put(folder, "shared/sounds/bell.ogg", audio("mono.ogg"));
+            put(folder, "shared/sounds.json", old);
+            put(folder, "pack/assets/", "");
+            std::filesystem::create_directory_symlink("../../shared", folder.path("pack/assets/mypack"));
+            runoptions options;
+            options.arguments = {full ? folder.path(c.arg) : c.arg};
+            outcome got = runtool(folder.dir, c.input, options);
+            EXPECT_EQ(got.out, lineends(c.said));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(readfile(folder.path("shared/sounds.json")),
+                             lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+        }
+    }
+}
+
+TEST(Namespace, FoldersTypedInOtherLettersAreNamedAsTheyAre)
+{
+    // Windows finds a folder whatever the letters it is typed in; the game
+    // goes by the letters the folders have.
+    if (!onwindows())
+        GTEST_SKIP() << "Linux finds no folder typed in other letters";
+    const struct {
+        const char *label;
+        std::string listdir; // as the folders are named
+        std::string typed;
+        std::string sound;
+        std::string lines;
+    } cases[] = {
+        {"a capital in the namespace", "pack/assets/MyPack", "pack/assets/mypack", "bell",
+         badspace("MyPack")},
+        {"assets in capitals", "pack/Assets/mypack", "pack/assets/mypack", "mypack:bell",
+         assetscase("Assets")},
+        {"typed in capitals, named in small letters", "pack/assets/mypack", "pack/ASSETS/MYPACK",
+         "mypack:bell", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        put(folder, c.listdir + "/sounds/bell.ogg", audio("mono.ogg"));
+        put(folder, c.listdir + "/sounds.json", old);
+        runoptions options;
+        options.arguments = {c.typed};
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, session({done("bell") + c.lines}));
+        EXPECT_EQ(got.status, c.lines.empty() ? 0 : 3);
+        EXPECT_TRUE(same(readfile(folder.path(c.listdir + "/sounds.json")),
+                         lineends(block("bell", true, c.sound) + old.substr(1))));
+    }
+}
