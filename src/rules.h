@@ -12,6 +12,7 @@
 #ifndef RULES_H
 #define RULES_H
 
+#include <cstddef>
 #include <cstring>
 
 #include "scan.h"
@@ -417,7 +418,8 @@ inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, 
 // Starts a number.
 inline void numberstart(numberread *m)
 {
-    memset(m, 0, sizeof *m);
+    // The digits kept are read only below m->digits.
+    memset(m, 0, offsetof(numberread, first));
 }
 
 // The next byte of a valid JSON number.
@@ -462,6 +464,10 @@ inline void numberbyte(numberread *m, unsigned char c)
     }
     if (m->part == 0)
         m->lead++;
+    if (m->digits < weightkept)
+        m->first[m->digits] = (unsigned char)d;
+    m->last[m->digits % 32] = (unsigned char)d;
+    m->digits++;
     if (m->order != 0)
         return;
     if (m->tieat < (int)sizeof tiny - 1) {
@@ -471,6 +477,30 @@ inline void numberbyte(numberread *m, unsigned char c)
         m->order = 1;
 }
 
+
+// The integer part of the number read whole (its fraction dropped), taken
+// to its low 32 bits as a signed int, as the game reads "weight": at tells
+// where the point stands, as in rulenumber. 10^32 is a multiple of 2^32, so
+// only the last 32 digits of the integer part count. A number of more than
+// weightkept + 32 digits whose exponent moves the point into the middle of
+// them is read as if those not kept were 0.
+inline int intvalue(const numberread *m, long long at)
+{
+    unsigned v = 0;
+    for (long long i = at > 32 ? at - 32 : 0; i < at; i++) {
+        unsigned d = 0;
+        if (i >= m->digits)
+            d = 0;
+        else if (i >= m->digits - 32)
+            d = m->last[i % 32];
+        else if (i < weightkept)
+            d = m->first[i];
+        v = v * 10 + d;
+    }
+    if (m->negative)
+        v = 0u - v;
+    return (int)v;
+}
 
 // The number is read whole: gives 0, or what the scan hands to ruleat.
 inline int rulenumber(rulestate *r, const numberread *m)
@@ -484,10 +514,8 @@ inline int rulenumber(rulestate *r, const numberread *m)
         bool positive = !m->negative && m->nonzero && (at > -45 || (at == -45 && m->order > 0));
         return positive ? 0 : notpositive << 4 | r->checkfield;
     }
-    if (check == weightcheck) {
-        bool one = !m->negative && m->nonzero && at >= 1;
-        return one ? 0 : smallweight << 4 | weightfield;
-    }
+    if (check == weightcheck)
+        return intvalue(m, at) >= 1 ? 0 : smallweight << 4 | weightfield;
     return 0;
 }
 
@@ -507,7 +535,12 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
     }
     if (simple && r->check == weightcheck) {
         r->check = nocheck;
-        return p[0] != '0' ? 0 : smallweight << 4 | weightfield;
+        // At most 32 digits before the point: their value wraps to 32 bits
+        // as the game's does.
+        unsigned v = 0;
+        for (size_t i = 0; i < n && p[i] != '.'; i++)
+            v = v * 10 + (unsigned)(p[i] - '0');
+        return (int)v >= 1 ? 0 : smallweight << 4 | weightfield;
     }
     numberread m;
     numberstart(&m);
