@@ -34,6 +34,13 @@ inline void report(listscan *s, problemkind kind, long long line, const char *te
         memcpy(p->text, text, length);
 }
 
+// One word of 8 bytes of a key's text mixed into its hash h.
+inline unsigned long long mixword(unsigned long long h, unsigned long long w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ h >> 29;
+}
+
 // The hash of a key's text mixes 8 bytes at a time, the last ones filled
 // out with zeros, then its length: one multiply and one shift for each 8.
 // However the text comes in, in one run or in pieces kept 32 bytes at a
@@ -42,20 +49,22 @@ inline void report(listscan *s, problemkind kind, long long line, const char *te
 // the low byte first, as every one with the fast path does.
 inline unsigned long long mix(unsigned long long h, const unsigned char *p, size_t n)
 {
-    for (size_t i = 0; i < n; i += 8) {
-        unsigned long long w = 0;
-        if (n - i >= 8)
-            memcpy(&w, p + i, 8);
-        else if (n >= 8) {
-            memcpy(&w, p + n - 8, 8);
-            w >>= 8 * (8 - (n - i));
-        } else
-            for (size_t k = 0; k < n - i; k++)
-                w |= (unsigned long long)p[i + k] << (8 * k);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
+    unsigned long long w = 0;
+    if (n < 8) {
+        if (n == 0)
+            return h;
+        for (size_t k = 0; k < n; k++)
+            w |= (unsigned long long)p[k] << (8 * k);
+        return mixword(h, w);
     }
-    return h;
+    size_t i = 0;
+    for (; n - i > 8; i += 8) {
+        memcpy(&w, p + i, 8);
+        h = mixword(h, w);
+    }
+    // The last 1 to 8 bytes, as the last 8 of the text shifted down.
+    memcpy(&w, p + n - 8, 8);
+    return mixword(h, w >> (8 * (8 - (n - i))));
 }
 
 // The hash of a top-level key: the hash of its text mixed with its length.
