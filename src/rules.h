@@ -91,12 +91,23 @@ inline unsigned long long slotof(unsigned long long h)
     return h >> 1 & 0xFFFFFFFFFFFFFFull;
 }
 
+// What slot at of the table of keys holds, as slotof gives it.
 inline unsigned long long slotat(const listscan *s, unsigned at)
 {
     unsigned long long v = 0;
-    for (int i = 0; i < 7; i++)
-        v |= (unsigned long long)s->slots[7 * at + i] << (8 * i);
+    memcpy(&v, s->slots + 7 * at, 7);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        v = __builtin_bswap64(v);
     return v;
+}
+
+// Keeps the 7 bytes of a key hash that slotof gives in slot at, the lowest
+// first.
+inline void slotput(listscan *s, unsigned at, unsigned long long v)
+{
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        v = __builtin_bswap64(v);
+    memcpy(s->slots + 7 * at, &v, 7);
 }
 
 // The 8 marks of the table of keys from slot at, a multiple of 8, the first
@@ -140,8 +151,7 @@ inline bool remember(listscan *s, unsigned long long h)
         if (empty != 0) {
             if (s->keys < keysremembered) {
                 unsigned slot = at + (unsigned)__builtin_ctzll(empty) / 8;
-                for (int i = 0; i < 7; i++)
-                    s->slots[7 * slot + i] = (unsigned char)(slotof(h) >> (8 * i));
+                slotput(s, slot, slotof(h));
                 s->marks[slot] = mark;
                 s->keys++;
             }
