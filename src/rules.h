@@ -12,6 +12,7 @@
 #ifndef RULES_H
 #define RULES_H
 
+#include <cstddef>
 #include <cstring>
 
 #include "scan.h"
@@ -33,6 +34,13 @@ inline void report(listscan *s, problemkind kind, long long line, const char *te
         memcpy(p->text, text, length);
 }
 
+// One word of 8 bytes of a key's text mixed into its hash h.
+inline unsigned long long mixword(unsigned long long h, unsigned long long w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ h >> 29;
+}
+
 // The hash of a key's text mixes 8 bytes at a time, the last ones filled
 // out with zeros, then its length: one multiply and one shift for each 8.
 // However the text comes in, in one run or in pieces kept 32 bytes at a
@@ -41,20 +49,22 @@ inline void report(listscan *s, problemkind kind, long long line, const char *te
 // the low byte first, as every one with the fast path does.
 inline unsigned long long mix(unsigned long long h, const unsigned char *p, size_t n)
 {
-    for (size_t i = 0; i < n; i += 8) {
-        unsigned long long w = 0;
-        if (n - i >= 8)
-            memcpy(&w, p + i, 8);
-        else if (n >= 8) {
-            memcpy(&w, p + n - 8, 8);
-            w >>= 8 * (8 - (n - i));
-        } else
-            for (size_t k = 0; k < n - i; k++)
-                w |= (unsigned long long)p[i + k] << (8 * k);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
+    unsigned long long w = 0;
+    if (n < 8) {
+        if (n == 0)
+            return h;
+        for (size_t k = 0; k < n; k++)
+            w |= (unsigned long long)p[k] << (8 * k);
+        return mixword(h, w);
     }
-    return h;
+    size_t i = 0;
+    for (; n - i > 8; i += 8) {
+        memcpy(&w, p + i, 8);
+        h = mixword(h, w);
+    }
+    // The last 1 to 8 bytes, as the last 8 of the text shifted down.
+    memcpy(&w, p + n - 8, 8);
+    return mixword(h, w >> (8 * (8 - (n - i))));
 }
 
 // The hash of a top-level key: the hash of its text mixed with its length.
@@ -81,12 +91,23 @@ inline unsigned long long slotof(unsigned long long h)
     return h >> 1 & 0xFFFFFFFFFFFFFFull;
 }
 
+// What slot at of the table of keys holds, as slotof gives it.
 inline unsigned long long slotat(const listscan *s, unsigned at)
 {
     unsigned long long v = 0;
-    for (int i = 0; i < 7; i++)
-        v |= (unsigned long long)s->slots[7 * at + i] << (8 * i);
+    memcpy(&v, s->slots + 7 * at, 7);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        v = __builtin_bswap64(v);
     return v;
+}
+
+// Keeps the 7 bytes of a key hash that slotof gives in slot at, the lowest
+// first.
+inline void slotput(listscan *s, unsigned at, unsigned long long v)
+{
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        v = __builtin_bswap64(v);
+    memcpy(s->slots + 7 * at, &v, 7);
 }
 
 // The 8 marks of the table of keys from slot at, a multiple of 8, the first
@@ -130,8 +151,7 @@ inline bool remember(listscan *s, unsigned long long h)
         if (empty != 0) {
             if (s->keys < keysremembered) {
                 unsigned slot = at + (unsigned)__builtin_ctzll(empty) / 8;
-                for (int i = 0; i < 7; i++)
-                    s->slots[7 * slot + i] = (unsigned char)(slotof(h) >> (8 * i));
+                slotput(s, slot, slotof(h));
                 s->marks[slot] = mark;
                 s->keys++;
             }
@@ -417,7 +437,8 @@ inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, 
 // Starts a number.
 inline void numberstart(numberread *m)
 {
-    memset(m, 0, sizeof *m);
+    // The digits kept are read only below m->digits.
+    memset(m, 0, offsetof(numberread, first));
 }
 
 // The next byte of a valid JSON number.
@@ -462,6 +483,10 @@ inline void numberbyte(numberread *m, unsigned char c)
     }
     if (m->part == 0)
         m->lead++;
+    if (m->digits < weightkept)
+        m->first[m->digits] = (unsigned char)d;
+    m->last[m->digits % 32] = (unsigned char)d;
+    m->digits++;
     if (m->order != 0)
         return;
     if (m->tieat < (int)sizeof tiny - 1) {
@@ -471,6 +496,30 @@ inline void numberbyte(numberread *m, unsigned char c)
         m->order = 1;
 }
 
+
+// The integer part of the number read whole (its fraction dropped), taken
+// to its low 32 bits as a signed int, as the game reads "weight": at tells
+// where the point stands, as in rulenumber. 10^32 is a multiple of 2^32, so
+// only the last 32 digits of the integer part count. A number of more than
+// weightkept + 32 digits whose exponent moves the point into the middle of
+// them is read as if those not kept were 0.
+inline int intvalue(const numberread *m, long long at)
+{
+    unsigned v = 0;
+    for (long long i = at > 32 ? at - 32 : 0; i < at; i++) {
+        unsigned d = 0;
+        if (i >= m->digits)
+            d = 0;
+        else if (i >= m->digits - 32)
+            d = m->last[i % 32];
+        else if (i < weightkept)
+            d = m->first[i];
+        v = v * 10 + d;
+    }
+    if (m->negative)
+        v = 0u - v;
+    return (int)v;
+}
 
 // The number is read whole: gives 0, or what the scan hands to ruleat.
 inline int rulenumber(rulestate *r, const numberread *m)
@@ -484,10 +533,8 @@ inline int rulenumber(rulestate *r, const numberread *m)
         bool positive = !m->negative && m->nonzero && (at > -45 || (at == -45 && m->order > 0));
         return positive ? 0 : notpositive << 4 | r->checkfield;
     }
-    if (check == weightcheck) {
-        bool one = !m->negative && m->nonzero && at >= 1;
-        return one ? 0 : smallweight << 4 | weightfield;
-    }
+    if (check == weightcheck)
+        return intvalue(m, at) >= 1 ? 0 : smallweight << 4 | weightfield;
     return 0;
 }
 
@@ -507,7 +554,12 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
     }
     if (simple && r->check == weightcheck) {
         r->check = nocheck;
-        return p[0] != '0' ? 0 : smallweight << 4 | weightfield;
+        // At most 32 digits before the point: their value wraps to 32 bits
+        // as the game's does.
+        unsigned v = 0;
+        for (size_t i = 0; i < n && p[i] != '.'; i++)
+            v = v * 10 + (unsigned)(p[i] - '0');
+        return (int)v >= 1 ? 0 : smallweight << 4 | weightfield;
     }
     numberread m;
     numberstart(&m);

@@ -38,7 +38,8 @@ enum problemkind {
     noname,      // a sound object has no "name"
     notnumber,   // a sound's number field is not a number (FIELD)
     notpositive, // "volume" or "pitch" is not more than 0 (FIELD)
-    smallweight, // "weight", its fraction dropped, is less than 1 ("weight")
+    smallweight, // "weight" as the game reads it, the low 32 bits of its
+                 // integer part as a signed int, is less than 1 ("weight")
     notbool,     // "replace", "stream" or "preload" is an array, an object
                  // or null (FIELD)
     nottext,     // "subtitle" or a sound's "name" is an array, an object or
@@ -66,6 +67,10 @@ struct rulestate {
     bool inelement;  // in an object that is an element of it
 };
 
+// The digits of a number kept from its beginning, beside its last 32, to
+// tell its integer part's low 32 bits wherever its exponent moves the point.
+const int weightkept = 128;
+
 // A number being read whose value the game checks.
 struct numberread {
     bool negative;
@@ -78,6 +83,10 @@ struct numberread {
     long long exponent;   // up to a bound far past any float
     int tieat;            // digits compared with those of 2^-150
     int order;            // how they compare so far: -1, 0 or 1
+    long long digits;     // digits from the first that is not 0, the
+                          // exponent aside
+    unsigned char first[weightkept]; // the first weightkept of them
+    unsigned char last[32];          // the last 32, digit i at i % 32
 };
 
 // What rules.h keeps of the current entry and sound object.

@@ -74,6 +74,20 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
          badfield("weight", 8, one)},
         {"weight 0.99e0", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 0.99e0}]},\n",
          badfield("weight", 8, one)},
+        // "weight" as a 32-bit int: the low 32 bits of the integer part.
+        {"weight 2^32", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 4294967296}]},\n",
+         badfield("weight", 8, one)},
+        {"weight 2^31", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 2147483648}]},\n",
+         badfield("weight", 8, one)},
+        {"weight 1e400", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 1e400}]},\n",
+         badfield("weight", 8, one)},
+        {"weight 2^32 by its exponent",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 42949672.9699e2}]},\n",
+         badfield("weight", 8, one)},
+        {"weight 2^32 + 1, 2^31 - 1, 1 - 2^32 and 2^32 + 1 by its exponent",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 4294967297, \"weight\": 2147483647,\n"
+         "    \"weight\": -4294967295, \"weight\": 0.42949672975e10}]},\n",
+         ""},
         // True or false.
         {"replace as an array", "  \"k\": {\"sounds\": [], \"replace\": []},\n",
          badfield("replace", 8, truth)},

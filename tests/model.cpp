@@ -2,6 +2,8 @@
 // whole strings: every rule once, in the plainest form.
 #include "model.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -156,23 +158,21 @@ bool positivefloat(const std::string &number)
     return strtof(number.c_str(), nullptr) > 0;
 }
 
-// Tells whether the integer part of a JSON number, its fraction dropped, is
-// 1 or more: some digit other than 0 stands before the point once the
-// exponent has moved it.
+// Tells whether a JSON number is 1 or more as the game reads "weight": its
+// integer part (fraction dropped) taken to its low 32 bits as a signed int.
 bool weightone(const std::string &number)
 {
-    if (number[0] == '-')
-        return false;
+    bool negative = number[0] == '-';
     size_t e = number.find_first_of("eE");
-    std::string mantissa = number.substr(0, e);
+    std::string mantissa = number.substr(negative, e == std::string::npos ? e : e - negative);
     long long exponent = 0;
     if (e != std::string::npos) {
         std::string x = number.substr(e + 1);
-        bool negative = x[0] == '-';
+        bool below = x[0] == '-';
         for (char c : x)
             if (c >= '0' && c <= '9' && exponent < 100000000)
                 exponent = exponent * 10 + (c - '0');
-        if (negative)
+        if (below)
             exponent = -exponent;
     }
     size_t point = mantissa.find('.');
@@ -183,10 +183,14 @@ bool weightone(const std::string &number)
         before = (long long)point;
     }
     before += exponent;
-    for (long long i = 0; i < before && i < (long long)digits.size(); i++)
-        if (digits[i] != '0')
-            return true;
-    return false;
+    // The integer part is the first `before` digits, zeros past the last;
+    // its value modulo 2^32 is that of its last 32 digits.
+    uint32_t v = 0;
+    for (long long i = std::max(before - 32, 0LL); i < before; i++)
+        v = v * 10 + (i < (long long)digits.size() ? (uint32_t)(digits[i] - '0') : 0);
+    if (negative)
+        v = 0u - v;
+    return (int32_t)v >= 1;
 }
 
 // How the game reads a value, by where it stands.
