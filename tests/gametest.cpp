@@ -14,21 +14,13 @@ namespace {
 using namespace says;
 using namespace tool;
 
-struct entries {
-    const char *label;
-    std::string lines;    // stand on lines 3 and on of the list
-    std::string warnings; // after an insertion, its lines 8 and on
-};
-
 const std::string number = "must be a number", positive = "must be more than 0",
                   one = "must be 1 or more", truth = "must be true or false",
                   quoted = "must be text in quotes", kind = "must be \"file\" or \"event\"";
 
 TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
 {
-    const std::string head = "{\n  \"a\": {\"sounds\": [\"a\"]},\n";
-    const std::string tail = "  \"z\": {\"sounds\": [\"z\"]}\n}\n";
-    const std::vector<entries> cases = {
+    const std::vector<warned> cases = {
         // An entry that is not an object.
         {"an entry that is a string", "  \"k\": \"x\",\n", notobject("k", 8)},
         {"an entry that is a number", "  \"k\":\n    1,\n", notobject("k", 9)},
@@ -131,23 +123,7 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         {"five problems", "  \"k\": 1,\n  \"A\": {\"sounds\": [42, \"x.ogg\"]},\n  \"k\": {},\n",
          notobject("k", 8) + badtext("A", 9) + notsound(9) + more(2)},
     };
-    for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
-        for (const entries &c : cases) {
-            SCOPED_TRACE(std::string(c.label) + (ends == "\n" ? ", LF" : ", CR LF"));
-            std::string old = head + c.lines + tail;
-            if (ends != "\n") {
-                std::string crlf;
-                for (char b : old)
-                    crlf += b == '\n' ? ends : std::string(1, b);
-                old = crlf;
-            }
-            scratch folder;
-            writefile(folder.path("sounds.json"), old);
-            outcome got = runtool(folder.dir, "bell\n");
-            EXPECT_EQ(got.out, session({done("bell") + c.warnings}));
-            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
-        }
-    }
+    expectwarned(cases);
 }
 
 } // namespace

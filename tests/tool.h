@@ -70,6 +70,41 @@ protected:
     }
 };
 
+// What the list's warnings look like: a list of two entries with lines
+// between them, from its line 3 on, that takes the name bell, with LF and
+// with CR LF line ends. The entry goes in, and warnings follow its message.
+struct warned {
+    const char *label;
+    std::string lines;    // stand on lines 3 and on of the list
+    std::string warnings; // after an insertion, its lines 8 and on
+};
+
+inline const std::string warnedhead = "{\n  \"a\": {\"sounds\": [\"a\"]},\n";
+
+inline void expectwarned(const std::vector<warned> &cases)
+{
+    const std::string &head = warnedhead;
+    const std::string tail = "  \"z\": {\"sounds\": [\"z\"]}\n}\n";
+    for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
+        for (const warned &c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (ends == "\n" ? ", LF" : ", CR LF"));
+            std::string old = head + c.lines + tail;
+            if (ends != "\n") {
+                std::string crlf;
+                for (char b : old)
+                    crlf += b == '\n' ? ends : std::string(1, b);
+                old = crlf;
+            }
+            scratch folder;
+            writefile(folder.path("sounds.json"), old);
+            outcome got = runtool(folder.dir, "bell\n");
+            EXPECT_EQ(got.out, session({done("bell") + c.warnings}));
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")),
+                             lineends(block("bell") + old.substr(1))));
+        }
+    }
+}
+
 } // namespace tool
 
 #endif

@@ -598,19 +598,11 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
     }
 }
 
-struct problems {
-    const char *label;
-    std::string lines; // stand on lines 3 and on of the list
-    std::string warnings; // after an insertion, its lines 8 and on
-};
-
 TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
 {
-    const std::string head = "{\n  \"a\": {\"sounds\": [\"a\"]},\n";
-    const std::string tail = "  \"z\": {\"sounds\": [\"z\"]}\n}\n";
     // "Across" begins three bytes before the end of the first read.
-    const std::string edge(262144 - head.size() - 20, 'x');
-    const std::vector<problems> cases = {
+    const std::string edge(262144 - warnedhead.size() - 20, 'x');
+    const std::vector<warned> cases = {
         {"a clean list", "", ""},
         {"a key twice", "  \"a\": {\"sounds\": [\"b\"]},\n", twice("a", 8)},
         {"a key three times", "  \"a\": {},\n  \"a\": {},\n", twice("a", 8) + twice("a", 9)},
@@ -644,23 +636,7 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
          badtext("Across", 9)},
     };
-    for (const std::string &ends : {std::string("\n"), std::string("\r\n")}) {
-        for (const problems &c : cases) {
-            SCOPED_TRACE(std::string(c.label) + (ends == "\n" ? ", LF" : ", CR LF"));
-            std::string old = head + c.lines + tail;
-            if (ends != "\n") {
-                std::string crlf;
-                for (char b : old)
-                    crlf += b == '\n' ? ends : std::string(1, b);
-                old = crlf;
-            }
-            scratch folder;
-            writefile(folder.path("sounds.json"), old);
-            outcome got = runtool(folder.dir, "bell\n");
-            EXPECT_EQ(got.out, session({done("bell") + c.warnings}));
-            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
-        }
-    }
+    expectwarned(cases);
 }
 
 TEST_F(Tool, ARefusedNameStillShowsTheListsProblems)
