@@ -528,6 +528,22 @@ static int addname(const char *nfile, int n)
     return warned ? 3 : 0;
 }
 
+// A window opened for the program alone (by a double-click, or by files or
+// a folder dropped on it) closes as the program ends: keeps it open until
+// Enter is pressed, so that its messages can be read. False if the console
+// cannot be written.
+static bool holdwindow()
+{
+    if (!ownwindow())
+        return true;
+    if (!writetext("Press Enter to close."))
+        return false;
+    int c;
+    while ((c = readbyte()) >= 0 && c != '\n') {
+    }
+    return true;
+}
+
 static const char usage[] =
     "Usage: addsound               asks for sound names, one a line, and adds\n"
     "                              each to sounds.json in this folder\n"
@@ -608,16 +624,7 @@ static int addfiles(int count)
         if (status == 1)
             return 1;
     }
-    // A window opened for the program alone closes as it ends: keep it
-    // open until its messages have been read.
-    if (ownwindow()) {
-        if (!writetext("Press Enter to close."))
-            return 1;
-        int c;
-        while ((c = readbyte()) >= 0 && c != '\n') {
-        }
-    }
-    return status;
+    return holdwindow() ? status : 1;
 }
 
 // Runs cycles of prompt, name and outcome until standard input ends, then
@@ -645,7 +652,7 @@ int main(int argc, char **argv)
             return 1;
         int n = readname(nfile);
         if (n < 0)
-            return writetext("\n") && n == inputend ? status : 1;
+            return writetext("\n") && n == inputend && holdwindow() ? status : 1;
         status = worse(status, addname(nfile, n));
         if (status == 1)
             return 1;

@@ -1087,7 +1087,7 @@ static int narrowlength;
 static int narrowat;
 static wchar_t carried;   // a high surrogate or CR that ended the last read
 static bool linestart = true;
-static int inputover;     // inputend or inputfailed, once input is over
+static int inputover;     // inputfailed, once reading the console failed
 
 // Tells whether handle h is a console.
 static bool console(HANDLE h)
@@ -1162,8 +1162,8 @@ static int readconsole()
     }
 }
 
-// From a console, the bytes of what was typed as UTF-8; once the input is
-// over it stays over. Elsewhere the C stream's next byte.
+// From a console, the bytes of what was typed as UTF-8; once reading it
+// has failed it stays failed. Elsewhere the C stream's next byte.
 int readbyte()
 {
     if (consolein == INVALID_HANDLE_VALUE) {
@@ -1176,10 +1176,13 @@ int readbyte()
         return inputover;
     if (narrowat == narrowlength) {
         int over = readconsole();
-        if (over != 0) {
+        // The end typed at a console (Ctrl-Z) ends this reading alone: a
+        // window of its own is then read once more, for the Enter that
+        // closes it.
+        if (over == inputfailed)
             inputover = over;
+        if (over != 0)
             return over;
-        }
     }
     return (unsigned char)narrow[narrowat++];
 }
