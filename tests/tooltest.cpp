@@ -1953,8 +1953,10 @@ struct moment {
 pid_t traceserver(int server, const std::string &log, std::vector<std::string> more,
                   const std::string &calls = "readlink")
 {
+    // No signal lines: a server busy with other programs gets signals, and
+    // its log must hold the calls alone.
     std::vector<std::string> args = {"/usr/bin/strace", "-qq", "-p", std::to_string(server),
-                                     "-o", log, "-e", "trace=" + calls};
+                                     "-o", log, "-e", "trace=" + calls, "-e", "signal=none"};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -2322,8 +2324,11 @@ void swapwhenserverheld(int, void *arg)
     for (auto start = std::chrono::steady_clock::now();
          !h->held && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
          std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        // The call's beginning stands as the log's last, unfinished line.
         std::string log = readfile(h->log);
-        h->held = !log.empty() && log.find('\n') == std::string::npos;
+        size_t last = log.rfind('\n');
+        last = last == std::string::npos ? 0 : last + 1;
+        h->held = log.size() > last && log.find("openat(", last) != std::string::npos;
     }
     if (h->held) {
         EXPECT_EQ(rename((h->dir + "/fifo").c_str(), (h->dir + "/" + h->plant).c_str()), 0);
