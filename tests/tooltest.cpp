@@ -2690,20 +2690,29 @@ TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
     outcome got;
     bool swapped = false;
     if (onwindows()) {
-        keeper running;
+        // A prefix, and so a server, of its own: strace counts the server's
+        // every openat for the one it holds, and other programs' calls
+        // must not be among them.
+        scratch root;
+        const std::string base = std::filesystem::canonical(root.dir);
+        std::filesystem::create_directories(base + "/c");
+        ownprefix prefix(base, {{'c', base + "/c"}, {'z', "/"}});
+        runoptions options;
+        options.wineprefix = prefix.path;
+        keeper running(options);
         int server = 0;
-        for (int wait = 0; wait < 2000 && (server = wineserver()) == 0; wait++)
+        for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_NE(server, 0) << "no wineserver found for the prefix";
         // The server's one opening of the sound file in the call.
-        const std::string opened = prefixpath() + "/dosdevices/z:" + sounds + "/bell.ogg";
+        const std::string opened = prefix.path + "/dosdevices/z:" + sounds + "/bell.ogg";
         holding h = {sounds, logs.path("held"), 1, "bell.ogg", "", 0};
         h.strace = traceserver(server, h.log,
                                {"-P", opened, "-e", "inject=openat:delay_enter=30s:when=1"},
                                "openat");
         if (h.strace == 0)
             GTEST_SKIP() << "strace cannot trace the wineserver here";
-        got = runtool(folder.dir, "bell\n", {}, swapwhenserverheld, &h);
+        got = runtool(folder.dir, "bell\n", options, swapwhenserverheld, &h);
         swapped = h.held;
     } else {
         // Which of the program's openat calls opens the sound file, after
