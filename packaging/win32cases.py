@@ -402,10 +402,15 @@ def check(folder, run32, run64):
         if left32 != left64:
             problems.append("files left: 32-bit %s, 64-bit %s" % (left32, left64))
         for bits, run in (("32-bit", run32), ("64-bit", run64)):
-            # 0 when every name went in or was there already; 2 when the
-            # list was refused, and with it every name.
+            # 0 when every name went in or was there already, 3 when so
+            # but a warning was printed (the lists' keys in capitals and
+            # the key that stands three times); 2 when the list was
+            # refused, and with it every name.
             status = (read(run + "/" + case + ".status") or b"").strip()
-            wantstatus = b"2" if want["verdict"] == "refuse" else b"0"
+            said = (read(run + "/" + case + ".out") or b"").splitlines()
+            warned = any(line.startswith(b"Warning:") for line in said)
+            wantstatus = (b"2" if want["verdict"] == "refuse"
+                          else b"3" if warned else b"0")
             if status != wantstatus:
                 problems.append("%s run ended with status %s, not %s"
                                 % (bits, status.decode() or "?", wantstatus.decode()))
