@@ -105,8 +105,11 @@ listplace findlist(char *name, size_t size)
         return firstnamespace(name, size) ? innamespace : toppack;
     if (folderat("sounds"))
         return newlist;
-    char here[256];
-    if (foldername(here, sizeof here) && soundsnamed(here) && fileat("../sounds.json"))
+    // A folder's name: up to three UTF-8 bytes for each of Windows' 260
+    // UTF-16 units.
+    char above[3 * 260 + 1], here[sizeof above];
+    if (foldernames(above, here, sizeof here, false) && soundsnamed(here)
+        && fileat("../sounds.json"))
         return folderabove;
     return nowhere;
 }

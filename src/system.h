@@ -83,10 +83,6 @@ sysresult keepfolder();
 // answer is sysok.
 sysresult infolder();
 
-// The last part of the working directory's path, as UTF-8; false if it
-// cannot be told or does not fit into size bytes.
-bool foldername(char *name, size_t size);
-
 // The last two parts of the working directory's path, as UTF-8: the folder
 // it stands in into above, its own name into here ("" where the path has no
 // such part); false if they cannot be told or one does not fit into size
@@ -188,11 +184,11 @@ bool argument(int i, char *out, size_t size);
 
 // Makes the folder path the working directory, and keeps it as the folder
 // the program works in (see keepfolder): the one place where the program
-// changes it. The working directory's path, as foldername, foldernames and
-// fullname tell it, is then the full path given, through any link in it, as
-// the game reaches the pack's folders (at the start, the path the shell
-// went by), while it still leads to that folder. sysabsent where nothing stands there, nor under one of its
-// folders.
+// changes it. The working directory's path, as foldernames and fullname
+// tell it, is then the full path given, through any link in it, as the game
+// reaches the pack's folders (at the start, the path the shell went by),
+// while it still leads to that folder. sysabsent where nothing stands there,
+// nor under one of its folders.
 sysresult enterfolder(const char *path);
 
 // The full path of name from the working directory into out (size bytes),

@@ -433,20 +433,6 @@ sysresult infolder()
     return kept.st_dev == now.st_dev && kept.st_ino == now.st_ino ? sysok : sysnotfile;
 }
 
-bool foldername(char *name, size_t size)
-{
-    static char path[PATH_MAX];
-    if (!workdir(path, sizeof path))
-        return false;
-    const char *last = strrchr(path, '/');
-    last = last == nullptr ? path : last + 1;
-    size_t n = strlen(last);
-    if (n >= size)
-        return false;
-    memcpy(name, last, n + 1);
-    return true;
-}
-
 bool foldernames(char *above, char *here, size_t size, bool resolved)
 {
     static char path[PATH_MAX];

@@ -795,21 +795,6 @@ sysresult infolder()
     return samefile(now, keptstamp) ? sysok : sysnotfile;
 }
 
-bool foldername(char *name, size_t size)
-{
-    static wchar_t path[pathmax];
-    DWORD n = GetCurrentDirectoryW(pathmax, path);
-    if (n == 0 || n >= pathmax)
-        return false;
-    while (n > 1 && (path[n - 1] == L'\\' || path[n - 1] == L'/'))
-        path[--n] = L'\0';
-    const wchar_t *last = path;
-    for (DWORD i = 0; i < n; i++)
-        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':')
-            last = path + i + 1;
-    return WideCharToMultiByte(CP_UTF8, 0, last, -1, name, (int)size, nullptr, nullptr) > 0;
-}
-
 // The path of the folder held, with every link in it followed, into path
 // (pathmax units); its length, or 0 where it cannot be told.
 static DWORD resolvedfolder(wchar_t *path)
