@@ -2599,12 +2599,48 @@ TEST_F(Tool, AFileFoundUnderAnotherNameIsShownSafely)
                                 done("yip") + otherfile("yip", "yip.\xc3\xa4\\u007f")}));
 }
 
-// A FIFO's writer, waiting in its open of the FIFO until a reader opens it.
+// A FIFO's writer, waiting in its open of the FIFO at path until a reader
+// opens it, then writing head. It stands in that open once made, and is let
+// go (the FIFO opened by the test, under path or else under moved, where it
+// may have been renamed) and joined when released or gone, however the test
+// ends.
 struct fifowriter {
-    std::string path;
+    std::string path, moved;
     std::atomic<bool> waiting{false};
     std::atomic<bool> released{false};
     std::atomic<bool> opened{false}; // by someone else than the test
+    std::thread thread;
+    fifowriter(const std::string &fifo, const std::string &renamed = "",
+               const std::string &head = "")
+        : path(fifo), moved(renamed)
+    {
+        thread = std::thread([this, head] {
+            waiting = true;
+            int fd = open(path.c_str(), O_WRONLY);
+            opened = !released;
+            if (fd >= 0) {
+                // The reader may have let the FIFO go already: the write then
+                // fails, and nothing can be read in any case.
+                ssize_t written = write(fd, head.data(), head.size());
+                (void)written;
+                close(fd);
+            }
+        });
+        while (!waiting)
+            std::this_thread::yield();
+    }
+    void release()
+    {
+        if (released.exchange(true))
+            return;
+        int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0 && !moved.empty())
+            reader = open(moved.c_str(), O_RDONLY | O_NONBLOCK);
+        thread.join();
+        if (reader >= 0)
+            close(reader);
+    }
+    ~fifowriter() { release(); }
 };
 
 TEST_F(Tool, AFifoOrADeviceUnderTheSoundsNameIsNeverOpened)
@@ -2613,32 +2649,18 @@ TEST_F(Tool, AFifoOrADeviceUnderTheSoundsNameIsNeverOpened)
     // for one; a device may do something when opened.
     putlist("{}");
     ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
-    fifowriter w;
-    w.path = folder.path("sounds/fifo.ogg");
-    ASSERT_EQ(mkfifo(w.path.c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(folder.path("sounds/fifo.ogg").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo(folder.path("sounds/lonely.ogg").c_str(), 0644), 0); // no writer
     ASSERT_EQ(symlink("/dev/zero", folder.path("sounds/zero.ogg").c_str()), 0);
-    std::thread writer([&w] {
-        w.waiting = true;
-        int fd = open(w.path.c_str(), O_WRONLY);
-        w.opened = !w.released;
-        if (fd >= 0)
-            close(fd);
-    });
+    fifowriter w(folder.path("sounds/fifo.ogg"));
     // The writer stands in its open before the program starts.
-    while (!w.waiting)
-        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     scratch logs;
     runoptions options;
     if (!onwindows() && exists("/usr/bin/strace"))
         options.strace = logs.path("trace");
     outcome got = run("fifo lonely zero\n", options);
-    w.released = true;
-    int reader = open(w.path.c_str(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    if (reader >= 0)
-        close(reader);
+    w.release();
     EXPECT_EQ(got.out, session({done("fifo") + unreadablesound("fifo"),
                                 done("lonely") + unreadablesound("lonely"),
                                 done("zero") + unreadablesound("zero")}));
@@ -2668,24 +2690,8 @@ TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
     putlist("{}");
     putsound(folder, "bell.ogg", audio("stereo.ogg"));
     const std::string sounds = std::filesystem::canonical(folder.path("sounds"));
-    fifowriter w;
-    w.path = sounds + "/fifo";
-    ASSERT_EQ(mkfifo(w.path.c_str(), 0644), 0);
-    std::thread writer([&w] {
-        w.waiting = true;
-        int fd = open(w.path.c_str(), O_WRONLY);
-        w.opened = !w.released;
-        if (fd >= 0) {
-            // Under Wine the program may have let the FIFO go already: the
-            // write then fails, and nothing can be read in any case.
-            std::string head = audio("stereo.ogg").substr(0, 512);
-            ssize_t written = write(fd, head.data(), head.size());
-            (void)written;
-            close(fd);
-        }
-    });
-    while (!w.waiting)
-        std::this_thread::yield();
+    ASSERT_EQ(mkfifo((sounds + "/fifo").c_str(), 0644), 0);
+    fifowriter w(sounds + "/fifo", sounds + "/bell.ogg", audio("stereo.ogg").substr(0, 512));
     scratch logs;
     outcome got;
     bool swapped = false;
@@ -2700,18 +2706,23 @@ TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
         runoptions options;
         options.wineprefix = prefix.path;
         keeper running(options);
-        int server = 0;
-        for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
-        // The server's one opening of the sound file in the call.
+        // The server's one opening of the sound file in the call. A server
+        // found as the keeper started may have been one that was ending:
+        // another is found then.
         const std::string opened = prefix.path + "/dosdevices/z:" + sounds + "/bell.ogg";
         holding h = {sounds, logs.path("held"), 1, "bell.ogg", "", 0};
-        h.strace = traceserver(server, h.log,
-                               {"-P", opened, "-e", "inject=openat:delay_enter=30s:when=1"},
-                               "openat");
-        if (h.strace == 0)
-            GTEST_SKIP() << "strace cannot trace the wineserver here";
+        for (int tries = 0; h.strace == 0 && tries < 5; tries++) {
+            int server = 0;
+            for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_NE(server, 0) << "no wineserver found for the prefix";
+            h.strace = traceserver(server, h.log,
+                                   {"-P", opened, "-e", "inject=openat:delay_enter=30s:when=1"},
+                                   "openat");
+            if (h.strace == 0 && kill(server, 0) == 0)
+                GTEST_SKIP() << "strace cannot trace the wineserver here";
+        }
+        ASSERT_NE(h.strace, 0) << "no lasting wineserver found for the prefix";
         got = runtool(folder.dir, "bell\n", options, swapwhenserverheld, &h);
         swapped = h.held;
     } else {
@@ -2744,13 +2755,7 @@ TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
         got = runtool(folder.dir, "bell\n", held, swapwhenheld, &s);
         swapped = s.swapped;
     }
-    w.released = true;
-    int reader = open(w.path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (reader < 0)
-        reader = open((sounds + "/bell.ogg").c_str(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    if (reader >= 0)
-        close(reader);
+    w.release();
     EXPECT_TRUE(swapped) << "the program was never seen held at the open";
     if (onwindows()) {
         EXPECT_EQ(got.out, session({done("bell") + unreadablesound("bell")}));
