@@ -8,6 +8,61 @@ bool pathbyte(unsigned char c)
         || c == '.' || c == '_' || c == '-';
 }
 
+void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+            bool cut)
+{
+    int counted = s->problems++;
+    int shown = counted < problemsshown ? counted : problemsshown;
+    // Mostly they come in the list's order, and go last.
+    int at = shown;
+    while (at > 0 && s->shown[at - 1].line > line)
+        at--;
+    if (at == problemsshown)
+        return;
+    if (shown == problemsshown)
+        shown--;
+    memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
+    memmove(&s->shownat[at + 1], &s->shownat[at], (shown - at) * sizeof s->shownat[0]);
+    problem *p = &s->shown[at];
+    s->shownat[at] = counted;
+    p->kind = kind;
+    p->line = line;
+    p->length = length;
+    p->cut = cut;
+    if (length > 0)
+        memcpy(p->text, text, length);
+}
+
+void soundsagain(listscan *s)
+{
+    soundrules *r = &s->rules;
+    // Those shown before they go are the last shown: every one counted
+    // before them stands on an earlier line, or was found first on theirs.
+    int shown = s->problems < problemsshown ? s->problems : problemsshown, kept = 0;
+    for (int i = 0; i < shown; i++)
+        if (s->shownat[i] < r->soundsmark || s->shown[i].kind == twice) {
+            s->shown[kept] = s->shown[i];
+            s->shownat[kept++] = s->shownat[i];
+        }
+    s->problems = r->soundsmark + (s->twices - r->twicemark);
+    if (r->present)
+        s->presentplays = playsnone;
+}
+
+void hold(listscan *s, int field, problemkind kind, long long line, const char *text, int kept,
+          bool cut)
+{
+    soundrules *r = &s->rules;
+    r->heldmask |= 1u << field;
+    r->heldkind[field] = (unsigned char)kind;
+    r->heldline[field] = line;
+    if (kind == badtext) {
+        r->heldkept = kept;
+        r->heldcut = cut;
+        memcpy(r->heldtext, text, kept);
+    }
+}
+
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut)
 {
     int kind = what >> 4 & 15, field = what & 15;
@@ -21,12 +76,31 @@ void rulereport(listscan *s, int what, long long line, const char *text, int kep
     }
     if (kind == notobject || kind == oggname)
         report(s, (problemkind)kind, line, text, kept, cut);
+    else if (field > soundsfield)
+        hold(s, field, (problemkind)kind, line, nullptr, 0, false);
     else
         report(s, (problemkind)kind, line, fieldwords[field], (int)strlen(fieldwords[field]), false);
 }
 
 void ruleclosed(listscan *s, int what)
 {
+    soundrules *r = &s->rules;
+    if (what & (heldentry | heldsound)) {
+        unsigned fields = r->heldmask & (what & heldentry ? entrybits : soundbits);
+        r->heldmask &= ~fields;
+        for (int f = 0; f < fieldsread; f++) {
+            if (!(fields >> f & 1))
+                continue;
+            problemkind kind = (problemkind)r->heldkind[f];
+            if (kind == badtext)
+                report(s, kind, r->heldline[f], r->heldtext, r->heldkept, r->heldcut);
+            else
+                report(s, kind, r->heldline[f], fieldwords[f], (int)strlen(fieldwords[f]), false);
+        }
+        what &= ~(heldentry | heldsound);
+    }
+    if (what == 0)
+        return;
     if (what >> 4 == oggname)
         report(s, oggname, s->rules.nameline, s->rules.nametext, s->rules.namekept,
                s->rules.namecut);

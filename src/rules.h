@@ -17,22 +17,11 @@
 
 #include "scan.h"
 
-// Counts a problem, and keeps it to show if it is among the first, with the
-// text that goes with it (length bytes kept, cut if it was longer).
-inline void report(listscan *s, problemkind kind, long long line, const char *text, int length,
-                   bool cut)
-{
-    s->problems++;
-    if (s->problems > problemsshown)
-        return;
-    problem *p = &s->shown[s->problems - 1];
-    p->kind = kind;
-    p->line = line;
-    p->length = length;
-    p->cut = cut;
-    if (length > 0)
-        memcpy(p->text, text, length);
-}
+// Counts a problem, and keeps it to show if it is among the first in the
+// list, by line, with the text that goes with it (length bytes kept, cut if
+// it was longer).
+void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+            bool cut);
 
 // One word of 8 bytes of a key's text mixed into its hash h.
 inline unsigned long long mixword(unsigned long long h, unsigned long long w)
@@ -200,8 +189,10 @@ inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long 
                                                      const char *text, int kept, bool cut,
                                                      long long line)
 {
-    if (remember(s, h))
+    if (remember(s, h)) {
+        s->twices++;
         report(s, twice, line, text, kept, cut);
+    }
 }
 
 // A top-level key: the entry that follows it is the one named as the name
@@ -316,8 +307,23 @@ inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long l
 // What rulevalue and the checks at the end of a value ask of the scan: to
 // report a problem at the line where the value begins, or to note that line
 // (the beginning of a sound object). The field the problem goes with is
-// kept in the low 4 bits.
-enum { noteline = 1 << 8 };
+// kept in the low 4 bits. Where an entry or a sound object closes, ruleclose
+// may ask for the problems of its fields, held until then (heldentry,
+// heldsound).
+enum { noteline = 1 << 8, heldentry = 1 << 9, heldsound = 1 << 10 };
+
+// The fields of an entry, and of a sound object, whose problems are held,
+// as bits of soundrules' heldmask.
+enum {
+    entrybits = 1 << replacefield | 1 << subtitlefield,
+    soundbits = (1 << (preloadfield + 1)) - (1 << namefield),
+};
+static_assert(preloadfield + 1 == fieldsread, "a bit and a place for each field");
+
+// Another "sounds" of the entry begins: the problems counted since the one
+// before began go, but for top-level keys that stand twice, and what the
+// entry named as the name plays is read anew.
+void soundsagain(listscan *s);
 
 // A value of kind begins at level: tells how it is checked once read whole
 // (r->check), and for what it is wrong at once. Gives 0, or what the scan
@@ -328,11 +334,18 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
     int field = r->field;
     r->check = nocheck;
     bool list = kind == arrayvalue || kind == objectvalue || kind == nullvalue;
-    // Only the keys of entries and of sound objects name fields.
+    // Only the keys of entries and of sound objects name fields. Where one
+    // stands twice, the game reads the last: its problem, held, goes.
     if (field != nofield) {
         r->field = nofield;
+        s->rules.heldmask &= ~(1u << field);
         switch (field) {
         case soundsfield:
+            if (s->rules.soundsseen)
+                soundsagain(s);
+            s->rules.soundsseen = true;
+            s->rules.soundsmark = s->problems;
+            s->rules.twicemark = s->twices;
             r->insounds = kind == arrayvalue;
             return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
         case replacefield:
@@ -375,8 +388,10 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
         s->rules.plays = playsnone;
         return noteline;
     }
-    if (level == 1)
+    if (level == 1) {
+        s->rules.soundsseen = false;
         return kind != objectvalue ? notobject << 4 : 0;
+    }
     return 0;
 }
 
@@ -572,25 +587,35 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
 // ruleat with the line the closing sound object began on, which is kept.
 inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, long long level)
 {
-    if (level == 2)
+    if (level == 2) {
         s->rules.present = false;
+        return s->rules.heldmask & entrybits ? heldentry : 0;
+    }
     if (level == 3)
         r->insounds = false;
     if (level != 4 || !r->inelement)
         return 0;
     r->inelement = false;
+    int held = s->rules.heldmask & soundbits ? heldsound : 0;
     bool file = s->rules.typeword <= 1;
     if (!s->rules.hasname)
-        return noname << 4;
+        return held | noname << 4;
     if (s->rules.present && file && s->presentplays == playsnone)
         s->presentplays = s->rules.plays;
     if (s->rules.ogg && file)
-        return oggname << 4;
-    return 0;
+        return held | oggname << 4;
+    return held;
 }
 
-// Acts on what ruleclose gave.
+// Acts on what ruleclose gave: the problems held for the fields of what
+// closed, field by field, then its own.
 void ruleclosed(listscan *s, int what);
+
+// Holds a problem of kind for field, on line, in place of any that an
+// earlier copy of that field had; text (kept bytes, cut if longer) is the
+// sound name of a name's characters, which is shown in place of the field.
+void hold(listscan *s, int field, problemkind kind, long long line, const char *text, int kept,
+          bool cut);
 
 // Tells what a sound name plays, as a sound of the entry named as the name
 // about to be added: the byte c is the next of its decoded text. Only asked

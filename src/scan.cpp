@@ -244,7 +244,10 @@ static void closestring(listscan *s)
         return;
     s->expect = (s->role & roleiskey) ? xcolon : xnext;
     if (s->role & (rolekey | rolesound)) {
-        if (s->bad)
+        // A sound object's name is its field, as the game reads the last.
+        if (s->bad && (s->role & rolesound) && s->gdepth == 4)
+            hold(s, namefield, badtext, s->stringline, s->text, s->kept, s->cut);
+        else if (s->bad)
             report(s, badtext, s->stringline, s->text, s->kept, s->cut);
         if (s->role & rolekey) {
             mixchunk(s);

@@ -57,6 +57,10 @@ struct problem {
     char text[textmax];
 };
 
+// The fields of entries and sound objects that the game reads, the first
+// (0) standing for none: their names are in rules.h.
+const int fieldsread = 12;
+
 // Where the walk through the list stands, as the game reads it (rules.h).
 struct rulestate {
     int field;       // the field named by the last key of an entry or a
@@ -108,6 +112,20 @@ struct soundrules {
     int pns;              // bytes of the list's namespace matched, -1 if not
     int pgame;            // bytes of minecraft matched, -1 if not
     int prefix;           // bytes before the colon
+    // The problems of the current entry's or sound object's fields, held
+    // until it closes: of a field that stands twice, the game reads the
+    // last, so a later one takes the place of an earlier one's problem.
+    unsigned heldmask;                    // bit f: field f has one
+    unsigned char heldkind[fieldsread];   // a problemkind
+    long long heldline[fieldsread];
+    int heldkept;                         // a name's characters: its text
+    bool heldcut;
+    char heldtext[textmax];
+    // The problems of the entry's "sounds" are counted as they come; where
+    // another "sounds" follows, those counted since this one began go.
+    bool soundsseen;      // the entry has a "sounds" already
+    int soundsmark;       // problems counted before it began
+    int twicemark;        // of them, top-level keys that stand twice
 };
 
 // Top-level keys that the check for keys that stand twice remembers.
@@ -139,9 +157,13 @@ struct listscan {
                           // the JSON holds
     int problems;         // problems found, each at most once
     problem shown[problemsshown]; // the first of them, in the order they
-                                  // stand in the list
+                                  // stand in the list (by line; on one
+                                  // line, in the order they were found)
 
     // What the scan carries from piece to piece.
+    int twices;           // top-level keys that stand twice, counted
+    int shownat[problemsshown]; // for each problem shown, how many were
+                                // counted before it
     const char *name;     // the name about to be added
     int namelength;
     const char *ns;       // the list's namespace, "" where none is known

@@ -41,7 +41,7 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         {"a sound without a name", "  \"k\": {\"sounds\": [\n    {\"volume\": 0.5}]},\n", noname(9)},
         {"a sound without a name, a problem inside",
          "  \"k\": {\"sounds\": [{\n    \"volume\": 0\n  }]},\n",
-         badfield("volume", 9, positive) + noname(8)},
+         noname(8) + badfield("volume", 9, positive)},
         // Numbers.
         {"volume in quotes", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": \"1\"}]},\n",
          badfield("volume", 8, number)},
@@ -122,6 +122,35 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         // Counted with the others, in the order they stand.
         {"five problems", "  \"k\": 1,\n  \"A\": {\"sounds\": [42, \"x.ogg\"]},\n  \"k\": {},\n",
          notobject("k", 8) + badtext("A", 9) + notsound(9) + more(2)},
+        {"an entry's field before its sounds, shown first",
+         "  \"k\": {\"replace\": null,\n    \"sounds\": [42, 43, 44]},\n",
+         badfield("replace", 8, truth) + notsound(9) + notsound(9) + more(1)},
+        // Of a field that stands twice in an entry or a sound object, the
+        // game reads the last.
+        {"volume 0, then 1", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 0, \"volume\": 1}]},\n", ""},
+        {"volume 1, then 0",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 1,\n    \"volume\": 0}]},\n",
+         badfield("volume", 9, positive)},
+        {"a name in capitals, then in small letters",
+         "  \"k\": {\"sounds\": [{\"name\": \"B\", \"name\": \"b\"}]},\n", ""},
+        {"a name in small letters, then in capitals",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\",\n    \"name\": \"B\"}]},\n", badtext("B", 9)},
+        {"a name as null, then in quotes",
+         "  \"k\": {\"sounds\": [{\"name\": null, \"name\": \"b\"}]},\n", ""},
+        {"type sound, then file",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"type\": \"sound\", \"type\": \"file\"}]},\n", ""},
+        {"replace and subtitle as null, then as the game takes them",
+         "  \"k\": {\"replace\": null, \"subtitle\": [], \"sounds\": [{\"name\": \"b\"}], \"replace\": true,"
+         " \"subtitle\": \"s\"},\n",
+         ""},
+        {"sounds as a string, then a list", "  \"k\": {\"sounds\": \"a\", \"sounds\": [\"a\"]},\n", ""},
+        {"sounds whose problems a later sounds replaces",
+         "  \"k\": {\"sounds\": [42, \"x.ogg\", {\"volume\": 0}, \"B\"],\n    \"sounds\": [\"a\"]},\n", ""},
+        {"sounds as a list, then a string",
+         "  \"k\": {\"sounds\": [\"a\"],\n    \"sounds\": \"a\"},\n", notlist(9)},
+        {"a key that stands twice, its sounds replaced",
+         "  \"k\": {},\n  \"k\": {\"sounds\": [42],\n    \"sounds\": [43]},\n",
+         twice("k", 9) + notsound(10)},
     };
     expectwarned(cases);
 }

@@ -213,6 +213,8 @@ struct reader {
     bool over = false; // broken, or the text ended
     std::set<std::string> keys;
     bool present = false; // in the entry named as name
+    long long soundsmark = -1; // problems counted before the entry's
+                               // "sounds" began, -1 before it has one
 
     long long line(size_t p) const
     {
@@ -338,6 +340,18 @@ struct reader {
             return fail();
         bool list = c == '[' || c == '{' || c == 'n';
         long long here = line(at);
+        if (where == field && in == nullptr && key == "sounds") {
+            if (soundsmark >= 0) {
+                std::vector<modelproblem> kept(problems.begin(), problems.begin() + soundsmark);
+                for (size_t i = soundsmark; i < problems.size(); i++)
+                    if (problems[i].kind == 0)
+                        kept.push_back(problems[i]);
+                problems = kept;
+                if (present)
+                    presentplays = 0;
+            }
+            soundsmark = (long long)problems.size();
+        }
         // What is wrong at once, by the kind of value.
         if (where == entry && c != '{')
             text(3, here, key);
@@ -428,10 +442,39 @@ struct reader {
             fail();
     }
 
+    // Tells whether key names a field that the game reads of an entry
+    // (isentry) or of a sound object, "sounds" aside.
+    static bool readfield(const std::string &key, bool isentry)
+    {
+        static const std::vector<std::string> entryfields = {"replace", "subtitle"};
+        static const std::vector<std::string> soundfields = {
+            "name", "type", "volume", "pitch", "weight", "attenuation_distance", "stream",
+            "preload"};
+        const std::vector<std::string> &fields = isentry ? entryfields : soundfields;
+        return std::find(fields.begin(), fields.end(), key) != fields.end();
+    }
+
     // The members of an object at depth, whose opening brace is read; in,
-    // the sound it is, if it is one; isentry, an entry.
+    // the sound it is, if it is one; isentry, an entry. Of a field that
+    // stands twice the game reads the last: the problems of each field of
+    // an entry or a sound object are held until it closes, a later copy's
+    // in place of an earlier's, and then counted in the order of the
+    // fields; those of an entry's "sounds" are counted as they come, and
+    // go where another "sounds" follows, but for keys that stand twice.
     void object(int depth, sound *in, bool isentry = false)
     {
+        std::vector<std::pair<std::string, std::vector<modelproblem>>> held;
+        if (isentry)
+            soundsmark = -1;
+        auto close = [&] {
+            static const std::vector<std::string> order = {
+                "replace", "subtitle", "name", "type", "volume", "pitch", "weight",
+                "attenuation_distance", "stream", "preload"};
+            for (const std::string &field : order)
+                for (const auto &h : held)
+                    if (h.first == field)
+                        problems.insert(problems.end(), h.second.begin(), h.second.end());
+        };
         if (depth > 65536) {
             over = true;
             return;
@@ -476,7 +519,24 @@ struct reader {
             if (end())
                 return;
             place p = depth == 1 ? entry : isentry || in != nullptr ? field : anywhere;
+            size_t before = problems.size();
             value(depth, p, key, in);
+            if (p == field && readfield(key, isentry)) {
+                // The field's own problems are held; a broken text's stays.
+                std::vector<modelproblem> mine;
+                for (size_t i = before; i < problems.size(); i++)
+                    if (problems[i].kind != 2)
+                        mine.push_back(problems[i]);
+                problems.erase(std::remove_if(problems.begin() + before, problems.end(),
+                                              [](const modelproblem &m) { return m.kind != 2; }),
+                               problems.end());
+                auto same = std::find_if(held.begin(), held.end(),
+                                         [&](const auto &h) { return h.first == key; });
+                if (same != held.end())
+                    same->second = mine;
+                else
+                    held.push_back({key, mine});
+            }
             if (over)
                 return;
             skip();
@@ -486,6 +546,7 @@ struct reader {
                 at++;
                 if (isentry)
                     present = false;
+                close();
                 return;
             }
             if (t[at] != ',')
@@ -576,6 +637,9 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
 
     reader r{text, firstline, a.problems, name, ns, a.presentplays, 0, false, {}, false};
     r.object(1, nullptr);
+    // Shown in the list's order; on one line, in the order found.
+    std::stable_sort(a.problems.begin(), a.problems.end(),
+                     [](const modelproblem &x, const modelproblem &y) { return x.line < y.line; });
     return a;
 }
 

@@ -239,6 +239,10 @@ const std::vector<presentcase> presentcases = {
     {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true},
     {"no sounds", "{\"subtitle\": \"bell\"}", "", true},
     {"no sounds in the list", "{\"sounds\": []}", "", true},
+    // Of "sounds" standing twice, the game reads the last.
+    {"the last sounds in the own namespace", "{\"sounds\": [\"bell\"], \"sounds\": [\"mypack:bell\"]}",
+     says::stereo("bell"), true},
+    {"the last sounds another", "{\"sounds\": [\"mypack:bell\"], \"sounds\": [\"horn\"]}", "", true},
 };
 
 TEST_F(Tool, AnEntryAlreadyInIsFollowedToTheFileItsSoundPlays)

@@ -193,7 +193,12 @@ std::string makelist(std::mt19937 &rng, const std::string &name)
         if (rng() % 4 == 0)
             text += pick(rng, values);
         else {
-            text += "{" + white(rng) + "\"sounds\"" + white(rng) + ":" + white(rng) + "[";
+            text += "{" + white(rng);
+            // A field before "sounds" now and then, which it may stand twice
+            // with.
+            if (rng() % 4 == 0)
+                text += pick(rng, entryfields) + "," + white(rng);
+            text += "\"sounds\"" + white(rng) + ":" + white(rng) + "[";
             int n = rng() % 5;
             for (int i = 0; i < n; i++)
                 text += (i ? "," : "") + white(rng)
