@@ -24,7 +24,7 @@ void report(listscan *s, problemkind kind, long long line, const char *text, int
     memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
     memmove(&s->shownat[at + 1], &s->shownat[at], (shown - at) * sizeof s->shownat[0]);
     problem *p = &s->shown[at];
-    s->shownat[at] = counted;
+    s->shownat[at] = counted - s->twices;
     p->kind = kind;
     p->line = line;
     p->length = length;
@@ -44,7 +44,7 @@ void soundsagain(listscan *s)
             s->shown[kept] = s->shown[i];
             s->shownat[kept++] = s->shownat[i];
         }
-    s->problems = r->soundsmark + (s->twices - r->twicemark);
+    s->problems = r->soundsmark + s->twices;
     if (r->present)
         s->presentplays = playsnone;
 }

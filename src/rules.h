@@ -341,11 +341,9 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
         s->rules.heldmask &= ~(1u << field);
         switch (field) {
         case soundsfield:
-            if (s->rules.soundsseen)
+            if (s->rules.soundsmark >= 0)
                 soundsagain(s);
-            s->rules.soundsseen = true;
-            s->rules.soundsmark = s->problems;
-            s->rules.twicemark = s->twices;
+            s->rules.soundsmark = s->problems - s->twices;
             r->insounds = kind == arrayvalue;
             return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
         case replacefield:
@@ -389,7 +387,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
         return noteline;
     }
     if (level == 1) {
-        s->rules.soundsseen = false;
+        s->rules.soundsmark = -1;
         return kind != objectvalue ? notobject << 4 : 0;
     }
     return 0;

@@ -123,9 +123,9 @@ struct soundrules {
     char heldtext[textmax];
     // The problems of the entry's "sounds" are counted as they come; where
     // another "sounds" follows, those counted since this one began go.
-    bool soundsseen;      // the entry has a "sounds" already
-    int soundsmark;       // problems counted before it began
-    int twicemark;        // of them, top-level keys that stand twice
+    int soundsmark;       // problems counted before it began, top-level
+                          // keys that stand twice aside; -1 before the
+                          // entry has one
 };
 
 // Top-level keys that the check for keys that stand twice remembers.
@@ -163,7 +163,8 @@ struct listscan {
     // What the scan carries from piece to piece.
     int twices;           // top-level keys that stand twice, counted
     int shownat[problemsshown]; // for each problem shown, how many were
-                                // counted before it
+                                // counted before it, top-level keys that
+                                // stand twice aside
     const char *name;     // the name about to be added
     int namelength;
     const char *ns;       // the list's namespace, "" where none is known
