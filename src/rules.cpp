@@ -8,23 +8,25 @@ bool pathbyte(unsigned char c)
         || c == '.' || c == '_' || c == '-';
 }
 
-void report(listscan *s, problemkind kind, long long line, const char *text, int length,
-            bool cut)
+// Counts a problem that was found in the order given (see report), and
+// keeps it to show if it is among the first three in that order.
+static void place(listscan *s, long long order, problemkind kind, long long line,
+                  const char *text, int length, bool cut)
 {
-    int counted = s->problems++;
-    int shown = counted < problemsshown ? counted : problemsshown;
-    // Mostly they come in the list's order, and go last.
+    int shown = s->problems < problemsshown ? s->problems : problemsshown;
+    s->problems++;
+    // Mostly they come in order, and go last.
     int at = shown;
-    while (at > 0 && s->shown[at - 1].line > line)
+    while (at > 0 && s->shownorder[at - 1] > order)
         at--;
     if (at == problemsshown)
         return;
     if (shown == problemsshown)
         shown--;
     memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
-    memmove(&s->shownat[at + 1], &s->shownat[at], (shown - at) * sizeof s->shownat[0]);
+    memmove(&s->shownorder[at + 1], &s->shownorder[at], (shown - at) * sizeof s->shownorder[0]);
     problem *p = &s->shown[at];
-    s->shownat[at] = counted - s->twices;
+    s->shownorder[at] = order;
     p->kind = kind;
     p->line = line;
     p->length = length;
@@ -33,16 +35,21 @@ void report(listscan *s, problemkind kind, long long line, const char *text, int
         memcpy(p->text, text, length);
 }
 
+void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+            bool cut)
+{
+    place(s, s->order++, kind, line, text, length, cut);
+}
+
 void soundsagain(listscan *s)
 {
     soundrules *r = &s->rules;
-    // Those shown before they go are the last shown: every one counted
-    // before them stands on an earlier line, or was found first on theirs.
+    // Those that go were found after all the others but the key's.
     int shown = s->problems < problemsshown ? s->problems : problemsshown, kept = 0;
     for (int i = 0; i < shown; i++)
-        if (s->shownat[i] < r->soundsmark || s->shown[i].kind == twice) {
+        if (s->shownorder[i] < r->soundsorder || s->shown[i].kind == twice) {
             s->shown[kept] = s->shown[i];
-            s->shownat[kept++] = s->shownat[i];
+            s->shownorder[kept++] = s->shownorder[i];
         }
     s->problems = r->soundsmark + s->twices;
     if (r->present)
@@ -56,6 +63,7 @@ void hold(listscan *s, int field, problemkind kind, long long line, const char *
     r->heldmask |= 1u << field;
     r->heldkind[field] = (unsigned char)kind;
     r->heldline[field] = line;
+    r->heldorder[field] = s->order++;
     if (kind == badtext) {
         r->heldkept = kept;
         r->heldcut = cut;
@@ -93,9 +101,11 @@ void ruleclosed(listscan *s, int what)
                 continue;
             problemkind kind = (problemkind)r->heldkind[f];
             if (kind == badtext)
-                report(s, kind, r->heldline[f], r->heldtext, r->heldkept, r->heldcut);
+                place(s, r->heldorder[f], kind, r->heldline[f], r->heldtext, r->heldkept,
+                      r->heldcut);
             else
-                report(s, kind, r->heldline[f], fieldwords[f], (int)strlen(fieldwords[f]), false);
+                place(s, r->heldorder[f], kind, r->heldline[f], fieldwords[f],
+                      (int)strlen(fieldwords[f]), false);
         }
         what &= ~(heldentry | heldsound);
     }

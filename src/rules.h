@@ -17,9 +17,10 @@
 
 #include "scan.h"
 
-// Counts a problem, and keeps it to show if it is among the first in the
-// list, by line, with the text that goes with it (length bytes kept, cut if
-// it was longer).
+// Counts a problem, and keeps it to show if it is among the first three
+// found, with the text that goes with it (length bytes kept, cut if it was
+// longer). A problem of a field, held until its entry or sound object
+// closes, counts as found where it was held.
 void report(listscan *s, problemkind kind, long long line, const char *text, int length,
             bool cut);
 
@@ -344,6 +345,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
             if (s->rules.soundsmark >= 0)
                 soundsagain(s);
             s->rules.soundsmark = s->problems - s->twices;
+            s->rules.soundsorder = s->order;
             r->insounds = kind == arrayvalue;
             return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
         case replacefield:

@@ -118,6 +118,7 @@ struct soundrules {
     unsigned heldmask;                    // bit f: field f has one
     unsigned char heldkind[fieldsread];   // a problemkind
     long long heldline[fieldsread];
+    long long heldorder[fieldsread];
     int heldkept;                         // a name's characters: its text
     bool heldcut;
     char heldtext[textmax];
@@ -126,6 +127,7 @@ struct soundrules {
     int soundsmark;       // problems counted before it began, top-level
                           // keys that stand twice aside; -1 before the
                           // entry has one
+    long long soundsorder; // and found before it began, held ones too
 };
 
 // Top-level keys that the check for keys that stand twice remembers.
@@ -157,14 +159,16 @@ struct listscan {
                           // the JSON holds
     int problems;         // problems found, each at most once
     problem shown[problemsshown]; // the first of them, in the order they
-                                  // stand in the list (by line; on one
-                                  // line, in the order they were found)
+                                  // stand in the list (a sound object's
+                                  // missing "name" after any problem
+                                  // inside it)
 
     // What the scan carries from piece to piece.
     int twices;           // top-level keys that stand twice, counted
-    int shownat[problemsshown]; // for each problem shown, how many were
-                                // counted before it, top-level keys that
-                                // stand twice aside
+    long long order;      // problems found, held ones too: each takes the
+                          // next number, and the first three in that order
+                          // are shown
+    long long shownorder[problemsshown]; // the number of each one shown
     const char *name;     // the name about to be added
     int namelength;
     const char *ns;       // the list's namespace, "" where none is known

@@ -41,7 +41,7 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         {"a sound without a name", "  \"k\": {\"sounds\": [\n    {\"volume\": 0.5}]},\n", noname(9)},
         {"a sound without a name, a problem inside",
          "  \"k\": {\"sounds\": [{\n    \"volume\": 0\n  }]},\n",
-         noname(8) + badfield("volume", 9, positive)},
+         badfield("volume", 9, positive) + noname(8)},
         // Numbers.
         {"volume in quotes", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": \"1\"}]},\n",
          badfield("volume", 8, number)},
@@ -131,6 +131,9 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         {"volume 1, then 0",
          "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 1,\n    \"volume\": 0}]},\n",
          badfield("volume", 9, positive)},
+        {"fields of a sound in the order they stand, a later copy in its place",
+         "  \"k\": {\"sounds\": [{\"volume\": 0, \"name\": null, \"pitch\": 0, \"volume\": -1}]},\n",
+         badfield("name", 8, quoted) + badfield("pitch", 8, positive) + badfield("volume", 8, positive)},
         {"a name in capitals, then in small letters",
          "  \"k\": {\"sounds\": [{\"name\": \"B\", \"name\": \"b\"}]},\n", ""},
         {"a name in small letters, then in capitals",

@@ -213,6 +213,7 @@ struct reader {
     bool over = false; // broken, or the text ended
     std::set<std::string> keys;
     bool present = false; // in the entry named as name
+    long long found = 0;       // problems found so far, held ones too
     long long soundsmark = -1; // problems counted before the entry's
                                // "sounds" began, -1 before it has one
 
@@ -223,10 +224,16 @@ struct reader {
             n += t[i] == '\n';
         return n;
     }
+    // A problem found: it takes the next number in the order found.
+    void add(modelproblem p)
+    {
+        p.order = found++;
+        problems.push_back(p);
+    }
     void fail()
     {
         if (!over)
-            problems.push_back({2, line(at), "", false});
+            add({2, line(at), "", false});
         over = true;
     }
     bool end()
@@ -242,7 +249,7 @@ struct reader {
     }
     void text(int kind, long long where, const std::string &s)
     {
-        problems.push_back({kind, where, s.substr(0, 100), s.size() > 100});
+        add({kind, where, s.substr(0, 100), s.size() > 100});
     }
 
     // A string at t[at]; false if the grammar stopped in it.
@@ -356,7 +363,7 @@ struct reader {
         if (where == entry && c != '{')
             text(3, here, key);
         if (where == element && c != '"' && c != '{')
-            problems.push_back({5, here, "", false});
+            add({5, here, "", false});
         if (where == field && in == nullptr) {
             if (key == "sounds" && c != '[')
                 text(4, here, key);
@@ -417,7 +424,7 @@ struct reader {
                     return;
                 bool file = one.type == "" || one.type == "file";
                 if (!one.named)
-                    problems.push_back({6, here, "", false});
+                    add({6, here, "", false});
                 else {
                     if (present && file && presentplays == 0)
                         presentplays = one.plays;
@@ -458,8 +465,8 @@ struct reader {
     // the sound it is, if it is one; isentry, an entry. Of a field that
     // stands twice the game reads the last: the problems of each field of
     // an entry or a sound object are held until it closes, a later copy's
-    // in place of an earlier's, and then counted in the order of the
-    // fields; those of an entry's "sounds" are counted as they come, and
+    // in place of an earlier's, and then counted, each in the order where it
+    // was found; those of an entry's "sounds" are counted as they come, and
     // go where another "sounds" follows, but for keys that stand twice.
     void object(int depth, sound *in, bool isentry = false)
     {
@@ -467,13 +474,8 @@ struct reader {
         if (isentry)
             soundsmark = -1;
         auto close = [&] {
-            static const std::vector<std::string> order = {
-                "replace", "subtitle", "name", "type", "volume", "pitch", "weight",
-                "attenuation_distance", "stream", "preload"};
-            for (const std::string &field : order)
-                for (const auto &h : held)
-                    if (h.first == field)
-                        problems.insert(problems.end(), h.second.begin(), h.second.end());
+            for (const auto &h : held)
+                problems.insert(problems.end(), h.second.begin(), h.second.end());
         };
         if (depth > 65536) {
             over = true;
@@ -637,9 +639,9 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
 
     reader r{text, firstline, a.problems, name, ns, a.presentplays, 0, false, {}, false};
     r.object(1, nullptr);
-    // Shown in the list's order; on one line, in the order found.
+    // Counted in the order found, a field's problem where it was held.
     std::stable_sort(a.problems.begin(), a.problems.end(),
-                     [](const modelproblem &x, const modelproblem &y) { return x.line < y.line; });
+                     [](const modelproblem &x, const modelproblem &y) { return x.order < y.order; });
     return a;
 }
 

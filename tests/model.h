@@ -17,6 +17,8 @@ struct modelproblem {
     long long line;
     std::string text;  // at most 100 bytes, escapes decoded
     bool cut;
+    long long order = 0; // the order it was found in, a problem of a field
+                         // where it was held (not compared)
     bool operator==(const modelproblem &o) const
     {
         return kind == o.kind && line == o.line && text == o.text && cut == o.cut;
