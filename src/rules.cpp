@@ -85,7 +85,7 @@ void rulereport(listscan *s, int what, long long line, const char *text, int kep
     if (kind == notobject || kind == oggname)
         report(s, (problemkind)kind, line, text, kept, cut);
     else if (field > soundsfield)
-        hold(s, field, (problemkind)kind, line, nullptr, 0, false);
+        hold(s, field, (problemkind)kind, line, text, kept, cut);
     else
         report(s, (problemkind)kind, line, fieldwords[field], (int)strlen(fieldwords[field]), false);
 }

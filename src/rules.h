@@ -295,6 +295,8 @@ enum valuecheck {
     typecheck,     // a sound's "type": "file" or "event"
     positivecheck, // a number more than 0 as a 32-bit float
     weightcheck,   // a number whose integer part is 1 or more
+    namecheck,     // a sound object's "name" given as a number, which the
+                   // game takes as its text: its characters, what it plays
 };
 
 // Tells whether a value at level is a sound name where it is a string: an
@@ -357,7 +359,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
         case namefield:
             s->rules.ogg = false;
             s->rules.plays = playsnone;
-            r->check = kind == stringvalue ? soundcheck : nocheck;
+            r->check = kind == stringvalue ? soundcheck : kind == numbervalue ? namecheck : nocheck;
             return list ? nottext << 4 | field : 0;
         case typefield:
             s->rules.typeword = 3;
@@ -553,11 +555,33 @@ inline int rulenumber(rulestate *r, const numberread *m)
     return 0;
 }
 
+// Tells whether the byte c of a number's text is one that no sound name
+// the game loads holds: of a number's bytes, E and +.
+inline bool numbernotname(unsigned char c)
+{
+    return c == 'E' || c == '+';
+}
+
+// A sound object's "name" given as a number is read whole, bad where its
+// text holds such a byte. Gives 0, or what the scan hands to ruleat with
+// that text.
+inline int rulenamenumber(bool bad)
+{
+    return bad ? badtext << 4 | namefield : 0;
+}
+
 // A number that r->check asked for, read whole: the n bytes at p, at most
 // 32; simple where it has neither a sign nor an exponent, as most have, and
 // its digits tell at once.
 inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
 {
+    if (r->check == namecheck) {
+        r->check = nocheck;
+        bool bad = false;
+        for (size_t i = 0; i < n; i++)
+            bad |= numbernotname(p[i]);
+        return rulenamenumber(bad);
+    }
     if (simple && r->check == positivecheck) {
         r->check = nocheck;
         // At least 10^-31 where a digit is not 0, far above the least float:

@@ -388,6 +388,20 @@ static bool numbersteps(listscan *s, unsigned char c)
     return true;
 }
 
+// The next byte of a number that is a sound object's "name": kept as its
+// text, and looked at for what it plays in the entry named as the name.
+static void namenumberbyte(listscan *s, unsigned char c)
+{
+    if (s->kept < textmax)
+        s->text[s->kept++] = (char)c;
+    else
+        s->cut = true;
+    if (numbernotname(c))
+        s->bad = true;
+    if (s->rules.present)
+        playsbyte(s, c);
+}
+
 // One step of a number, whose bytes go to rules.h where it checks its value;
 // false if c ends it and is still to be read.
 static bool numberstep(listscan *s, unsigned char c)
@@ -395,6 +409,21 @@ static bool numberstep(listscan *s, unsigned char c)
     bool taken = numbersteps(s, c);
     if (s->walk.check == nocheck)
         return taken;
+    if (s->walk.check == namecheck) {
+        if (taken && s->number != 0) {
+            namenumberbyte(s, c);
+            return taken;
+        }
+        if (taken)
+            return taken; // broken
+        s->walk.check = nocheck;
+        if (s->rules.present)
+            s->rules.plays = playsof(s);
+        int what = rulenamenumber(s->bad);
+        if (what != 0)
+            ruleat(s, what, s->valueline, s->text, s->kept, s->cut);
+        return taken;
+    }
     if (!taken) {
         int what = rulenumber(&s->walk, &s->num);
         if (what != 0)
@@ -482,7 +511,15 @@ static bool value(listscan *s, unsigned char c)
     else if (kind == numbervalue) {
         s->number = c == '-' ? nminus : c == '0' ? nzero : nint;
         s->expect = xnext; // once the number ends
-        if (s->walk.check != nocheck) {
+        if (s->walk.check == namecheck) {
+            s->valueline = s->line;
+            s->kept = 0;
+            s->cut = false;
+            s->bad = false;
+            if (s->rules.present)
+                playsstart(s);
+            namenumberbyte(s, c);
+        } else if (s->walk.check != nocheck) {
             s->valueline = s->line;
             numberstart(&s->num);
             numberbyte(&s->num, c);
@@ -1012,7 +1049,7 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks 
     if (r->check != nocheck) {
         what = rulenumbertext(r, p + t, end - t, simple);
         if (what != 0)
-            hotat(s, f, key, what, t, nullptr, 0);
+            hotat(s, f, key, what, t, reinterpret_cast<const char *>(p) + t, end - t);
     }
     return true;
 }

@@ -439,6 +439,12 @@ struct reader {
             std::string n = number();
             if (n.empty() || over || where != field || in == nullptr)
                 return;
+            // A name given as a number is taken as its text.
+            if (key == "name") {
+                if (!soundname(n))
+                    text(1, here, n);
+                in->plays = present ? plays(n, name, ns) : 0;
+            }
             if ((key == "volume" || key == "pitch") && !positivefloat(n))
                 text(8, here, key);
             if (key == "weight" && !weightone(n))

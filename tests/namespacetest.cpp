@@ -255,6 +255,21 @@ TEST_F(Tool, AnEntryAlreadyInWhoseSoundsAreNotTheNameGetsTheirLineOrNone)
     runpresent(presentcases, true);
 }
 
+TEST_F(Tool, ASoundNameGivenAsANumberIsTakenAsItsText)
+{
+    // The game takes a number as a sound's "name" by its text: 5 plays
+    // minecraft's sounds/5.ogg, and 1E5 holds a capital it cannot load.
+    put(folder, "assets/minecraft/sounds/5.ogg", audio("six.ogg"));
+    const std::string list = "{\n  \"5\": {\"sounds\": [{\"name\": 5}]},\n"
+                             "  \"6\": {\"sounds\": [{\"name\": 1E5}, {\"name\": 1e+5}, {\"name\": 1e5}]}\n}\n";
+    put(folder, "assets/minecraft/sounds.json", list);
+    outcome got = runtool(folder.path("assets/minecraft"), "5\n");
+    EXPECT_EQ(got.out, session({present("5") + channels("5", 6) + badtext("1E5", 3)
+                                + badtext("1e+5", 3)}));
+    EXPECT_EQ(got.status, 3);
+    EXPECT_TRUE(same(readfile(folder.path("assets/minecraft/sounds.json")), list));
+}
+
 TEST_F(Tool, ANameEndingWithASlashIsRefused)
 {
     putlist(old);

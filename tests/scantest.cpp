@@ -116,6 +116,7 @@ const std::vector<std::string> soundfields = {
     "\"name\": null", "\"name\": [\"x\"]", "\"name\": {}", "\"name\": \"bell\"",
     "\"name\": \"minecraft:bell\"", "\"name\": \"mypack:bell\"", "\"name\": \":bell\"",
     "\"name\": \"b\\u0065ll\"", "\"name\": \"x.og\\u0067\"",
+    "\"name\": 1E5", "\"name\": 1e+5", "\"name\": -2.5e-3", "\"name\": 0",
     "\"type\": \"file\"", "\"type\": \"event\"", "\"type\": \"sound\"", "\"type\": \"File\"",
     "\"type\": 1", "\"type\": null", "\"type\": \"fil\\u0065\"", "\"type\": \"" + std::string(120, 'f') + "\"",
     "\"volume\": 1", "\"volume\": 0", "\"volume\": -0", "\"volume\": 0.0", "\"volume\": 1e-50",
