@@ -1995,6 +1995,33 @@ void untrace(pid_t strace)
     waitpid(strace, nullptr, 0);
 }
 
+// Finds the running server of prefix ("" the tests' own) and runs strace
+// attached to it, as traceserver does: strace's pid, the server in *server.
+// A server found as a program started may have been one that was ending:
+// another is found then, a few times. 0 where none lasts, or where strace
+// cannot trace one that runs (*traceable false: the test is skipped).
+pid_t traceprefix(const std::string &prefix, int *server, bool *traceable,
+                  const std::string &log, const std::vector<std::string> &more,
+                  const std::string &calls = "readlink")
+{
+    *traceable = true;
+    for (int tries = 0; tries < 5; tries++) {
+        *server = 0;
+        for (int wait = 0; wait < 3000 && (*server = wineserver(prefix)) == 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (*server == 0)
+            return 0;
+        pid_t strace = traceserver(*server, log, more, calls);
+        if (strace != 0)
+            return strace;
+        if (kill(*server, 0) == 0) {
+            *traceable = false;
+            return 0;
+        }
+    }
+    return 0;
+}
+
 // What the server resolved in the folder dir, in turn, from strace's log:
 // "." for the folder itself, else the name in it.
 std::vector<std::string> resolvedin(const std::string &log, const std::string &dir)
@@ -2136,18 +2163,15 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
     int server = 0;
     std::vector<std::string> resolved[2];
     for (int leftover = 0, tries = 0; leftover < 2 && tries < 5; tries++) {
-        for (int wait = 0; wait < 2000 && (server = wineserver()) == 0; wait++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
         scratch dry;
         writefile(dry.path("sounds.json"), old);
         if (leftover)
             writefile(dry.path("sounds.backup.new"), "half a copy");
-        pid_t strace = traceserver(server, logs.path("dry"), {});
-        if (strace == 0 && kill(server, 0) == 0)
+        bool traceable;
+        pid_t strace = traceprefix("", &server, &traceable, logs.path("dry"), {});
+        if (!traceable)
             GTEST_SKIP() << "strace cannot trace the wineserver here";
-        if (strace == 0)
-            continue;
+        ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
         outcome got = runtool(dry.dir, "bell\n");
         untrace(strace);
         EXPECT_EQ(got.out, session({done("bell")}));
@@ -2242,15 +2266,12 @@ TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
     std::vector<std::string> resolved;
     outcome got;
     for (int tries = 0; resolved.empty() && tries < 5; tries++) {
-        for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_NE(server, 0) << "no wineserver found for the prefix";
         writefile(dir + "/sounds.json", old);
-        pid_t strace = traceserver(server, logs.path("dry"), {});
-        if (strace == 0 && kill(server, 0) == 0)
+        bool traceable;
+        pid_t strace = traceprefix(prefix.path, &server, &traceable, logs.path("dry"), {});
+        if (!traceable)
             GTEST_SKIP() << "strace cannot trace the wineserver here";
-        if (strace == 0)
-            continue;
+        ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
         got = runtool(dir, "bell\n", options);
         untrace(strace);
         ASSERT_EQ(got.out, session({done("bell")}));
@@ -2706,22 +2727,16 @@ TEST_F(Tool, AFifoPutInPlaceOfASoundFileAfterItsLookIsNeverRead)
         runoptions options;
         options.wineprefix = prefix.path;
         keeper running(options);
-        // The server's one opening of the sound file in the call. A server
-        // found as the keeper started may have been one that was ending:
-        // another is found then.
+        // The server's one opening of the sound file in the call.
         const std::string opened = prefix.path + "/dosdevices/z:" + sounds + "/bell.ogg";
         holding h = {sounds, logs.path("held"), 1, "bell.ogg", "", 0};
-        for (int tries = 0; h.strace == 0 && tries < 5; tries++) {
-            int server = 0;
-            for (int wait = 0; wait < 3000 && (server = wineserver(prefix.path)) == 0; wait++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_NE(server, 0) << "no wineserver found for the prefix";
-            h.strace = traceserver(server, h.log,
-                                   {"-P", opened, "-e", "inject=openat:delay_enter=30s:when=1"},
-                                   "openat");
-            if (h.strace == 0 && kill(server, 0) == 0)
-                GTEST_SKIP() << "strace cannot trace the wineserver here";
-        }
+        int server;
+        bool traceable;
+        h.strace = traceprefix(prefix.path, &server, &traceable, h.log,
+                               {"-P", opened, "-e", "inject=openat:delay_enter=30s:when=1"},
+                               "openat");
+        if (!traceable)
+            GTEST_SKIP() << "strace cannot trace the wineserver here";
         ASSERT_NE(h.strace, 0) << "no lasting wineserver found for the prefix";
         got = runtool(folder.dir, "bell\n", options, swapwhenserverheld, &h);
         swapped = h.held;
