@@ -115,6 +115,21 @@ static const char *message(addresult result)
     case badfolder:
         return "Name must not begin or end with /, nor have an empty, . or .. "
                "folder. Nothing was added.";
+    case twocolons:
+        return "Name may hold one colon only, between the namespace and the "
+               "name. Nothing was added.";
+    case emptyspace:
+        return "Namespace before the colon is empty: type NAMESPACE:NAME, or "
+               "the name alone. Nothing was added.";
+    case spacechars:
+        return "Namespace may hold only a-z, 0-9 and _ . - characters. Nothing "
+               "was added.";
+    case spacecase:
+        return "Namespace must be in small letters: the game loads no other. "
+               "Nothing was added.";
+    case emptyname:
+        return "Name after the colon is empty: type NAMESPACE:NAME, or the name "
+               "alone. Nothing was added.";
     case badstart:
         return "sounds.json does not begin with {. Nothing was added.";
     case emptylist:
@@ -350,7 +365,8 @@ static bool hint()
 static bool refused(addresult result)
 {
     return result == toolong || result == backslash || result == badchars || result == withogg
-        || result == badfolder;
+        || result == badfolder || result == twocolons || result == emptyspace
+        || result == spacechars || result == spacecase || result == emptyname;
 }
 
 // After a call that found the list: the warning where the system found it
@@ -507,11 +523,13 @@ static int addname(const char *nfile, int n)
     addresult result = checkname(nfile, n);
     if (result == added)
         result = addentry(nfile, &report);
+    // The entry's key: NAME of a name typed NS:NAME.
+    const char *key = eventname(nfile);
     if (result == added)
-        snprintf(said, sizeof said, donemessage, nfile);
+        snprintf(said, sizeof said, donemessage, key);
     else if (result == present)
         snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
-                 "was added.\n", nfile);
+                 "was added.\n", key);
     else if (result == textafter)
         snprintf(said, sizeof said, "sounds.json has text after the } that "
                  "closes it (line %lld). Nothing was added.\n", report.afterline);
@@ -521,7 +539,7 @@ static int addname(const char *nfile, int n)
     } else
         snprintf(said, sizeof said, "%s\n", message(result));
     if (!writetext(said) || (result == notfound && !hint()) || !tellname(result)
-        || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report))
+        || !tellsound(result, key, &report) || !tellspace(&report) || !warn(&report))
         return 1;
     if (result != added && result != present)
         return 2;

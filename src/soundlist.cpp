@@ -237,7 +237,8 @@ static addresult check(call *c, const char *name, int length)
     addresult result = readlead(c, &firstline, &at, &got);
     if (result != added)
         return result;
-    scanstart(&scan, name, length, c->ns, firstline);
+    const char *key = eventname(name);
+    scanstart(&scan, key, length - (int)(key - name), c->ns, firstline);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -303,7 +304,8 @@ static bool writelist(call *c, const char *name, bool empty)
     int n = c->nlead;
     memcpy(head, c->lead, n);
     if (name != nullptr)
-        n += snprintf(head + n, sizeof head - n, entry, name, c->sound, empty ? "" : ",");
+        n += snprintf(head + n, sizeof head - n, entry, eventname(name), c->sound,
+                      empty ? "" : ",");
     else
         head[n++] = '{';
     long long read = 0;
@@ -339,10 +341,46 @@ static addresult rewrite(call *c, const char *name)
     return writelist(c, nullptr, false) ? restored : inbackup;
 }
 
+// Tells whether the length bytes at ns, typed before a name's colon, are a
+// namespace the game loads: added if so, else why not.
+static addresult checkspace(const char *ns, int length)
+{
+    if (length == 0)
+        return emptyspace;
+    bool capitals = false;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)ns[i];
+        if (c >= 'A' && c <= 'Z')
+            capitals = true;
+        else if (c == '/' || !pathbyte(c))
+            return spacechars;
+    }
+    return capitals ? spacecase : added;
+}
+
+const char *eventname(const char *name)
+{
+    const char *colon = strchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
 addresult checkname(const char *name, int length)
 {
     if (length > namemax)
         return toolong;
+    const char *colon = static_cast<const char *>(memchr(name, ':', length));
+    if (colon != nullptr) {
+        int before = (int)(colon - name);
+        if (memchr(colon + 1, ':', length - before - 1) != nullptr)
+            return twocolons;
+        addresult space = checkspace(name, before);
+        if (space != added)
+            return space;
+        if (before + 1 == length)
+            return emptyname;
+        name = colon + 1;
+        length -= before + 1;
+    }
     if (memchr(name, '\\', length) != nullptr)
         return backslash;
     for (int i = 0; i < length; i++)
@@ -431,7 +469,9 @@ addresult addentry(const char *name, listreport *report)
     report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
     char sound[soundmax + 1];
-    report->written = newsound(c.ns, name, sound);
+    const char *key = eventname(name);
+    report->written = key != name ? typedsound(c.ns, name, (int)(key - name) - 1, sound)
+                                  : newsound(c.ns, name, sound);
     c.sound = sound;
     sysresult lock = locklist(c.list, c.writable);
     if (lock == sysfailed) {

@@ -69,6 +69,19 @@ inline const std::string withogg = "Name must be given without .ogg. Nothing was
 inline const std::string badfolder =
     "Name must not begin or end with /, nor have an empty, . or .. folder. Nothing was "
     "added.\n";
+// The refusals of a name typed NS:NAME that NAME alone does not have.
+inline const std::string twocolons =
+    "Name may hold one colon only, between the namespace and the name. Nothing was added.\n";
+inline const std::string emptyspace =
+    "Namespace before the colon is empty: type NAMESPACE:NAME, or the name alone. Nothing "
+    "was added.\n";
+inline const std::string spacechars =
+    "Namespace may hold only a-z, 0-9 and _ . - characters. Nothing was added.\n";
+inline const std::string spacecase =
+    "Namespace must be in small letters: the game loads no other. Nothing was added.\n";
+inline const std::string emptyname =
+    "Name after the colon is empty: type NAMESPACE:NAME, or the name alone. Nothing was "
+    "added.\n";
 inline const std::string emptylist =
     "sounds.json is empty. Write {} in it to start a new list. Nothing was added.\n";
 inline const std::string badstart =
@@ -195,10 +208,11 @@ inline std::string otherfile(const std::string &name, const std::string &found,
            "after it.\n";
 }
 
-// A file missing in the list's own namespace (other than minecraft).
-inline std::string nosound(const std::string &name)
+// A file missing in the list's own namespace (other than minecraft), or in
+// another one typed in front of the name (in ../NS/sounds).
+inline std::string nosound(const std::string &name, const std::string &in = "sounds")
 {
-    return "Warning: there is no sounds/" + name + ".ogg, so the game plays nothing for "
+    return "Warning: there is no " + in + "/" + name + ".ogg, so the game plays nothing for "
          + name + ".\n";
 }
 
