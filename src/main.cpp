@@ -136,13 +136,10 @@ static const char *message(addresult result)
         return "sounds.json is empty. Write {} in it to start a new list. "
                "Nothing was added.";
     case badend:
-        return "sounds.json does not end with }. Nothing was added. If it "
-               "was cut short, its previous text, less its opening brace, "
-               "may be in sounds.backup.";
+        return "sounds.json does not end with }. Nothing was added.";
     case nulbytes:
         return "sounds.json holds NUL bytes, as a list cut short by a power "
-               "cut does. Nothing was added. Its previous text, less its "
-               "opening brace, may be in sounds.backup.";
+               "cut does. Nothing was added.";
     case unreadable:
         return "Could not read sounds.json. Nothing was added.";
     case cutshort:
@@ -168,6 +165,42 @@ static const char *message(addresult result)
                "addsound ran. Nothing was added.";
     }
     return "";
+}
+
+// What follows the message of a list cut short: where its previous text
+// may be, only where sounds.backup stands beside it, else what to do.
+static const char *cuttail(addresult result)
+{
+    bool backup = fileat("sounds.backup");
+    if (result == badend)
+        return backup ? " If it was cut short, its previous text, less its opening "
+                        "brace, may be in sounds.backup."
+                      : " Put the missing } at its end.";
+    if (result == nulbytes && backup)
+        return " Its previous text, less its opening brace, may be in sounds.backup.";
+    return "";
+}
+
+// After the refusal of a name that holds capitals: the line that says to
+// rename its file, where the name in small letters could be added. False
+// if the console cannot be written.
+static bool tellsmall(addresult result, const char *nfile, int n)
+{
+    if ((result != badchars && result != spacecase) || n > namemax)
+        return true;
+    char small[namemax + 1];
+    bool capitals = false;
+    for (int i = 0; i < n; i++) {
+        capitals = capitals || (nfile[i] >= 'A' && nfile[i] <= 'Z');
+        small[i] = nfile[i] >= 'A' && nfile[i] <= 'Z' ? (char)(nfile[i] + 32) : nfile[i];
+    }
+    small[n] = '\0';
+    if (!capitals || (int)strlen(small) != n || checkname(small, n) != added)
+        return true;
+    char line[sizeof small + 80];
+    snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
+             "type %s.\n", small);
+    return writetext(line);
 }
 
 // The length of the UTF-8 character at the start of the n bytes at p, or 0
@@ -315,8 +348,9 @@ static bool warn(const listreport *report)
             return false;
     }
     if (report->problems > problemsshown) {
-        snprintf(line, sizeof line, "Warning: and %d more such problems in "
-                 "sounds.json.\n", report->problems - problemsshown);
+        int more = report->problems - problemsshown;
+        snprintf(line, sizeof line, "Warning: and %d more such problem%s in "
+                 "sounds.json.\n", more, more == 1 ? "" : "s");
         if (!say(line))
             return false;
     }
@@ -537,8 +571,9 @@ static int addname(const char *nfile, int n)
         showtext(nfile, n > namemax ? 40 : n, n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, message(result));
     } else
-        snprintf(said, sizeof said, "%s\n", message(result));
-    if (!writetext(said) || (result == notfound && !hint()) || !tellname(result)
+        snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result));
+    if (!writetext(said) || !tellsmall(result, nfile, n) || (result == notfound && !hint())
+        || !tellname(result)
         || !tellsound(result, key, &report) || !tellspace(&report) || !warn(&report))
         return 1;
     if (result != added && result != present)
@@ -576,6 +611,17 @@ static const char usage[] =
 // each of Windows' 32768 UTF-16 units).
 static char arg[3 * 32768 + 1];
 
+// Tells on standard error that argument i is an option not known, then
+// shows the usage. Returns the exit status: 2, or 1 if that fails.
+static int unknownoption(int i)
+{
+    static char shown[6 * sizeof arg + 4];
+    argument(i, arg, sizeof arg);
+    showtext(arg, (int)strlen(arg), false, shown);
+    return fprintf(stderr, "Unknown option %s.\n", shown) >= 0 && fputs(usage, stderr) != EOF
+        && fflush(stderr) == 0 ? 2 : 1;
+}
+
 // Where an argument is an option: does what it asks, or, for one that is
 // not known, shows the usage on standard error. Returns the exit status, or
 // -1 where no argument is an option.
@@ -583,7 +629,7 @@ static int options(int count)
 {
     bool help = false;
     bool version = false;
-    bool other = false;
+    int other = 0;
     for (int i = 1; i < count; i++) {
         if (!argument(i, arg, sizeof arg))
             continue;
@@ -592,16 +638,36 @@ static int options(int count)
             help = true;
         else if (strcmp(arg, "--version") == 0)
             version = true;
-        else if (arg[0] == '-')
-            other = true;
+        else if (arg[0] == '-' && other == 0)
+            other = i;
     }
-    if (other)
-        return fputs(usage, stderr) != EOF && fflush(stderr) == 0 ? 2 : 1;
+    if (other > 0)
+        return unknownoption(other);
     if (help)
         return writetext(usage) ? 0 : 1;
     if (version)
         return writetext("addsound " ADDSOUND_VERSION "\n") ? 0 : 1;
     return -1;
+}
+
+// Tells whether path, from the working directory, names a file whose name
+// does not end with .ogg, in any letters, in a folder named sounds or in
+// one under it: a sound of another kind, or a file of another name.
+static bool notoggfile(const char *path)
+{
+    static char full[3 * 4096 + 1];
+    if (!fileat(path) || !fullname(path, full, sizeof full))
+        return false;
+    size_t n = strlen(full);
+    const char *last = strrchr(full, '/');
+    // .OGG is told as a name that does not end with .ogg exactly.
+    if (last == nullptr || (n >= 4 && (full[n - 4] == '.' && (full[n - 3] | 0x20) == 'o'
+                                       && (full[n - 2] | 0x20) == 'g'
+                                       && (full[n - 1] | 0x20) == 'g')))
+        return false;
+    // The first /sounds/ in the path, the one nearest its root.
+    const char *sounds = strstr(full, "/sounds/");
+    return sounds != nullptr && sounds + 7 <= last;
 }
 
 // Adds each sound file named on the command line, or dropped on the
@@ -620,11 +686,14 @@ static int addfiles(int count)
         char nfile[namemax + 1];
         int n = 0;
         placeresult place = notthere;
+        bool notogg = false;
         bool known = argument(i, arg, sizeof arg);
         if (!known)
             strcpy(arg, "...");
-        else if (i == 1 || (back && enterfolder(start) == sysok))
+        else if (i == 1 || (back && enterfolder(start) == sysok)) {
+            notogg = notoggfile(arg);
             place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
+        }
         if (place == placedfolder)
             return -1;
         int got = 2;
@@ -633,6 +702,9 @@ static int addfiles(int count)
             got = addname(nfile, n);
         else if (place == notthere)
             snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
+        else if (notogg)
+            snprintf(line, sizeof line, "%s is not an .ogg file: the game plays only Ogg "
+                     "Vorbis. Convert it, then add the .ogg. Nothing was added.\n", shown);
         else
             snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
                      "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);

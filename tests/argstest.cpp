@@ -40,7 +40,8 @@ void makepack(const scratch &folder)
           ns + "sounds/horn.OGG", ns + "sounds/notes.txt", ns + "sounds/ambient/sounds/drip.ogg",
           std::string("pack/assets/other/sounds/step.ogg"),
           std::string("pack/assets/other/sounds/loud/sounds/boom.ogg"), glock + "sounds/ding.ogg",
-          std::string("loose/sounds/x.ogg"), std::string("outside/x.ogg")}) {
+          std::string("loose/sounds/x.ogg"), std::string("outside/x.ogg"),
+          ns + "sounds/mob/click.wav", std::string("outside/click.wav")}) {
         std::filesystem::create_directories(std::filesystem::path(folder.path(file)).parent_path());
         writefile(folder.path(file), mono);
     }
@@ -113,9 +114,12 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a name there already", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
          {done("bell"), present("bell")}, 0, {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars), done("bell")}, 2, {{ns, {"bell"}}}},
+         {quoted("Roar", badchars) + smallletters("roar"), done("bell")}, 2, {{ns, {"bell"}}}},
         {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
-        {"not an .ogg file", {ns + "sounds/notes.txt"}, {notsoundfile("@")}, 2, {}},
+        {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
+        {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
+         {notogg("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+        {"a WAV file outside any folder sounds", {"outside/click.wav"}, {notsoundfile("@")}, 2, {}},
         {"outside any folder sounds", {"outside/x.ogg", ns + "sounds/bell.ogg"},
          {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
         {"nothing there", {ns + "sounds/gone.ogg"}, {nofile("@")}, 2, {}},
@@ -231,11 +235,12 @@ TEST(Arguments, OptionsAreDoneAndAnyOtherIsRefusedWithTheUsage)
         {"-h", {"-h"}, usage, "", 0},
         {"--help before a file", {"--help", bell}, usage, "", 0},
         {"--version", {"--version"}, version, "", 0},
-        {"an option not known", {"-x"}, "", usage, 2},
-        {"--help in capitals", {"--Help"}, "", usage, 2},
-        {"- alone", {"-"}, "", usage, 2},
-        {"an option not known after a file", {bell, "--nope"}, "", usage, 2},
-        {"an option not known beside --help", {"--help", "-x"}, "", usage, 2},
+        {"an option not known", {"-x"}, "", unknown("-x") + usage, 2},
+        {"--help in capitals", {"--Help"}, "", unknown("--Help") + usage, 2},
+        {"- alone", {"-"}, "", unknown("-") + usage, 2},
+        {"an option not known after a file", {bell, "--nope"}, "", unknown("--nope") + usage, 2},
+        {"an option not known beside --help", {"--help", "-x"}, "", unknown("-x") + usage, 2},
+        {"the first of two not known", {"-y", "-x"}, "", unknown("-y") + usage, 2},
         // Windows' own programs take /? for help; elsewhere it is a path.
         {"/?", {"/?"}, onwindows() ? usage : nofile("/?"), "", onwindows() ? 0 : 2},
     };

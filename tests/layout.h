@@ -44,6 +44,27 @@ inline std::string nofile(const std::string &arg)
     return "No file or folder " + arg + ". Nothing was added.\n";
 }
 
+// A file in a folder named sounds, or under one, whose name does not end
+// with .ogg in any letters.
+inline std::string notogg(const std::string &arg)
+{
+    return arg + " is not an .ogg file: the game plays only Ogg Vorbis. Convert it, then add "
+                 "the .ogg. Nothing was added.\n";
+}
+
+// The option not known in front of the usage, on standard error.
+inline std::string unknown(const std::string &option)
+{
+    return "Unknown option " + option + ".\n";
+}
+
+// After the refusal of a name with capitals that could be added in small
+// letters, as name.
+inline std::string smallletters(const std::string &name)
+{
+    return "Rename the file (and its folders) in small letters, then type " + name + ".\n";
+}
+
 inline std::string notsoundfile(const std::string &arg)
 {
     return arg + " is not a sound file in a folder named sounds (NAME.ogg, ending in .ogg "
@@ -90,6 +111,12 @@ inline const std::string notfound = "File not found. Check path.\n";
 inline const std::string badend =
     "sounds.json does not end with }. Nothing was added. If it was cut short, "
     "its previous text, less its opening brace, may be in sounds.backup.\n";
+// The same where no sounds.backup stands beside the list.
+inline const std::string badendalone =
+    "sounds.json does not end with }. Nothing was added. Put the missing } at its end.\n";
+inline const std::string nulbytesalone =
+    "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
+    "Nothing was added.\n";
 inline const std::string nulbytes =
     "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
     "Nothing was added. Its previous text, less its opening brace, may be in "
@@ -185,7 +212,8 @@ inline std::string oggname(const std::string &name, int line)
 
 inline std::string more(int count)
 {
-    return "Warning: and " + std::to_string(count) + " more such problems in sounds.json.\n";
+    return "Warning: and " + std::to_string(count) + " more such problem"
+         + (count == 1 ? "" : "s") + " in sounds.json.\n";
 }
 
 // The line on the sound file behind a name, after the call's own message

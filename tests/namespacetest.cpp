@@ -206,7 +206,7 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
                                     + badtext("X", 7),
                                 present("horn") + notinpack("horn") + badspace("My-Pack")
                                     + badtext("X", 7),
-                                quoted("Bell", badchars)}));
+                                quoted("Bell", badchars) + smallletters("bell")}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
                      lineends(block("bell") + list.substr(1))));

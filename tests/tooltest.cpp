@@ -147,18 +147,20 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"too long, with a backslash", std::string(99, 'n') + "\\", toolong, n40},
         {"backslash", "mob\\fox\\yip", backslash},
         {"backslash before a capital", "Mob\\fox", backslash},
-        {"capital", "Bell", badchars},
+        {"capital", "Bell", badchars + smallletters("bell")},
         // A namespace typed in front: each part checked.
         {"two colons", "mypack:mob:bell", twocolons},
         {"a colon alone", ":", emptyspace},
         {"an empty namespace", ":bell", emptyspace},
-        {"a capital in the namespace", "MyPack:bell", spacecase},
+        {"a capital in the namespace", "MyPack:bell", spacecase + smallletters("mypack:bell")},
         {"a / in the namespace", "my/pack:bell", spacechars},
         {"a backslash in the namespace", "my\\pack:bell", spacechars},
         {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
          "My\\u0001Pack:bell"},
         {"an empty name after the namespace", "mypack:", emptyname},
-        {"a capital after the namespace", "mypack:Bell", badchars},
+        {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
+        {"capitals that small would not make a name", "Bell.ogg", badchars},
+        {"a capital and a blank-like byte", "Bell\x01", badchars, "Bell\\u0001"},
         {".ogg after the namespace", "mypack:bell.ogg", withogg},
         {"a / in front after the namespace", "mypack:/bell", badfolder},
         {"double quote", "say\"hi", badchars},
@@ -408,7 +410,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
         writefile(folder.path(name), "{}");
         outcome got = runtool(folder.dir, "bell Bell\n");
-        std::string refusal = quoted("Bell", badchars);
+        std::string refusal = quoted("Bell", badchars) + smallletters("bell");
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
@@ -477,8 +479,9 @@ TEST_F(Tool, AnEmptyListIsToldHowToStartOne)
         SCOPED_TRACE(testing::PrintToString(text.substr(0, 8)));
         expectunchanged(text, "bell\n", session({emptylist}));
     }
-    // The start of a mark is no white space: a list cut before its brace.
-    expectunchanged("\xEF\xBB", "bell\n", session({badend}));
+    // The start of a mark is no white space: a list cut before its brace,
+    // with no sounds.backup to name.
+    expectunchanged("\xEF\xBB", "bell\n", session({badendalone}));
 }
 
 struct scripted {
@@ -607,6 +610,24 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.list));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    }
+}
+
+TEST_F(Tool, ACutListsMessageNamesSoundsBackupOnlyWhereItStands)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\n" + member, badendalone},
+        {std::string("{}\0", 3), nulbytesalone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.first));
+        scratch folder;
+        writefile(folder.path("sounds.json"), c.first);
+        outcome got = runtool(folder.dir, "bell\n");
+        EXPECT_EQ(got.out, session({c.second}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.first));
+        EXPECT_FALSE(exists(folder.path("sounds.backup")));
     }
 }
 
