@@ -127,8 +127,12 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return textafter;
     if (answer->present)
         return present;
-    *newlist = list.substr(0, at) + block(key, !answer->empty, key == name ? "" : name)
-             + *backup;
+    // The entry takes the line ends of the list's first line.
+    size_t feed = list.find('\n');
+    std::string entry = block(key, !answer->empty, key == name ? "" : name);
+    if (feed != std::string::npos && feed > 0 && list[feed - 1] == '\r')
+        entry = crlf(entry);
+    *newlist = list.substr(0, at) + entry + *backup;
     *down = 5;
     return added;
 }

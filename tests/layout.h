@@ -15,6 +15,16 @@ inline std::string block(const std::string &name, bool comma = true,
          + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
 }
 
+// text with each line feed made CR LF: the block as a list whose first line
+// ends so gets it.
+inline std::string crlf(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 inline std::string done(const std::string &name)
 {
     return "All done! " + name + " is now added into sounds.json\n"

@@ -46,6 +46,8 @@ struct layout {
     std::string after;  // what follows it
     bool empty;         // the object has no member
     bool json;          // the list is valid JSON
+    bool crlf = false;  // its first line ends with CR LF: so does each line
+                        // of the entry
 };
 
 TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
@@ -54,7 +56,15 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
     const std::vector<layout> cases = {
         {"three lines", "", "\n" + member + "}\n", false, true},
         {"no line end at the end", "", "\n" + member + "}", false, true},
-        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true},
+        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, true},
+        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, true},
+        {"a first line of LF, then CR LF", "", "\n  \"a\": {},\r\n  \"b\": {}\r\n}\r\n", false,
+         true},
+        {"a CR LF after members on the brace's line", "", " \"a\": {},\r\n  \"b\": {}\n}\n", false,
+         true, true},
+        // A CR alone ends no line: the first line ends at its first line feed.
+        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, true},
+        {"empty object, CR LF", "", "\r\n}\r\n", true, true, true},
         {"members on the brace's line", "", " \"a\": {\"sounds\": [\"a\"]}, \"b\": {\"sounds\": []}}", false, true},
         {"byte-order mark", bom, "\n" + member + "}\n", false, true},
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
@@ -82,7 +92,8 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         EXPECT_EQ(got.out, session({done("bell")}));
         EXPECT_EQ(got.status, 0);
         std::string now = readfile(folder.path("sounds.json"));
-        EXPECT_TRUE(same(now, lineends(c.before + block("bell", !c.empty) + c.after)));
+        std::string entry = block("bell", !c.empty);
+        EXPECT_TRUE(same(now, lineends(c.before + (c.crlf ? crlf(entry) : entry) + c.after)));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(c.after)));
         if (!c.json)
             continue;
@@ -553,7 +564,7 @@ TEST_F(Tool, ACtrlZIsCarriedOverOrTheListIsLeftAlone)
             EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         } else {
             EXPECT_EQ(got.out, session({done("bell") + badjson(7)}));
-            EXPECT_TRUE(same(list, block("bell") + rest));
+            EXPECT_TRUE(same(list, (ends == "\n" ? block("bell") : crlf(block("bell"))) + rest));
         }
     }
 }
