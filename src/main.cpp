@@ -16,8 +16,13 @@
 static const char prompt[] =
     "Insert your audio file name you want to add into sounds.json: ";
 static const char donemessage[] =
-    "All done! %s is now added into sounds.json\n"
+    "All done! %s is now added into %s\n"
     "Remember to refresh your Resource pack to use it.\n";
+
+// Where sound files given at once go into more than one list: the path of
+// the list the name goes into from the folder the program started in, as
+// the done message names it; "" for that folder's own list.
+static char listpath[3 * 4096 + 16];
 
 // Tells whether c ends a word.
 static bool white(int c)
@@ -552,15 +557,18 @@ static int addname(const char *nfile, int n)
     // The name as typed, shown in front of a refusal: the first 40 bytes
     // of a name too long.
     char shown[6 * (namemax + 1) + 4];
-    char said[sizeof shown + sizeof donemessage + 2 * namemax + 200];
+    static char list[6 * sizeof listpath + 4];
+    char said[sizeof shown + sizeof donemessage + sizeof list + 2 * namemax + 200];
     listreport report = {};
     addresult result = checkname(nfile, n);
     if (result == added)
         result = addentry(nfile, &report);
     // The entry's key: NAME of a name typed NS:NAME.
     const char *key = eventname(nfile);
-    if (result == added)
-        snprintf(said, sizeof said, donemessage, key);
+    if (result == added) {
+        showtext(listpath, (int)strlen(listpath), false, list);
+        snprintf(said, sizeof said, donemessage, key, list[0] != '\0' ? list : "sounds.json");
+    }
     else if (result == present)
         snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
                  "was added.\n", key);
@@ -670,6 +678,73 @@ static bool notoggfile(const char *path)
     return sounds != nullptr && sounds + 7 <= last;
 }
 
+// Tells whether the sound files of arguments 1 to count - 1 go into more
+// than one list: each is placed in turn from the folder start. The working
+// directory is left wherever the last one led.
+static bool severallists(int count, const char *start)
+{
+    static char first[3 * 4096 + 1];
+    static char here[sizeof first];
+    first[0] = '\0';
+    for (int i = 1; i < count; i++) {
+        char nfile[namemax + 1];
+        int n = 0;
+        if (!argument(i, arg, sizeof arg) || enterfolder(start) != sysok
+            || placefile(arg, false, nfile, sizeof nfile, &n) != placedsound
+            || !fullname(".", here, sizeof here))
+            continue;
+        if (first[0] == '\0')
+            memcpy(first, here, strlen(here) + 1);
+        else if (strcmp(first, here) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Puts into listpath the path of the working directory's sounds.json from
+// the folder start (a full path, as fullname gives): "" where the working
+// directory is start, else the folders from start down to it, after ../
+// for each folder of start above it; its full path where they share no
+// folder, as on two Windows drives.
+static void placelist(const char *start)
+{
+    static char here[3 * 4096 + 1];
+    listpath[0] = '\0';
+    if (!fullname(".", here, sizeof here) || strcmp(here, start) == 0)
+        return;
+    // The folders both paths begin with, up to the last / they share, or to
+    // the end of the one that the other goes on below.
+    size_t i = 0;
+    size_t common = 0;
+    for (; start[i] != '\0' && start[i] == here[i]; i++)
+        if (start[i] == '/')
+            common = i + 1;
+    const char *up = start + common;
+    const char *below = here + common;
+    if (start[i] == '\0' && here[i] == '/') {
+        up = start + i;
+        below = here + i + 1;
+    } else if (here[i] == '\0' && start[i] == '/') {
+        up = start + i + 1;
+        below = here + i;
+    } else if (common == 0) {
+        snprintf(listpath, sizeof listpath, "%s/sounds.json", here);
+        return;
+    }
+    size_t n = 0;
+    while (*up != '\0') {
+        size_t length = strcspn(up, "/");
+        if (length > 0 && n + 3 < sizeof listpath) {
+            memcpy(listpath + n, "../", 3);
+            n += 3;
+        }
+        up += length;
+        up += strspn(up, "/");
+    }
+    snprintf(listpath + n, sizeof listpath - n, "%s%ssounds.json", below,
+             below[0] != '\0' ? "/" : "");
+}
+
 // Adds each sound file named on the command line, or dropped on the
 // program, to the list its folder sounds stands beside; where one argument
 // alone is a folder, or a sounds.json, enters that folder instead. Returns
@@ -681,6 +756,10 @@ static int addfiles(int count)
     static char line[sizeof shown + 160];
     static char start[3 * 4096 + 1];
     bool back = fullname(".", start, sizeof start);
+    // The first file is placed from where the program started: after the
+    // look at every list, that folder is entered again, as for the others.
+    bool looked = count > 2 && back;
+    bool several = looked && severallists(count, start);
     int status = 0;
     for (int i = 1; i < count; i++) {
         char nfile[namemax + 1];
@@ -690,7 +769,7 @@ static int addfiles(int count)
         bool known = argument(i, arg, sizeof arg);
         if (!known)
             strcpy(arg, "...");
-        else if (i == 1 || (back && enterfolder(start) == sysok)) {
+        else if ((i == 1 && !looked) || (back && enterfolder(start) == sysok)) {
             notogg = notoggfile(arg);
             place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
         }
@@ -698,6 +777,8 @@ static int addfiles(int count)
             return -1;
         int got = 2;
         showtext(arg, (int)strlen(arg), false, shown);
+        if (place == placedsound && several)
+            placelist(start);
         if (place == placedsound)
             got = addname(nfile, n);
         else if (place == notthere)

@@ -100,8 +100,16 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {{ns, {"mob/fox/yip"}}}},
         {"files in several namespaces",
          {ns + "sounds/bell.ogg", "pack/assets/other/sounds/step.ogg", ns + "sounds/mob/fox/yip.ogg"},
-         {done("bell"), done("step"), done("mob/fox/yip")}, 0,
+         {done("bell", ns + "sounds.json"), done("step", "pack/assets/other/sounds.json"),
+          done("mob/fox/yip", ns + "sounds.json")}, 0,
          {{ns, {"bell", "mob/fox/yip"}}, {"pack/assets/other/", {"step"}}}},
+        {"a list inside another's sounds folder, and one refused",
+         {"pack/assets/other/sounds/loud/sounds/boom.ogg", ns + "sounds/Roar.ogg",
+          "pack/assets/other/sounds/step.ogg"},
+         {done("boom", "pack/assets/other/sounds/loud/sounds.json"),
+          quoted("Roar", badchars) + smallletters("roar"),
+          done("step", "pack/assets/other/sounds.json")}, 2,
+         {{"pack/assets/other/sounds/loud/", {"boom"}}, {"pack/assets/other/", {"step"}}}},
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
          {{ns, {"ambient/sounds/drip"}}}},
@@ -165,6 +173,32 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
             }
             EXPECT_FALSE(exists(folder.path("loose/sounds.json")));
         }
+    }
+}
+
+TEST(Arguments, FilesForSeveralListsNameEachListButTheWorkingFoldersOwn)
+{
+    // From the list's own folder, and from its folder sounds: the path
+    // leads there from the working folder.
+    const struct {
+        std::string dir;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {ns, {"sounds/bell.ogg", "../other/sounds/step.ogg", "sounds/mob/fox/yip.ogg"},
+         done("bell") + done("step", "../other/sounds.json") + done("mob/fox/yip")},
+        {ns + "sounds/mob", {"fox/yip.ogg", "../../../other/sounds/step.ogg"},
+         done("mob/fox/yip", "../../sounds.json") + done("step", "../../../other/sounds.json")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dir);
+        scratch folder;
+        makepack(folder);
+        runoptions options;
+        options.arguments = c.args;
+        outcome got = runtool(folder.path(c.dir), "", options);
+        EXPECT_EQ(got.out, lineends(c.out));
+        EXPECT_EQ(got.status, 0);
     }
 }
 

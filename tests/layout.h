@@ -25,9 +25,9 @@ inline std::string crlf(const std::string &text)
     return out;
 }
 
-inline std::string done(const std::string &name)
+inline std::string done(const std::string &name, const std::string &list = "sounds.json")
 {
-    return "All done! " + name + " is now added into sounds.json\n"
+    return "All done! " + name + " is now added into " + list + "\n"
            "Remember to refresh your Resource pack to use it.\n";
 }
 
