@@ -888,6 +888,36 @@ TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
     EXPECT_TRUE(same(backup(), lineends(block("bell").substr(1) + old.substr(1))));
 }
 
+TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
+{
+    // A window 70 columns wide: a line holds at most 69 characters, so that
+    // the console's own wrap never cuts a word. The Windows program breaks
+    // each message between words there; natively, and through pipes (every
+    // other test), the text goes out unchanged.
+    std::filesystem::create_directory(folder.path("sounds"));
+    putlist("{}");
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Bell", onwindows()
+                     ? "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
+                       "was added.\n" + smallletters("bell")
+                     : quoted("Bell", badchars) + smallletters("bell")},
+        {"bell", done("bell")
+                     + (onwindows() ? "Warning: there is no sounds/bell.ogg in this pack, so the "
+                                      "game plays\nnothing for bell unless it has a sound of "
+                                      "that name itself.\n"
+                                    : notinpack("bell"))},
+    };
+    std::vector<keystrokes> steps;
+    for (const auto &line : lines)
+        steps.push_back({promptshown, line.first + "\r"});
+    steps.push_back({promptshown, "\x03"});
+    outcome got = runterminal(folder.dir, steps, {}, 70);
+    std::vector<std::string> shown = answers(got.out);
+    ASSERT_EQ(shown.size(), lines.size() + 1) << got.out;
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
+}
+
 TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
 {
     // Not as the end of input, which ends it with status 0: as Windows'
