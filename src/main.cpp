@@ -658,24 +658,27 @@ static int options(int count)
     return -1;
 }
 
-// Tells whether path, from the working directory, names a file whose name
-// does not end with .ogg, in any letters, in a folder named sounds or in
-// one under it: a sound of another kind, or a file of another name.
-static bool notoggfile(const char *path)
+// Tells whether the full path full (as fullname gives it) names a file
+// whose name does not end with .ogg, in any letters, in a folder named
+// sounds or in one under it: a sound of another kind, or a file of another
+// name. Enters the folder the file stands in to look at it.
+static bool notoggfile(const char *full)
 {
-    static char full[3 * 4096 + 1];
-    if (!fileat(path) || !fullname(path, full, sizeof full))
-        return false;
+    static char folder[3 * 4096 + 1];
     size_t n = strlen(full);
     const char *last = strrchr(full, '/');
     // .OGG is told as a name that does not end with .ogg exactly.
-    if (last == nullptr || (n >= 4 && (full[n - 4] == '.' && (full[n - 3] | 0x20) == 'o'
-                                       && (full[n - 2] | 0x20) == 'g'
-                                       && (full[n - 1] | 0x20) == 'g')))
+    if (last == nullptr || last[1] == '\0'
+        || (n >= 4 && full[n - 4] == '.' && (full[n - 3] | 0x20) == 'o'
+            && (full[n - 2] | 0x20) == 'g' && (full[n - 1] | 0x20) == 'g'))
         return false;
     // The first /sounds/ in the path, the one nearest its root.
     const char *sounds = strstr(full, "/sounds/");
-    return sounds != nullptr && sounds + 7 <= last;
+    if (sounds == nullptr || sounds + 7 > last || (size_t)(last - full) + 2 > sizeof folder)
+        return false;
+    memcpy(folder, full, (size_t)(last - full) + 1);
+    folder[last - full + 1] = '\0';
+    return enterfolder(folder) == sysok && fileat(last + 1);
 }
 
 // Tells whether the sound files of arguments 1 to count - 1 go into more
@@ -755,6 +758,7 @@ static int addfiles(int count)
     static char shown[6 * sizeof arg + 4];
     static char line[sizeof shown + 160];
     static char start[3 * 4096 + 1];
+    static char argfull[3 * 4096 + 1];
     bool back = fullname(".", start, sizeof start);
     // The first file is placed from where the program started: after the
     // look at every list, that folder is entered again, as for the others.
@@ -770,8 +774,9 @@ static int addfiles(int count)
         if (!known)
             strcpy(arg, "...");
         else if ((i == 1 && !looked) || (back && enterfolder(start) == sysok)) {
-            notogg = notoggfile(arg);
+            bool full = fullname(arg, argfull, sizeof argfull);
             place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
+            notogg = place == placedother && full && notoggfile(argfull);
         }
         if (place == placedfolder)
             return -1;
