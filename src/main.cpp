@@ -558,7 +558,7 @@ static int addname(const char *nfile, int n)
     // of a name too long.
     char shown[6 * (namemax + 1) + 4];
     static char list[6 * sizeof listpath + 4];
-    char said[sizeof shown + sizeof donemessage + sizeof list + 2 * namemax + 200];
+    static char said[sizeof shown + sizeof donemessage + sizeof list + 2 * namemax + 200];
     listreport report = {};
     addresult result = checkname(nfile, n);
     if (result == added)
@@ -568,8 +568,7 @@ static int addname(const char *nfile, int n)
     if (result == added) {
         showtext(listpath, (int)strlen(listpath), false, list);
         snprintf(said, sizeof said, donemessage, key, list[0] != '\0' ? list : "sounds.json");
-    }
-    else if (result == present)
+    } else if (result == present)
         snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
                  "was added.\n", key);
     else if (result == textafter)
