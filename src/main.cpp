@@ -563,8 +563,9 @@ static int addname(const char *nfile, int n)
     addresult result = checkname(nfile, n);
     if (result == added)
         result = addentry(nfile, &report);
-    // The entry's key: NAME of a name typed NS:NAME.
-    const char *key = eventname(nfile);
+    // The entry's key: NAME of a name typed NS:NAME. A word too long is
+    // not ended by a NUL byte, and is refused whole.
+    const char *key = n <= namemax ? eventname(nfile) : nfile;
     if (result == added) {
         showtext(listpath, (int)strlen(listpath), false, list);
         snprintf(said, sizeof said, donemessage, key, list[0] != '\0' ? list : "sounds.json");
