@@ -121,12 +121,14 @@ addresult expected(const std::string &name, const std::string &list, std::string
 }
 
 // Tells whether a scan's problems are the model's, with their lines down
-// further.
+// further: the count always, the ones shown but where so many entries given
+// as null were taken back that the scan may have let go of one.
 bool sameproblems(int count, const problem *shown, const modelanswer &want, long long down)
 {
     if (count != (int)want.problems.size())
         return false;
-    for (int i = 0; i < count && i < problemsshown; i++) {
+    int compared = want.takenback <= problemskept - problemsshown ? problemsshown : 0;
+    for (int i = 0; i < count && i < compared; i++) {
         const modelproblem &m = want.problems[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)

@@ -176,6 +176,8 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     c->nlead = (int)i;
     long long white = 0;
     *lines = 1;
+    // A line ends at a line feed, a CR LF or a CR alone.
+    bool cr = false;
     for (;;) {
         for (; i < n; i++) {
             char b = piece[i];
@@ -183,7 +185,8 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
                 break;
             if (white++ < leadmax)
                 c->lead[c->nlead++] = b;
-            *lines += b == '\n';
+            *lines += b == '\n' ? !cr : b == '\r';
+            cr = b == '\r';
         }
         if (i < n)
             break;

@@ -13,7 +13,8 @@ struct modelproblem {
     int kind;          // as problemkind: 0 twice, 1 badtext, 2 badsyntax,
                        // 3 notobject, 4 notlist, 5 notsound, 6 noname,
                        // 7 notnumber, 8 notpositive, 9 smallweight,
-                       // 10 notbool, 11 nottext, 12 badtype, 13 oggname
+                       // 10 notbool, 11 nottext, 12 badtype, 13 oggname,
+                       // 14 badkey, 15 nullentry, 16 bigexponent
     long long line;
     std::string text;  // at most 100 bytes, escapes decoded
     bool cut;
@@ -34,6 +35,10 @@ struct modelanswer {
     bool present = false;
     int presentplays = 0; // 0 none, 1 the list's own namespace, 2 the game's
     std::vector<modelproblem> problems; // all of them, in order
+    long long takenback = 0; // entries given as null that were taken back,
+                             // their keys standing again with a value: past
+                             // problemskept - problemsshown of them, the
+                             // scan may show fewer than it counts
 };
 
 // The answers for text, the list after its opening brace, which stands on

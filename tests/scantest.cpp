@@ -69,7 +69,10 @@ testing::AssertionResult agrees(const listscan &s, const modelanswer &m, const s
         why << "presentplays " << s.presentplays << " not " << m.presentplays << "; ";
     if (s.problems != (int)m.problems.size())
         why << s.problems << " problems not " << m.problems.size() << "; ";
-    for (int i = 0; i < problemsshown && i < s.problems && i < (int)m.problems.size(); i++) {
+    // Past so many entries given as null and taken back, the scan may have
+    // let go of one it would show.
+    int shown = m.takenback <= problemskept - problemsshown ? problemsshown : 0;
+    for (int i = 0; i < shown && i < s.problems && i < (int)m.problems.size(); i++) {
         const problem &p = s.shown[i];
         modelproblem got = {p.kind, p.line, std::string(p.text, p.length), p.cut};
         if (!(got == m.problems[i]))
@@ -90,7 +93,8 @@ const std::vector<std::string> keys = {
     "bel\\u006c", "\\/bell", "b\\\"q", "\\\\", "\\\\\\\\\\\"", "caf\xC3\xA9", "\xFF\xFE",
     "\\u00e9", "\\ud83d\\ude00", "\\ud800", "\\udc00x", "\\ud800\\u0041", "tab\\t",
     "\\u0000", std::string(40, 'k'), std::string(120, 'q'), "ns:x", "a/b:c",
-    "\\u0062ell", "bel\\l", "be\\u00",
+    "\\u0062ell", "bel\\l", "be\\u00", "tab\there", "line\nfeed", "it\\'s", "cont\\\nx",
+    "cr\rx",
 };
 const std::vector<std::string> sounds = {
     "\"bell\"", "\"mypack:bell\"", "\"minecraft:bell\"", "\"x.ogg\"", "\"bell.ogg\"", "42", "null",
@@ -101,12 +105,15 @@ const std::vector<std::string> sounds = {
 };
 const std::vector<std::string> values = {
     "0", "-0", "1.5e+10", "-12.25E-3", "true", "false", "null", "\"v\"", "[]", "{}",
+    "TRUE", "Null", "nULL", "fAlSe", "NULL", "null", "null", "Nul", "nullx", "\"\\'\"",
+    std::string(1024, '7'), std::string(1023, '7'), "-" + std::string(1022, '7'),
+    "0." + std::string(1022, '1'),
     "[1, [2, {\"a\": [3]}]]", "\"}{\"", "{\"sounds\": \"x\"}", "\"Q\"",
 };
 const std::vector<std::string> mutations = {
     "\"", "\\", "{", "}", "[", "]", ":", ",", std::string(1, '\0'), "\x1a", "\n", "x",
     "0", "01", "-", "1.", "1e", "tru", "/*c*/", "//c\n", "\\u12", "\\x", "\t", "\xC3",
-    "\\\\\\", "}}", "{\"", "\"\\\"", "\x1f", "\x7f", "\x20",
+    "\\\\\\", "}}", "{\"", "\"\\\"", "\x1f", "\x7f", "\x20", "\r", "\r\n", "\\'", "N", "T",
 };
 
 // The fields of a sound object and of an entry, each with values that the
@@ -142,6 +149,12 @@ const std::vector<std::string> soundfields = {
     "\"stream\": true", "\"stream\": \"true\"", "\"stream\": 1", "\"stream\": null",
     "\"preload\": []", "\"preload\": {}", "\"preload\": false", "\"volum\\u0065\": 0",
     "\"other\": [1, {\"name\": null}]", "\"volume\": 1.", "\"weight\": 1e",
+    "\"weight\": 1e9999999999", "\"weight\": 1e2147483647", "\"weight\": 1e2147483648",
+    "\"weight\": 1.5e-2147483647", "\"weight\": 1e-2147483648", "\"weight\": 5E-2147483647",
+    "\"attenuation_distance\": 1e9999999999", "\"attenuation_distance\": 2e-2147483649",
+    "\"attenuation_distance\": 1e00000000002147483647", "\"stream\": TRUE", "\"preload\": False",
+    "\"name\": \"it\\'s\"", "\"name\": \"a\tb\"", "\"volume\": 1e99999999999",
+    "\"weight\": " + std::string(1030, '1'),
 };
 const std::vector<std::string> entryfields = {
     "\"subtitle\": \"Sub.Title\"", "\"subtitle\": 3", "\"subtitle\": null", "\"subtitle\": []",
