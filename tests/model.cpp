@@ -129,6 +129,31 @@ stringend readstring(const std::string &t, size_t &at, std::string &out)
     return endoftext;
 }
 
+// Tells whether s is UTF-8, strictly: no surrogates, nothing overlong, nothing
+// past U+10FFFF.
+bool utf8valid(const std::string &s)
+{
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        int n = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
+            : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (n < 0 || i + n >= s.size())
+            return false;
+        unsigned cp = n == 0 ? c : c & (0x3F >> n);
+        for (int k = 1; k <= n; k++) {
+            unsigned char d = s[i + k];
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
 // Tells whether a sound name is one the game loads: [namespace:]path.
 bool soundname(const std::string &s)
 {
@@ -252,6 +277,9 @@ struct reader {
     std::string waitkey;
     long long waitline = 0;
     long long takenback = 0; // entries given as null taken back
+    std::map<std::string, long long> places; // each top-level key's place in
+                                             // the order they first stand
+    int odd = 0; // top-level keys that are not UTF-8, or hold U+FFFD
     bool present = false; // in the entry named as name
     long long found = 0;       // problems found so far, held ones too
     long long soundsmark = -1; // problems counted before the entry's
@@ -284,6 +312,7 @@ struct reader {
             if (value == 1) {
                 nulls[waitkey] = found;
                 text(15, line(at), waitkey);
+                problems.back().entry = places[waitkey];
             }
         } else if (!it->second)
             text(0, waitline, waitkey);
@@ -599,9 +628,12 @@ struct reader {
             if (!string(key, where))
                 return;
             if (depth == 1) {
+                long long place = places.emplace(key, (long long)places.size()).first->second;
+                odd += !utf8valid(key) || key.find("\xEF\xBF\xBD") != std::string::npos;
                 for (unsigned char c : key)
                     if (!path(c)) {
                         text(14, where, key);
+                        problems.back().entry = place;
                         break;
                     }
                 // Looked up where its value begins.
@@ -739,6 +771,7 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
     reader r(text, firstline, a.problems, name, ns, a.presentplays);
     r.object(1, nullptr);
     a.takenback = r.takenback;
+    a.oddkeys = r.odd >= 2;
     // Counted in the order found, a field's problem where it was held.
     std::stable_sort(a.problems.begin(), a.problems.end(),
                      [](const modelproblem &x, const modelproblem &y) { return x.order < y.order; });

@@ -20,6 +20,9 @@ struct modelproblem {
     bool cut;
     long long order = 0; // the order it was found in, a problem of a field
                          // where it was held (not compared)
+    long long entry = -1; // for a key the game cannot load or a null entry,
+                          // the entry's place among the top-level keys in
+                          // the order they first stand (not compared)
     bool operator==(const modelproblem &o) const
     {
         return kind == o.kind && line == o.line && text == o.text && cut == o.cut;
@@ -35,6 +38,11 @@ struct modelanswer {
     bool present = false;
     int presentplays = 0; // 0 none, 1 the list's own namespace, 2 the game's
     std::vector<modelproblem> problems; // all of them, in order
+    bool oddkeys = false;    // two top-level keys whose decoded text is not
+                             // UTF-8 or holds U+FFFD: the game, reading
+                             // bytes that are not UTF-8 as U+FFFD, may take
+                             // them as one where the program does not, or
+                             // the other way round
     long long takenback = 0; // entries given as null that were taken back,
                              // their keys standing again with a value: past
                              // problemskept - problemsshown of them, the
