@@ -215,7 +215,7 @@ TEST_F(Tool, LinesEndAtALineFeedACrLfOrACrAlone)
     putlist(old);
     outcome got = run("bell\n");
     EXPECT_EQ(got.out, session({done("bell") + badkey("K", 11)}));
-    EXPECT_TRUE(same(list(), lineends(block("bell")) + old.substr(1)));
+    EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
 }
 
 } // namespace
