@@ -102,9 +102,10 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return nulbytes;
     if (list[at] != '{' || at - mark > 5000)
         return badstart;
+    // A line ends at a line feed, a CR LF or a CR alone.
     long long firstline = 1;
     for (size_t i = 0; i < at; i++)
-        firstline += list[i] == '\n';
+        firstline += list[i] == '\r' || (list[i] == '\n' && (i == 0 || list[i - 1] != '\r'));
     *backup = list.substr(at + 1);
     *answer = model(*backup, name, firstline);
     if (answer->nul)
