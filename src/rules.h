@@ -135,7 +135,7 @@ enum { keynew, keyagain, keyafternull };
 // an eighth of the table's memory. A key goes in the first empty slot from
 // its group on, and none is ever taken out: a group with an empty slot ends
 // the look-up.
-inline int remember(listscan *s, unsigned long long h, bool isnull)
+inline __attribute__((always_inline)) int remember(listscan *s, unsigned long long h, bool isnull)
 {
     unsigned char mark = markof(h);
     unsigned long long marks = 0x0101010101010101ull * mark;

@@ -1030,6 +1030,14 @@ static inline __attribute__((always_inline)) void hotclosed(listscan *s, lastkey
     ruleclosed(s, what);
 }
 
+// The first 4 bytes of a word, as memcpy reads them.
+static inline unsigned wordof(const char *word)
+{
+    unsigned w;
+    memcpy(&w, word, 4);
+    return w;
+}
+
 // The end of the number or word whose first byte is at offset t of the
 // piece, if it is whole there and followed by a byte that can end it; 0 if
 // not, and the steps of the plain loop take it. simple tells of a number
@@ -1039,18 +1047,20 @@ static inline __attribute__((always_inline)) size_t scalarend(const unsigned cha
 {
     unsigned char at = p[t];
     size_t end = 0;
-    unsigned char low = at | 0x20;
-    if (low == 't' || low == 'f' || low == 'n') {
-        const char *word = literals[low == 't' ? 0 : low == 'f' ? 1 : 2];
-        size_t length = low == 'f' ? 5 : 4;
-        if (n - t > length) {
-            end = t + length;
-            for (size_t k = 0; k < length; k++)
-                if ((p[t + k] | 0x20) != (unsigned char)word[k])
-                    end = 0;
-        }
-    } else if (at == '-' || digitbyte(at))
+    if (at == '-' || digitbyte(at))
         end = numberend(p, t, n, simple);
+    else if (n - t > 5) {
+        // A word in any letter case: the bit 0x20 makes capitals small
+        // letters, and no other byte a letter.
+        unsigned w;
+        memcpy(&w, p + t, 4);
+        w |= 0x20202020u;
+        if (w == wordof("true") || w == wordof("null"))
+            end = t + 4;
+        else if (w == wordof("fals") && (p[t + 4] | 0x20) == 'e')
+            end = t + 5;
+    } else
+        return 0; // the steps of the plain loop take it
     return end != 0 && wordend(p[end]) ? end : 0;
 }
 
@@ -1093,7 +1103,8 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks 
     size_t end = scalarend(p, t, f->n, &simple);
     if (end == 0)
         return false;
-    int kind = valueof(p[t]);
+    unsigned char at = p[t];
+    int kind = at == '-' || digitbyte(at) ? numbervalue : (at | 0x20) == 'n' ? nullvalue : boolvalue;
     if (gdepth == 1 && kind == nullvalue && key->waiting)
         keynull(s, key, lineat(f, t));
     int what = rulevalue(s, r, gdepth, kind);

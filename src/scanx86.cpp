@@ -170,7 +170,7 @@ static inline unsigned bits(unsigned long long v)
 // The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
 // shorter than 64 bytes is first copied and filled out with NUL bytes. The
 // line ends of a block are counted with AVX2 by the processor's bit count,
-// which every processor with AVX2 has; with SSE2 by shifts and adds.
+// which every processor with AVX2 has; with SSE2 as below.
 
 SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 {
@@ -187,10 +187,12 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
         // be to the bytes read, for all the compiler knows.
         unsigned long long white = 0, lines = 0, crs = 0, path = 0, strange = 0, quotes = 0,
                            punct = 0;
+        __m128i sums = _mm_setzero_si128();
         for (int at = 0; at < 64; at += 16) {
             __m128i v = load16(b + at);
             __m128i lf = _mm_cmpeq_epi8(v, k16(linefeed));
             __m128i r = _mm_cmpeq_epi8(v, k16(cr));
+            sums = _mm_sub_epi8(sums, lf);
             white |= (unsigned long long)white16(v, lf, r) << at;
             lines |= (unsigned long long)mask16(lf) << at;
             crs |= (unsigned long long)mask16(r) << at;
@@ -200,9 +202,16 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
             punct |= (unsigned long long)punct16(v) << at;
         }
         m->white = white;
-        // Most lists hold no CR: the line feeds alone are their line ends.
-        if ((crs | (crbefore ? 1 : 0)) != 0)
+        // Most lists hold no CR: the line feeds alone are their line ends,
+        // counted by adding up their compares' answers, each -1 or 0, byte
+        // by byte, then the bytes of those sums.
+        if ((crs | (crbefore ? 1 : 0)) != 0) {
             lines = lineends(crs, lines, crbefore);
+            m->linecount = bits(lines);
+        } else {
+            sums = _mm_sad_epu8(sums, _mm_setzero_si128());
+            m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        }
         crbefore = (crs >> 63) != 0;
         m->lines = lines;
         m->path = path;
@@ -210,7 +219,6 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
         m->quote = quotes;
         m->punct = punct;
         m->inquote = runningxor(quotes);
-        m->linecount = lines != 0 ? bits(lines) : 0;
     }
 }
 
@@ -229,11 +237,13 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
         __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
         m->white = white32(v0) | (unsigned long long)white32(v1) << 32;
         unsigned long long lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
-        unsigned long long crs = mask32(_mm256_cmpeq_epi8(v0, k32(cr)))
-                               | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(cr))) << 32;
-        if ((crs | (crbefore ? 1 : 0)) != 0)
+        // Most lists hold no CR: one test tells a block without.
+        __m256i cr0 = _mm256_cmpeq_epi8(v0, k32(cr)), cr1 = _mm256_cmpeq_epi8(v1, k32(cr));
+        if (mask32(_mm256_or_si256(cr0, cr1)) != 0 || crbefore) {
+            unsigned long long crs = mask32(cr0) | (unsigned long long)mask32(cr1) << 32;
             lines = lineends(crs, lines, crbefore);
-        crbefore = (crs >> 63) != 0;
+            crbefore = (crs >> 63) != 0;
+        }
         m->lines = lines;
         m->path = path32(v0) | (unsigned long long)path32(v1) << 32;
         m->strange = strange32(v0) | (unsigned long long)strange32(v1) << 32;
