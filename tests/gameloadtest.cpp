@@ -170,6 +170,69 @@ std::vector<size_t> tokens(const std::string &t)
     return at;
 }
 
+// The top-level members of a list, as the offsets of each key's opening
+// quote and of the end of its value (the comma or brace after it), found by
+// counting brackets outside strings.
+std::vector<std::pair<size_t, size_t>> members(const std::string &t)
+{
+    std::vector<std::pair<size_t, size_t>> found;
+    int depth = 0;
+    size_t key = std::string::npos;
+    for (size_t i = 0; i < t.size(); i++) {
+        char c = t[i];
+        if (c == '"') {
+            if (depth == 1 && key == std::string::npos)
+                key = i;
+            for (i++; i < t.size() && t[i] != '"'; i++)
+                i += t[i] == '\\';
+        } else if (c == '{' || c == '[')
+            depth++;
+        else if (c == '}' || c == ']' || c == ',') {
+            if (depth == 1 && key != std::string::npos) {
+                found.push_back({key, i});
+                key = std::string::npos;
+            }
+            depth -= c != ',';
+        }
+    }
+    return found;
+}
+
+// A top-level member changed: its value null (in any letter case), its key
+// with a capital, or the member again after the last, with null or as it is.
+std::string mutatemember(std::mt19937 &rng, std::string t)
+{
+    std::vector<std::pair<size_t, size_t>> all = members(t);
+    if (all.empty())
+        return t;
+    auto [key, end] = all[rng() % all.size()];
+    size_t colon = t.find(':', key + 1);
+    if (colon == std::string::npos || colon > end)
+        return t;
+    switch (rng() % 4) {
+    case 0:
+        t.replace(colon + 1, end - colon - 1, pick(rng, std::vector<std::string>{" null", " NULL", "nUll"}));
+        break;
+    case 1:
+        if (isalpha((unsigned char)t[key + 1]))
+            t[key + 1] = (char)toupper((unsigned char)t[key + 1]);
+        else
+            t.insert(key + 1, "X");
+        break;
+    default: {
+        std::string member = t.substr(key, end - key);
+        if (rng() % 2)
+            member = t.substr(key, colon + 1 - key) + " null";
+        size_t last = all.back().second;
+        t.insert(last, ",\n  " + member);
+        if (rng() % 2) // and the first made null
+            t.replace(colon + 1, end - colon - 1, " null");
+        break;
+    }
+    }
+    return t;
+}
+
 // A real list, changed a little where the game's reader and the program's
 // could part: words in other letters, null in place of a value, a member
 // again, control characters and escapes in strings, long numbers and
@@ -265,8 +328,12 @@ TEST(GameLoad, TheGamesOwnReaderGivesTheVerdictOfTheWarnings)
     std::vector<std::string> lists;
     for (int i = 0; i < 3000; i++)
         lists.push_back("{" + makelist(rng, "bell"));
-    for (int i = 0; i < 4000; i++)
-        lists.push_back(mutate(rng, pick(rng, real)));
+    for (int i = 0; i < 4000; i++) {
+        std::string l = pick(rng, real);
+        for (int k = rng() % 3; k > 0; k--)
+            l = mutatemember(rng, l);
+        lists.push_back(rng() % 3 ? mutate(rng, l) : l);
+    }
     for (const std::string &l : real)
         lists.push_back(l);
     // The program's verdicts, where every way of scanning agrees with the
