@@ -122,14 +122,19 @@ addresult expected(const std::string &name, const std::string &list, std::string
 }
 
 // Tells whether a scan's problems are the model's, with their lines down
-// further: the count always, the ones shown but where so many entries given
-// as null were taken back that the scan may have let go of one.
-bool sameproblems(int count, const problem *shown, const modelanswer &want, long long down)
+// further: the count always, and the first ones, which past so many entries
+// given as null and taken back may be fewer.
+bool sameproblems(int count, int kept, const problem *shown, const modelanswer &want,
+                  long long down)
 {
     if (count != (int)want.problems.size())
         return false;
-    int compared = want.takenback <= problemskept - problemsshown ? problemsshown : 0;
-    for (int i = 0; i < count && i < compared; i++) {
+    int compared = count < problemsshown ? count : problemsshown;
+    if (want.takenback > problemskept - problemsshown)
+        compared = kept < compared ? kept : compared;
+    else if (kept < compared)
+        return false;
+    for (int i = 0; i < compared; i++) {
         const modelproblem &m = want.problems[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
@@ -153,7 +158,7 @@ void checkways(const std::string &text, const std::string &name, size_t cut,
               && s.closed == want.closed && s.afterline == want.afterline
               && s.nul == want.nul && s.present == want.present
               && s.presentplays == want.presentplays, "a scan's answers");
-        check(sameproblems(s.problems, s.shown, want, 0), "the problems a scan found");
+        check(sameproblems(s.problems, s.inshown, s.shown, want, 0), "the problems a scan found");
     }
 }
 
@@ -247,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(access("sounds.backup.new", F_OK) != 0, "no new backup left");
     // What the user is told about the list: the model's problems after a
     // list that was read, none after a refusal before that.
-    check(sameproblems(report.problems, report.shown, answer, down), "the problems reported");
+    check(sameproblems(report.problems, report.kept, report.shown, answer, down),
+          "the problems reported");
     if (want == textafter)
         check(report.afterline == answer.afterline, "the line of the text after the object");
     enterscratch(false);

@@ -260,7 +260,7 @@ static bool warn(const listreport *report)
     char line[sizeof text + 160];
     const char *refused = "The game refuses the whole file.";
     const char *stops = "The game loads no entry from this one on.";
-    for (int i = 0; i < report->problems && i < problemsshown; i++) {
+    for (int i = 0; i < report->kept; i++) {
         const problem *p = &report->shown[i];
         showtext(p->text, p->length, p->cut, text);
         // The problems of a field: its text is the field's name.
@@ -303,9 +303,9 @@ static bool warn(const listreport *report)
         if (!say(line))
             return false;
     }
-    if (report->problems > problemsshown) {
+    if (report->problems > report->kept) {
         snprintf(line, sizeof line, "Warning: and %d more such problems in "
-                 "sounds.json.\n", report->problems - problemsshown);
+                 "sounds.json.\n", report->problems - report->kept);
         if (!say(line))
             return false;
     }

@@ -10,20 +10,26 @@ bool pathbyte(unsigned char c)
 
 // Counts a problem that was found in the order given (see report), and
 // keeps it if it is among the first problemskept in that order; key is the
-// key hash of an entry given as null.
+// key hash of an entry given as null. Those kept are always the first ones:
+// none after one that was let go is kept, though entries taken back make
+// room.
 static void place(listscan *s, long long order, problemkind kind, long long line,
                   const char *text, int length, bool cut, unsigned long long key = 0)
 {
     int shown = s->inshown;
     s->problems++;
+    if (order > s->firstlet)
+        return;
     // Mostly they come in order, and go last.
     int at = shown;
     while (at > 0 && s->shownorder[at - 1] > order)
         at--;
-    if (at == problemskept)
+    if (at == problemskept) {
+        s->firstlet = order;
         return;
+    }
     if (shown == problemskept)
-        shown--;
+        s->firstlet = s->shownorder[--shown];
     else
         s->inshown++;
     memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
@@ -81,6 +87,9 @@ void soundsagain(listscan *s)
             s->shownorder[kept++] = s->shownorder[i];
         }
     s->inshown = kept;
+    // Those let go go with them.
+    if (s->firstlet >= r->soundsorder)
+        s->firstlet = nolet;
     s->problems = r->soundsmark + s->twices;
     if (r->present)
         s->presentplays = playsnone;

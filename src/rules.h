@@ -17,6 +17,9 @@
 
 #include "scan.h"
 
+// The number of the first problem let go before any was.
+const long long nolet = 0x7FFFFFFFFFFFFFFFll;
+
 // Counts a problem, and keeps it to show if it is among the first three
 // found, with the text that goes with it (length bytes kept, cut if it was
 // longer). A problem of a field, held until its entry or sound object

@@ -193,6 +193,9 @@ struct listscan {
                           // next number, and the first three in that order
                           // are shown
     long long shownorder[problemskept]; // the number of each one kept
+    long long firstlet;   // the number of the first problem that was let go
+                          // for want of room and still counts; all kept
+                          // ones come before it
     unsigned long long shownkey[problemskept]; // the key hash of a null
                                                // entry kept
     const char *name;     // the name about to be added

@@ -391,6 +391,7 @@ static void tell(const call *c, addresult result, listreport *report)
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
+    report->kept = scan.inshown < problemsshown ? scan.inshown : problemsshown;
     report->presentplays = scan.presentplays;
     for (int i = 0; i < problemsshown; i++) {
         report->shown[i] = scan.shown[i];
@@ -402,6 +403,7 @@ addresult addentry(const char *name, listreport *report)
 {
     report->afterline = 0;
     report->problems = 0;
+    report->kept = 0;
     report->presentplays = playsnone;
     report->space = spacenone;
     report->ns[0] = '\0';

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -67,9 +68,13 @@ inline testing::AssertionResult agrees(const listscan &s, const modelanswer &m, 
         why << "presentplays " << s.presentplays << " not " << m.presentplays << "; ";
     if (s.problems != (int)m.problems.size())
         why << s.problems << " problems not " << m.problems.size() << "; ";
-    // Past so many entries given as null and taken back, the scan may have
-    // let go of one it would show.
-    int shown = m.takenback <= problemskept - problemsshown ? problemsshown : 0;
+    // Past so many entries given as null and taken back, the scan may keep
+    // fewer than it would show, but those it keeps are the first.
+    int shown = std::min(s.problems, problemsshown);
+    if (m.takenback > problemskept - problemsshown)
+        shown = std::min(shown, s.inshown);
+    else if (s.inshown < shown)
+        why << "kept " << s.inshown << "; ";
     for (int i = 0; i < shown && i < s.problems && i < (int)m.problems.size(); i++) {
         const problem &p = s.shown[i];
         modelproblem got = {p.kind, p.line, std::string(p.text, p.length), p.cut};

@@ -129,4 +129,31 @@ TEST(Scan, KeysPastTheRememberedOnesAreLookedUpButNotRemembered)
     }
 }
 
+TEST(Scan, EntriesGivenAsNullAndAValueLaterAreTakenBack)
+{
+    // n entries given as null before three problems, each then given a
+    // value: the problems after them move up, counted and shown exactly
+    // while the takebacks are few enough; past that, counted exactly.
+    for (int n : {1, problemskept - problemsshown, problemskept - problemsshown + 1, 40}) {
+        std::string text;
+        for (int i = 0; i < n; i++)
+            text += "\"k" + std::to_string(i) + "\": null,\n";
+        text += "\"A\": {},\n\"j\": 1,\n\"B\": Null,\n";
+        for (int i = 0; i < n; i++)
+            text += "\"k" + std::to_string(i) + "\": {},\n";
+        text += "\"C\": {}}";
+        modelanswer want = model(text, "bell", 1);
+        ASSERT_EQ(want.problems.size(), 5u);
+        for (scanway way : ways()) {
+            scanin(&first, way, text, "bell", {});
+            ASSERT_TRUE(agrees(first, want, text)) << wayname(way) << ", " << n;
+            if (n <= problemskept - problemsshown) {
+                EXPECT_EQ(first.shown[0].kind, badkey);
+                EXPECT_EQ(first.shown[1].kind, notobject);
+                EXPECT_EQ(first.shown[2].kind, badkey);
+            }
+        }
+    }
+}
+
 } // namespace
