@@ -5,10 +5,11 @@
 // This layer tells which top-level value is an entry, which of its fields
 // are read, which array holds its sounds and which object is a sound; it
 // counts the problems the game refuses the whole file for (characters of
-// keys and sound names, top-level keys that stand twice, values of the wrong
-// kind) and the sound names that play nothing, and tells what the entry
-// named as the name about to be added plays. Inline, for the fast path's
-// speed; what is seldom needed is in rules.cpp.
+// sound names, top-level keys that stand twice but after null, values of the
+// wrong kind), those it stops loading the entries at (characters of keys,
+// entries that are null) and the sound names that play nothing, and tells
+// what the entry named as the name about to be added plays. Inline, for the
+// fast path's speed; what is seldom needed is in rules.cpp.
 #ifndef RULES_H
 #define RULES_H
 

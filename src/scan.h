@@ -2,11 +2,12 @@
 // piece by piece as it is copied, and tells what the list holds. Its
 // structure (where the object closes, what stands after it, NUL bytes), the
 // name about to be added standing as a key already and what that entry
-// plays, and what the game would refuse the whole file for (JSON that is not
-// valid, and what rules.h tells of the entries). One plain loop reads a byte
-// at a time and is the reference; a fast path finds the tokens with the
-// processor's vector instructions, jumps over white space and string text,
-// and must give the very same answers. Both hand the tokens to rules.h.
+// plays, and what the game would refuse the whole file for or stop loading
+// it at (JSON that is not valid, as the game's reader takes JSON, and what
+// rules.h tells of the entries). One plain loop reads a byte at a time and
+// is the reference; a fast path finds the tokens with the processor's vector
+// instructions, jumps over white space and string text, and must give the
+// very same answers. Both hand the tokens to rules.h.
 #ifndef SCAN_H
 #define SCAN_H
 
