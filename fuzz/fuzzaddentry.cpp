@@ -114,9 +114,10 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return nulbytes;
     if (list[at] != '{' || at - mark > 5000)
         return badstart;
+    // A line ends at a line feed, a CR LF or a CR alone.
     long long firstline = 1;
     for (size_t i = 0; i < at; i++)
-        firstline += list[i] == '\n';
+        firstline += list[i] == '\r' || (list[i] == '\n' && (i == 0 || list[i - 1] != '\r'));
     *backup = list.substr(at + 1);
     *answer = model(*backup, key, firstline);
     if (answer->nul)
@@ -138,12 +139,19 @@ addresult expected(const std::string &name, const std::string &list, std::string
 }
 
 // Tells whether a scan's problems are the model's, with their lines down
-// further.
-bool sameproblems(int count, const problem *shown, const modelanswer &want, long long down)
+// further: the count always, and the first ones, which past so many entries
+// given as null and taken back may be fewer.
+bool sameproblems(int count, int kept, const problem *shown, const modelanswer &want,
+                  long long down)
 {
     if (count != (int)want.problems.size())
         return false;
-    for (int i = 0; i < count && i < problemsshown; i++) {
+    int compared = count < problemsshown ? count : problemsshown;
+    if (want.takenback > problemskept - problemsshown)
+        compared = kept < compared ? kept : compared;
+    else if (kept < compared)
+        return false;
+    for (int i = 0; i < compared; i++) {
         const modelproblem &m = want.problems[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
@@ -167,7 +175,7 @@ void checkways(const std::string &text, const std::string &name, size_t cut,
               && s.closed == want.closed && s.afterline == want.afterline
               && s.nul == want.nul && s.present == want.present
               && s.presentplays == want.presentplays, "a scan's answers");
-        check(sameproblems(s.problems, s.shown, want, 0), "the problems a scan found");
+        check(sameproblems(s.problems, s.inshown, s.shown, want, 0), "the problems a scan found");
     }
 }
 
@@ -261,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(access("sounds.backup.new", F_OK) != 0, "no new backup left");
     // What the user is told about the list: the model's problems after a
     // list that was read, none after a refusal before that.
-    check(sameproblems(report.problems, report.shown, answer, down), "the problems reported");
+    check(sameproblems(report.problems, report.kept, report.shown, answer, down),
+          "the problems reported");
     if (want == textafter)
         check(report.afterline == answer.afterline, "the line of the text after the object");
     enterscratch(false);

@@ -312,7 +312,8 @@ static bool warn(const listreport *report)
     char text[6 * textmax + 4];
     char line[sizeof text + 160];
     const char *refused = "The game refuses the whole file.";
-    for (int i = 0; i < report->problems && i < problemsshown; i++) {
+    const char *stops = "The game loads no entry from this one on.";
+    for (int i = 0; i < report->kept; i++) {
         const problem *p = &report->shown[i];
         showtext(p->text, p->length, p->cut, text);
         // The problems of a field: its text is the field's name.
@@ -321,16 +322,19 @@ static bool warn(const listreport *report)
             : p->kind == smallweight ? "must be 1 or more"
             : p->kind == notbool ? "must be true or false"
             : p->kind == nottext ? "must be text in quotes"
-            : p->kind == badtype ? "must be \"file\" or \"event\"" : nullptr;
+            : p->kind == badtype ? "must be \"file\" or \"event\""
+            : p->kind == bigexponent ? "has an exponent the game cannot read" : nullptr;
         if (p->kind == twice)
             snprintf(line, sizeof line, "Warning: \"%s\" stands twice in sounds.json "
                      "(line %lld). %s\n", text, p->line, refused);
-        else if (p->kind == badtext)
+        else if (p->kind == badtext || p->kind == badkey)
             snprintf(line, sizeof line, "Warning: \"%s\" in sounds.json (line %lld) "
-                     "holds characters the game cannot load. %s\n", text, p->line, refused);
-        else if (p->kind == notobject)
+                     "holds characters the game cannot load. %s\n", text, p->line,
+                     stopsthere(p->kind) ? stops : refused);
+        else if (p->kind == notobject || p->kind == nullentry)
             snprintf(line, sizeof line, "Warning: the entry \"%s\" in sounds.json (line %lld) "
-                     "is not an object. %s\n", text, p->line, refused);
+                     "is not an object. %s\n", text, p->line,
+                     stopsthere(p->kind) ? stops : refused);
         else if (p->kind == notlist)
             snprintf(line, sizeof line, "Warning: \"sounds\" in sounds.json (line %lld) is not "
                      "a list in [ ]. %s\n", p->line, refused);
@@ -352,8 +356,8 @@ static bool warn(const listreport *report)
         if (!say(line))
             return false;
     }
-    if (report->problems > problemsshown) {
-        int more = report->problems - problemsshown;
+    if (report->problems > report->kept) {
+        int more = report->problems - report->kept;
         snprintf(line, sizeof line, "Warning: and %d more such problem%s in "
                  "sounds.json.\n", more, more == 1 ? "" : "s");
         if (!say(line))

@@ -9,24 +9,35 @@ bool pathbyte(unsigned char c)
 }
 
 // Counts a problem that was found in the order given (see report), and
-// keeps it to show if it is among the first three in that order.
+// keeps it if it is among the first problemskept in that order; key is the
+// key hash of an entry given as null. Those kept are always the first ones:
+// none after one that was let go is kept, though entries taken back make
+// room.
 static void place(listscan *s, long long order, problemkind kind, long long line,
-                  const char *text, int length, bool cut)
+                  const char *text, int length, bool cut, unsigned long long key = 0)
 {
-    int shown = s->problems < problemsshown ? s->problems : problemsshown;
+    int shown = s->inshown;
     s->problems++;
+    if (order > s->firstlet)
+        return;
     // Mostly they come in order, and go last.
     int at = shown;
     while (at > 0 && s->shownorder[at - 1] > order)
         at--;
-    if (at == problemsshown)
+    if (at == problemskept) {
+        s->firstlet = order;
         return;
-    if (shown == problemsshown)
-        shown--;
+    }
+    if (shown == problemskept)
+        s->firstlet = s->shownorder[--shown];
+    else
+        s->inshown++;
     memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
     memmove(&s->shownorder[at + 1], &s->shownorder[at], (shown - at) * sizeof s->shownorder[0]);
+    memmove(&s->shownkey[at + 1], &s->shownkey[at], (shown - at) * sizeof s->shownkey[0]);
     problem *p = &s->shown[at];
     s->shownorder[at] = order;
+    s->shownkey[at] = key;
     p->kind = kind;
     p->line = line;
     p->length = length;
@@ -41,16 +52,44 @@ void report(listscan *s, problemkind kind, long long line, const char *text, int
     place(s, s->order++, kind, line, text, length, cut);
 }
 
+void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
+            bool cut)
+{
+    place(s, s->order++, nullentry, line, text, kept, cut, h);
+}
+
+void takeback(listscan *s, unsigned long long h)
+{
+    s->problems--;
+    // It was counted before the "sounds" of the entry at hand began.
+    if (s->rules.soundsmark > 0)
+        s->rules.soundsmark--;
+    for (int i = 0; i < s->inshown; i++)
+        if (s->shown[i].kind == nullentry && s->shownkey[i] == h) {
+            int after = s->inshown - i - 1;
+            memmove(&s->shown[i], &s->shown[i + 1], after * sizeof s->shown[0]);
+            memmove(&s->shownorder[i], &s->shownorder[i + 1], after * sizeof s->shownorder[0]);
+            memmove(&s->shownkey[i], &s->shownkey[i + 1], after * sizeof s->shownkey[0]);
+            s->inshown--;
+            return;
+        }
+}
+
 void soundsagain(listscan *s)
 {
     soundrules *r = &s->rules;
     // Those that go were found after all the others but the key's.
-    int shown = s->problems < problemsshown ? s->problems : problemsshown, kept = 0;
-    for (int i = 0; i < shown; i++)
+    int kept = 0;
+    for (int i = 0; i < s->inshown; i++)
         if (s->shownorder[i] < r->soundsorder || s->shown[i].kind == twice) {
             s->shown[kept] = s->shown[i];
+            s->shownkey[kept] = s->shownkey[i];
             s->shownorder[kept++] = s->shownorder[i];
         }
+    s->inshown = kept;
+    // Those let go go with them.
+    if (s->firstlet >= r->soundsorder)
+        s->firstlet = nolet;
     s->problems = r->soundsmark + s->twices;
     if (r->present)
         s->presentplays = playsnone;
@@ -73,7 +112,7 @@ void hold(listscan *s, int field, problemkind kind, long long line, const char *
 
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut)
 {
-    int kind = what >> 4 & 15, field = what & 15;
+    int kind = what >> 4 & 31, field = what & 15;
     if (what & noteline) {
         // A sound object's name that ends with .ogg, for when it closes.
         s->rules.nameline = line;

@@ -180,6 +180,8 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     c->nlead = (int)i;
     long long white = 0;
     *lines = 1;
+    // A line ends at a line feed, a CR LF or a CR alone.
+    bool cr = false;
     for (;;) {
         for (; i < n; i++) {
             char b = piece[i];
@@ -187,7 +189,8 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
                 break;
             if (white++ < leadmax)
                 c->lead[c->nlead++] = b;
-            *lines += b == '\n';
+            *lines += b == '\n' ? !cr : b == '\r';
+            cr = b == '\r';
         }
         if (i < n)
             break;
@@ -446,6 +449,7 @@ static void tell(const call *c, addresult result, listreport *report)
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
+    report->kept = scan.inshown < problemsshown ? scan.inshown : problemsshown;
     report->presentplays = scan.presentplays;
     for (int i = 0; i < problemsshown; i++) {
         report->shown[i] = scan.shown[i];
@@ -457,6 +461,7 @@ addresult addentry(const char *name, listreport *report)
 {
     report->afterline = 0;
     report->problems = 0;
+    report->kept = 0;
     report->presentplays = playsnone;
     report->space = spacenone;
     report->ns[0] = '\0';

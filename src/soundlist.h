@@ -57,6 +57,9 @@ enum addresult {
 struct listreport {
     long long afterline; // textafter: the line of what stands after the object
     int problems;        // what the game would refuse the list for
+    int kept;            // how many of the first of them are in shown (fewer
+                         // than problemsshown only where there are fewer, or
+                         // past the scan's limit of entries taken back)
     problem shown[problemsshown];
     int presentplays;    // present: where the entry's sound of the name leads
     spacekind space;     // the list's namespace, where the list was found

@@ -175,6 +175,14 @@ inline std::string badtext(const std::string &text, int line)
          + ") holds characters the game cannot load. The game refuses the whole file.\n";
 }
 
+// A top-level key the game cannot load: it loads the entries before it
+// alone.
+inline std::string badkey(const std::string &key, int line)
+{
+    return "Warning: \"" + key + "\" in sounds.json (line " + std::to_string(line)
+         + ") holds characters the game cannot load. The game loads no entry from this one on.\n";
+}
+
 inline std::string badjson(int line)
 {
     return "Warning: sounds.json is not valid JSON at line " + std::to_string(line)
@@ -187,6 +195,21 @@ inline std::string notobject(const std::string &key, int line)
 {
     return "Warning: the entry \"" + key + "\" in sounds.json (line " + std::to_string(line)
          + ") is not an object. The game refuses the whole file.\n";
+}
+
+// An entry given as null, its key given no other value: the game loads the
+// entries before it alone.
+inline std::string nullentry(const std::string &key, int line)
+{
+    return "Warning: the entry \"" + key + "\" in sounds.json (line " + std::to_string(line)
+         + ") is not an object. The game loads no entry from this one on.\n";
+}
+
+// A field whose exponent the game's reading of a whole number cannot hold.
+inline std::string bigexponent(const std::string &field, int line)
+{
+    return "Warning: \"" + field + "\" in sounds.json (line " + std::to_string(line)
+         + ") has an exponent the game cannot read. The game refuses the whole file.\n";
 }
 
 inline std::string notlist(int line)

@@ -203,9 +203,9 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
     // refused name gets no word on the folder.
     outcome got = runtool(folder.path("assets/My-Pack"), "bell horn Bell\n");
     EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell") + badspace("My-Pack")
-                                    + badtext("X", 7),
+                                    + badkey("X", 7),
                                 present("horn") + notinpack("horn") + badspace("My-Pack")
-                                    + badtext("X", 7),
+                                    + badkey("X", 7),
                                 quoted("Bell", badchars) + smallletters("bell")}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),

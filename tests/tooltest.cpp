@@ -591,7 +591,7 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sou", badend},
         {"{\n" + member, badend},
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sounds\": [\"b\"]}\n", badend},
-        {"{\n  \"a}\": {\"x\": \"{\\\"}\"\n", badend + badtext("a}", 2)},
+        {"{\n  \"a}\": {\"x\": \"{\\\"}\"\n", badend + badkey("a}", 2)},
         {"{\n  \"a\": {\"x\": \"}", badend},
         {"\xEF\xBB\xBF{\n  \"a\": {}\n", badend},
         // An object where a key should stand: the braces do not close.
@@ -608,7 +608,9 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         // What a power cut leaves where a write was lost: NUL bytes.
         {std::string("\0\0\0\0\0\0", 6), nulbytes},
         {std::string("{}\0", 3), nulbytes},
-        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + notobject("a", 2) + badjson(2)},
+        // NUL bytes inside a string are text to the game, as other control
+        // characters are.
+        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + notobject("a", 2)},
         {std::string("{\n  \"a\": 1\0\n}", 14), nulbytes + notobject("a", 2) + badjson(2)},
     };
     for (const refused &c : cases) {
@@ -655,8 +657,8 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"two keys alike in most bits of their hashes", "  \"yqdntdmf\": {},\n  \"sofzgyid\": {},\n", ""},
         {"a key twice, once escaped", "  \"\\u0061\": {},\n", twice("a", 8)},
         {"a capital", "  \"customsounds.sendServer\": {\"sounds\": [\"x\"]},\n",
-         badtext("customsounds.sendServer", 8)},
-        {"a colon in a key", "  \"ns:x\": {\"sounds\": [\"x\"]},\n", badtext("ns:x", 8)},
+         badkey("customsounds.sendServer", 8)},
+        {"a colon in a key", "  \"ns:x\": {\"sounds\": [\"x\"]},\n", badkey("ns:x", 8)},
         {"a namespaced sound name", "  \"b\": {\"sounds\": [\"minecraft:block/x\", \"my_pack.2:y\"]},\n", ""},
         {"an event sound name", "  \"c\": {\"sounds\": [{\"name\": \"minecraft:entity.x.y\", \"type\": \"event\"}]},\n", ""},
         {"a bad name in an object", "  \"d\": {\"sounds\": [{\"volume\": 0.5, \"name\": \"Sound/X\"}]},\n",
@@ -670,15 +672,15 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"a comment", "  // a comment\n", badjson(8)},
         {"a bad escape", "  \"f\": {\"x\": \"\\x\"},\n", badjson(8)},
         {"a word that is not JSON", "  \"f\": yes,\n", badjson(8)},
-        {"bytes that are not UTF-8", "  \"g\xFF\": {},\n", badtext("g\xEF\xBF\xBD", 8)},
-        {"a control character shown safely", "  \"\\u001b[31m\": {},\n", badtext("\\u001b[31m", 8)},
+        {"bytes that are not UTF-8", "  \"g\xFF\": {},\n", badkey("g\xEF\xBF\xBD", 8)},
+        {"a control character shown safely", "  \"\\u001b[31m\": {},\n", badkey("\\u001b[31m", 8)},
         {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": {},\n",
-         badtext("\\u202eX\\udb40\\udc41", 8)},
+         badkey("\\u202eX\\udb40\\udc41", 8)},
         {"four problems", "  \"A\": {},\n  \"B\": {},\n  \"a\": {},\n  \"C\": {},\n",
-         badtext("A", 8) + badtext("B", 9) + twice("a", 10) + more(1)},
+         badkey("A", 8) + badkey("B", 9) + twice("a", 10) + more(1)},
         {"a syntax error, then a bad key", "  \"f\": {} 2,\n  \"B\": {},\n", badjson(8)},
         {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
-         badtext("Across", 9)},
+         badkey("Across", 9)},
     };
     expectwarned(cases);
 }
@@ -687,7 +689,7 @@ TEST_F(Tool, ARefusedNameStillShowsTheListsProblems)
 {
     putlist("{\n  \"bell\": {},\n  \"X\": {}\n}\n");
     outcome got = run("bell\n");
-    EXPECT_EQ(got.out, session({present("bell") + badtext("X", 3)}));
+    EXPECT_EQ(got.out, session({present("bell") + badkey("X", 3)}));
 }
 
 TEST_F(Tool, ABackupThatCannotBeMadeLeavesTheListAlone)
@@ -1536,7 +1538,7 @@ TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
     writefile(folder.path("go"), "");
     holding.join();
     ASSERT_TRUE(held) << "the other program could not open the list";
-    EXPECT_EQ(got.out, session({unwritable + badtext("X", 2)}));
+    EXPECT_EQ(got.out, session({unwritable + badkey("X", 2)}));
     EXPECT_TRUE(same(list(), old));
     EXPECT_TRUE(same(backup(), kept));
     EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
@@ -1664,10 +1666,10 @@ TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
         signal(SIGIO, SIG_DFL);
         std::string now = readfile(folder.path("sounds.json"));
         if (c.added) {
-            EXPECT_EQ(got.out, session({done("bell") + badtext("X", 7)}));
+            EXPECT_EQ(got.out, session({done("bell") + badkey("X", 7)}));
             EXPECT_TRUE(same(now, block("bell") + old.substr(1)));
         } else {
-            EXPECT_EQ(got.out, session({unwritable + badtext("X", 2)}));
+            EXPECT_EQ(got.out, session({unwritable + badkey("X", 2)}));
             EXPECT_TRUE(same(now, old));
         }
     }
@@ -2627,8 +2629,8 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         for (const auto &file : c.files)
             putsound(folder, file.first, file.second);
         input += c.name + "\n";
-        first.push_back(done(c.name) + c.line + badtext("X", 7 + 5 * i));
-        again.push_back(present(c.name) + c.line + badtext("X", 2 + 5 * count));
+        first.push_back(done(c.name) + c.line + badkey("X", 7 + 5 * i));
+        again.push_back(present(c.name) + c.line + badkey("X", 2 + 5 * count));
     }
     outcome got = run(input);
     EXPECT_TRUE(same(got.out, session(first)));
