@@ -926,19 +926,26 @@ static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned 
 }
 
 // The closing quote of the string that opens at offset open, the next token;
-// with look, its text must be path characters alone. nowhere where the
-// string cannot be taken whole here: it goes on past the piece, or holds a
-// backslash, a control character or, with look, a byte that is not a path
-// character. The string may go on into the next chunk of masks.
+// with look, its text must be path characters alone but for one byte at
+// most, whose offset is put in *odd (left alone where there is none). nowhere
+// where the string cannot be taken whole here: it goes on past the piece,
+// or holds a backslash, a control character or, with look, two bytes that
+// are not path characters. The string may go on into the next chunk of
+// masks.
 static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
-                                size_t open, bool look)
+                                size_t open, bool look, size_t *odd)
 {
-    unsigned long long early = 0; // text in blocks before the closing one
     while (*tokens == 0) {
         size_t next = *base + 64;
         if (next >= f->n)
             return nowhere;
-        early |= k->notpath & (open >= *base ? above(open - *base) : ~0ull);
+        unsigned long long early = k->notpath & (open >= *base ? above(open - *base) : ~0ull);
+        if (look && early != 0) {
+            // Mostly one byte, the colon of a namespace.
+            if (*odd != nowhere || (early & (early - 1)) != 0)
+                return nowhere;
+            *odd = *base + (size_t)__builtin_ctzll(early);
+        }
         *base = next;
         *tokens = tokenload(f, next, next, k);
     }
@@ -947,12 +954,15 @@ static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned
     if (k->bad < t)
         return nowhere;
     // Most blocks hold no string text outside the name set: no range work.
-    if (look && (early | k->notpath) != 0) {
+    if (look && k->notpath != 0) {
         unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
         if (open >= *base)
             here &= above(open - *base);
-        if ((early | here) != 0)
-            return nowhere;
+        if (here != 0) {
+            if (*odd != nowhere || (here & (here - 1)) != 0)
+                return nowhere;
+            *odd = *base + (size_t)__builtin_ctzll(here);
+        }
     }
     return t;
 }
@@ -1065,6 +1075,20 @@ static inline __attribute__((always_inline)) size_t scalarend(const unsigned cha
     return end != 0 && wordend(p[end]) ? end : 0;
 }
 
+// Tells whether the game loads a sound name, the k bytes at text, which are
+// path characters but the one at offset x (mostly the colon of a namespace),
+// as rules.h reads its characters.
+static bool nameloads(listscan *s, const unsigned char *text, size_t k, size_t x)
+{
+    s->colon = false;
+    s->slash = false;
+    s->bad = false;
+    namechars(s, text, x, true);
+    namechars(s, text + x, 1, false);
+    namechars(s, text + x + 1, k - x - 1, true);
+    return !s->bad;
+}
+
 // The string value whose opening quote is at offset t, the next token,
 // taken whole and handed to rules.h, at level gdepth: the offset past its
 // closing quote, or nowhere where the steps of the plain loop must take it,
@@ -1073,8 +1097,11 @@ static inline __attribute__((always_inline)) size_t hotstring(
     listscan *s, blocks *f, tokencarry *carry, size_t *base, unsigned long long *tokens,
     rulestate *r, long long gdepth, long long depth, size_t t, lastkey *key)
 {
-    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || soundvalue(r, gdepth));
-    if (end == nowhere)
+    size_t odd = nowhere;
+    bool sound = soundvalue(r, gdepth);
+    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || sound, &odd);
+    if (end == nowhere
+        || (odd != nowhere && !(sound && nameloads(s, f->piece + t + 1, end - t - 1, odd - t - 1))))
         return nowhere;
     int what = rulevalue(s, r, gdepth, stringvalue);
     if (what != 0)
@@ -1082,8 +1109,9 @@ static inline __attribute__((always_inline)) size_t hotstring(
     if (r->check != nocheck) {
         const char *text = reinterpret_cast<const char *>(f->piece) + t + 1;
         size_t k = end - t - 1;
-        // Path characters alone, where it is a sound name: it plays nothing
-        // that the entry named as the name plays, which the plain loop reads.
+        // Path characters, and a namespace's colon, where it is a sound
+        // name: it plays nothing that the entry named as the name plays,
+        // which the plain loop reads.
         what = rulestring(s, r, gdepth, text, keptof(k), k > (size_t)textmax,
                           endsogg(text + k, (long long)k), playsnone);
         if (what != 0)
@@ -1196,8 +1224,9 @@ key:
         goto out;
 
 keystring: {
-    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1);
-    if (end == nowhere)
+    size_t odd = nowhere;
+    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1, &odd);
+    if (end == nowhere || odd != nowhere)
         goto out;
     const char *text = c + t + 1;
     size_t k = end - t - 1;
