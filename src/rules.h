@@ -358,6 +358,13 @@ inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long l
     return r->field == namefield || (level == 3 && r->insounds);
 }
 
+// Tells whether the text of a string value at level is looked at: a sound
+// name, or a sound's "type".
+inline __attribute__((always_inline)) bool textvalue(const rulestate *r, long long level)
+{
+    return soundvalue(r, level) || r->field == typefield;
+}
+
 // What rulevalue and the checks at the end of a value ask of the scan: to
 // report a problem at the line where the value begins, or to note that line
 // (the beginning of a sound object). The field the problem goes with is

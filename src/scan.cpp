@@ -867,6 +867,8 @@ struct tokencarry {
     bool inword;                // it ends in a number or a word
     unsigned long long notpath; // its bytes of strings' text that are not
                                 // path characters
+    unsigned long long strange; // its bytes of strings' text that are
+                                // backslashes or control characters
     size_t bad;                 // the first backslash or control character
                                 // met in a string, or nowhere
 };
@@ -874,7 +876,7 @@ struct tokencarry {
 // Reads the block at offset base of the piece, its bytes from offset from
 // to the end of the piece, and gives its tokens: the quotes, the
 // punctuation outside strings and the first byte of each number or word.
-static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokencarry *k)
+static inline __attribute__((always_inline)) unsigned long long tokenload(blocks *f, size_t base, size_t from, tokencarry *k)
 {
     const blockmasks *m = masksat(f, base);
     unsigned long long keep = ~0ull << (from - base);
@@ -896,6 +898,7 @@ static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokenca
     unsigned long long tokens = quotes | (m->punct & ~inside & keep)
         | (word & ~(word << 1 | (k->inword ? 1ull : 0)));
     k->notpath = ~m->path & text;
+    k->strange = strange;
     k->instring = (inside >> 63) != 0;
     k->inword = (word >> 63) != 0;
     return tokens;
@@ -925,15 +928,45 @@ static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned 
     return t;
 }
 
+// Tells whether the bytes from offset from to offset to of the piece, the
+// text of a string that the masks end at to, hold no control character and
+// only escapes that the game takes (see stringbyte), none of them of a
+// quote: the masks' quotes are then the string's own, and the steps of the
+// plain loop would find nothing in it.
+static bool escapesonly(const unsigned char *p, size_t from, size_t to)
+{
+    static const char taken[] = "\\/bfnrt'\n";
+    for (size_t i = from; i < to; i++) {
+        unsigned char c = p[i];
+        if (c < 0x20)
+            return false;
+        if (c != '\\')
+            continue;
+        if (++i == to)
+            return false;
+        if (p[i] == 'u') {
+            if (to - i <= 4)
+                return false;
+            for (size_t h = i + 1; h <= i + 4; h++)
+                if (!hexdigit(p[h]))
+                    return false;
+            i += 4;
+        } else if (memchr(taken, p[i], sizeof taken - 1) == nullptr)
+            return false;
+    }
+    return true;
+}
+
 // The closing quote of the string that opens at offset open, the next token;
 // with look, its text must be path characters alone but for one byte at
-// most, whose offset is put in *odd (left alone where there is none). nowhere
-// where the string cannot be taken whole here: it goes on past the piece,
-// or holds a backslash, a control character or, with look, two bytes that
-// are not path characters. The string may go on into the next chunk of
-// masks.
-static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
-                                size_t open, bool look, size_t *odd)
+// most, whose offset is put in *odd (left alone where there is none); with
+// escapes, its text is not looked at, and may hold escapes. nowhere where
+// the string cannot be taken whole here: it goes on past the piece, or
+// holds a control character, a backslash (but escapes that escapesonly
+// takes) or, with look, two bytes that are not path characters. The string
+// may go on into the next chunk of masks.
+static inline __attribute__((always_inline)) size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
+                                size_t open, bool look, bool escapes, size_t *odd)
 {
     while (*tokens == 0) {
         size_t next = *base + 64;
@@ -951,8 +984,13 @@ static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned
     }
     size_t t = *base + (size_t)__builtin_ctzll(*tokens);
     *tokens &= *tokens - 1;
-    if (k->bad < t)
-        return nowhere;
+    if (k->bad < t) {
+        if (!escapes || !escapesonly(f->piece, k->bad, t))
+            return nowhere;
+        // The next backslash or control character in a string, past this one.
+        unsigned long long later = k->strange & above(t - *base);
+        k->bad = later != 0 ? *base + (size_t)__builtin_ctzll(later) : nowhere;
+    }
     // Most blocks hold no string text outside the name set: no range work.
     if (look && k->notpath != 0) {
         unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
@@ -1099,7 +1137,8 @@ static inline __attribute__((always_inline)) size_t hotstring(
 {
     size_t odd = nowhere;
     bool sound = soundvalue(r, gdepth);
-    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || sound, &odd);
+    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || sound,
+                            depth != 1 && !textvalue(r, gdepth), &odd);
     if (end == nowhere
         || (odd != nowhere && !(sound && nameloads(s, f->piece + t + 1, end - t - 1, odd - t - 1))))
         return nowhere;
@@ -1159,7 +1198,7 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks 
 // string it cannot take whole, anything the grammar refuses, the brace that
 // closes the object, the byte after a string that equals the name). What it
 // does for each byte is what those steps would do.
-static size_t hotrun(listscan *s, blocks *f, size_t i)
+static __attribute__((noinline)) size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
     const char *c = reinterpret_cast<const char *>(p);
@@ -1225,7 +1264,7 @@ key:
 
 keystring: {
     size_t odd = nowhere;
-    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1, &odd);
+    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1, false, &odd);
     if (end == nowhere || odd != nowhere)
         goto out;
     const char *text = c + t + 1;

@@ -93,6 +93,34 @@ TEST(Scan, EscapesAndBracesAtEveryEdgeOfABlockOrAPiece)
     std::cout << tried << " lists\n";
 }
 
+TEST(Scan, EscapesInASubtitleAtEveryEdgeOfABlock)
+{
+    // A subtitle's text, which the fast path passes over escapes and all,
+    // with escapes good and bad, quotes escaped and control characters,
+    // ending at each offset around the edges of blocks and chunks, and a
+    // second escaped one after it in the same block.
+    const std::vector<std::string> tails = {
+        "\\n", "\\\\", "\\u00e9", "\\ud83d\\ude00", "\\'", "\\/", "\\\"", "\\\\\\\"x",
+        "\\x", "\\u12", "\\u12g4", "\\\n", "\t", std::string("\0", 1), "\x1a", "\\", "a\\u0041b",
+    };
+    int tried = 0;
+    for (const std::string &tail : tails)
+        for (size_t edge : {size_t(64), size_t(128), size_t(2048)})
+            for (size_t end = edge - 8; end <= edge + 8; end++) {
+                std::string head = "\n\"k\": {\"sounds\": [], \"subtitle\": \"";
+                std::string filler(end > head.size() + tail.size() ? end - head.size() - tail.size() : 0, 's');
+                std::string text = head + filler + tail + "\", \"replace\": \"\\u0041\\n\"},\n"
+                                 + "\"j\": {\"subtitle\": \"a\\tb\"}, \"bell\": {}}";
+                modelanswer want = model(text, "bell", 1);
+                for (scanway way : ways()) {
+                    scanin(&first, way, text, "bell", {});
+                    ASSERT_TRUE(agrees(first, want, text)) << wayname(way) << " end " << end;
+                }
+                tried++;
+            }
+    std::cout << tried << " lists\n";
+}
+
 TEST(Scan, NamespacedSoundNamesAtEveryEdgeOfABlock)
 {
     // Sound names with a namespace, and names with a colon that the game
