@@ -8,6 +8,7 @@
 // then the list. The flags shape the list toward the places where faults
 // hide: a byte-order mark and white space before the brace, long lines, NUL
 // bytes, an empty object, no last line end, the name as a key.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,8 +127,12 @@ bool sameproblems(int count, const problem *shown, const modelanswer &want, long
 {
     if (count != (int)want.problems.size())
         return false;
+    // Those of single sounds (names ending with .ogg) are shown after all others.
+    std::vector<modelproblem> order = want.problems;
+    std::stable_partition(order.begin(), order.end(),
+                          [](const modelproblem &p) { return p.kind != oggname; });
     for (int i = 0; i < count && i < problemsshown; i++) {
-        const modelproblem &m = want.problems[i];
+        const modelproblem &m = order[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
             return false;

@@ -12,6 +12,7 @@
 #include "soundlist.h"
 #include "soundway.h"
 #include "system.h"
+#include "told.h"
 
 static const char prompt[] =
     "Insert your audio file name you want to add into sounds.json: ";
@@ -640,6 +641,7 @@ int main(int argc, char **argv)
     // Where the folder cannot be held, names go wherever its path leads, as
     // they would without the check.
     keepfolder();
+    toldonce();
     int count = arguments(argc, argv);
     int status = count > 1 ? options(count) : -1;
     if (status < 0 && count > 1)

@@ -2,29 +2,70 @@
 // are seldom needed, kept out of the scan's inner loops.
 #include "rules.h"
 
+#include "told.h"
+
 bool pathbyte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
         || c == '.' || c == '_' || c == '-';
 }
 
+// The problems of single sounds are shown after those that make the game
+// refuse the whole file, or stop loading it: their order is counted from
+// here on.
+static const long long singlefrom = 1ll << 62;
+
+// Tells whether a problem of kind is one of a single sound.
+static bool singlekind(problemkind kind)
+{
+    return kind == oggname;
+}
+
+// Tells whether a problem that a scan for a run that tells each problem
+// once has found is new: not told by an earlier read of the list.
+static bool isnew(const listscan *s, problemkind kind, const char *text, int length)
+{
+    if (!s->tellonce)
+        return true;
+    unsigned long long h = mix((unsigned long long)kind + 1, (const unsigned char *)text,
+                               (size_t)length);
+    return toldnew(s->read, s->list, keyhash(h, length), s->firstread);
+}
+
 // Counts a problem that was found in the order given (see report), and
-// keeps it to show if it is among the first three in that order.
+// keeps it to show if it is among the first problemsshown of its group in
+// that order: those that make the game refuse the whole file, which stand
+// first in shown, or those of single sounds, after them.
 static void place(listscan *s, long long order, problemkind kind, long long line,
                   const char *text, int length, bool cut)
 {
-    int shown = s->problems < problemsshown ? s->problems : problemsshown;
-    s->problems++;
-    // Mostly they come in order, and go last.
-    int at = shown;
-    while (at > 0 && s->shownorder[at - 1] > order)
-        at--;
-    if (at == problemsshown)
+    if (!isnew(s, kind, text, length))
         return;
-    if (shown == problemsshown)
-        shown--;
-    memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
-    memmove(&s->shownorder[at + 1], &s->shownorder[at], (shown - at) * sizeof s->shownorder[0]);
+    s->problems++;
+    bool single = singlekind(kind);
+    if (single)
+        order += singlefrom;
+    int from = single ? s->nfatal : 0;
+    int count = single ? s->nshown - s->nfatal : s->nfatal;
+    // Mostly they come in order, and go last.
+    int at = from + count;
+    while (at > from && s->shownorder[at - 1] > order)
+        at--;
+    if (at == from + problemsshown)
+        return;
+    const size_t size = sizeof s->shown[0], ordersize = sizeof s->shownorder[0];
+    if (count == problemsshown) {
+        // The group's last goes.
+        int last = from + count - 1;
+        memmove(&s->shown[last], &s->shown[last + 1], (s->nshown - last - 1) * size);
+        memmove(&s->shownorder[last], &s->shownorder[last + 1], (s->nshown - last - 1) * ordersize);
+        s->nshown--;
+        s->nfatal -= !single;
+    }
+    memmove(&s->shown[at + 1], &s->shown[at], (s->nshown - at) * size);
+    memmove(&s->shownorder[at + 1], &s->shownorder[at], (s->nshown - at) * ordersize);
+    s->nshown++;
+    s->nfatal += !single;
     problem *p = &s->shown[at];
     s->shownorder[at] = order;
     p->kind = kind;
@@ -45,12 +86,16 @@ void soundsagain(listscan *s)
 {
     soundrules *r = &s->rules;
     // Those that go were found after all the others but the key's.
-    int shown = s->problems < problemsshown ? s->problems : problemsshown, kept = 0;
-    for (int i = 0; i < shown; i++)
-        if (s->shownorder[i] < r->soundsorder || s->shown[i].kind == twice) {
+    int kept = 0;
+    for (int i = 0; i < s->nshown; i++)
+        if (s->shownorder[i] % singlefrom < r->soundsorder || s->shown[i].kind == twice) {
             s->shown[kept] = s->shown[i];
             s->shownorder[kept++] = s->shownorder[i];
         }
+    s->nshown = kept;
+    s->nfatal = 0;
+    for (int i = 0; i < kept; i++)
+        s->nfatal += !singlekind(s->shown[i].kind);
     s->problems = r->soundsmark + s->twices;
     if (r->present)
         s->presentplays = playsnone;

@@ -17,8 +17,8 @@
 
 #include "scan.h"
 
-// Counts a problem, and keeps it to show if it is among the first three
-// found, with the text that goes with it (length bytes kept, cut if it was
+// Counts a problem, and keeps it to show if it is among the first
+// problemsshown found (see listscan's shown), with the text that goes with it (length bytes kept, cut if it was
 // longer). A problem of a field, held until its entry or sound object
 // closes, counts as found where it was held.
 void report(listscan *s, problemkind kind, long long line, const char *text, int length,

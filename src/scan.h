@@ -23,7 +23,7 @@ bool pathbyte(unsigned char c);
 const int textmax = 100;
 
 // How many problems are kept to show; the others are only counted.
-const int problemsshown = 3;
+const int problemsshown = 10;
 
 // What the game refuses a list for, or plays nothing for. text is the
 // KEY, FIELD or NAME the problem shows, where it shows one.
@@ -158,19 +158,30 @@ struct listscan {
     int presentplays;     // what that entry plays (playsnone...), as far as
                           // the JSON holds
     int problems;         // problems found, each at most once
-    problem shown[problemsshown]; // the first of them, in the order they
-                                  // stand in the list (a sound object's
-                                  // missing "name" after any problem
-                                  // inside it)
+    // The first problemsshown of them that make the game refuse the whole
+    // file, then the first problemsshown of those of single sounds
+    // (oggname), each in the order they stand in the list (a sound object's
+    // missing "name" after any problem inside it).
+    problem shown[2 * problemsshown];
+    int nshown;           // problems kept in shown
+    int nfatal;           // and of the first group
 
     // What the scan carries from piece to piece.
     int twices;           // top-level keys that stand twice, counted
     long long order;      // problems found, held ones too: each takes the
-                          // next number, and the first three in that order
-                          // are shown
-    long long shownorder[problemsshown]; // the number of each one shown
+                          // next number, and the first problemsshown in
+                          // that order are shown
+    long long shownorder[2 * problemsshown]; // the number of each one shown,
+                                         // those of single sounds counted
+                                         // from 2^62 on
     const char *name;     // the name about to be added
     int namelength;
+    // Where a run tells each problem of a list once (told.h): the problems
+    // told by an earlier read of the list are not counted.
+    bool tellonce;
+    unsigned read;        // the number of this read
+    unsigned long long list; // the list's folder
+    bool firstread;       // no earlier read of it has been told
     const char *ns;       // the list's namespace, "" where none is known
     int nslength;
     long long line;       // the line of the next byte

@@ -6,7 +6,9 @@
 // (which brings a brace of its own), and the text read back from the backup.
 #include "soundlist.h"
 
+#include "rules.h"
 #include "system.h"
+#include "told.h"
 
 #include <cstring>
 
@@ -61,6 +63,9 @@ struct call {
     textfile backup;    // the new backup; fp null where none was made
     bool made;          // newname stands for it
     bool scanned;       // the list was scanned to its end
+    listid folder;      // the list's folder, for what the run has told of it
+    unsigned readno;    // the number of this read of it
+    bool first;         // no earlier read of it has been told
 };
 
 // Closes fp; false if what it held could not be written or closing failed.
@@ -238,6 +243,10 @@ static addresult check(call *c, const char *name, int length)
     if (result != added)
         return result;
     scanstart(&scan, name, length, c->ns, firstline);
+    scan.tellonce = c->readno != 0;
+    scan.read = c->readno;
+    scan.list = c->folder;
+    scan.firstread = c->first;
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -365,6 +374,16 @@ addresult checkname(const char *name, int length)
     return added;
 }
 
+// The list's folder, known by its full path; 0 where that cannot be had.
+static listid folderid()
+{
+    static char path[3 * 4096 + 1];
+    if (!fullname(".", path, sizeof path))
+        return 0;
+    size_t n = strlen(path);
+    return keyhash(mix(0, reinterpret_cast<const unsigned char *>(path), n), (long long)n);
+}
+
 // Fills report with what the scan found, where the list was read to its end
 // and what it found still stands in sounds.json.
 static void tell(const call *c, addresult result, listreport *report)
@@ -385,6 +404,7 @@ static void tell(const call *c, addresult result, listreport *report)
     default:
         return;
     }
+    toldall(c->readno, c->folder);
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
@@ -433,6 +453,8 @@ addresult addentry(const char *name, listreport *report)
     char sound[soundmax + 1];
     report->written = newsound(c.ns, name, sound);
     c.sound = sound;
+    c.folder = folderid();
+    c.readno = toldstart(c.folder, &c.first);
     sysresult lock = locklist(c.list, c.writable);
     if (lock == sysfailed) {
         closefile(c.list); // read-only so far

@@ -121,10 +121,17 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
          ""},
         // Counted with the others, in the order they stand.
         {"five problems", "  \"k\": 1,\n  \"A\": {\"sounds\": [42, \"x.ogg\"]},\n  \"k\": {},\n",
-         notobject("k", 8) + badtext("A", 9) + notsound(9) + more(2)},
+         notobject("k", 8) + badtext("A", 9) + notsound(9) + twice("k", 10) + oggname("x.ogg", 9)},
         {"an entry's field before its sounds, shown first",
          "  \"k\": {\"replace\": null,\n    \"sounds\": [42, 43, 44]},\n",
-         badfield("replace", 8, truth) + notsound(9) + notsound(9) + more(1)},
+         badfield("replace", 8, truth) + notsound(9) + notsound(9) + notsound(9)},
+        // Those that make the game refuse the whole file come first, then
+        // those of single sounds, each in the order they stand.
+        {"the whole file's problem after four of single sounds",
+         "  \"k\": {\"sounds\": [\"a.ogg\", \"b.ogg\",\n    \"c.ogg\", {\"name\": \"d.ogg\"}]},\n"
+         "  \"K\": {},\n",
+         badtext("K", 10) + oggname("a.ogg", 8) + oggname("b.ogg", 8) + oggname("c.ogg", 9)
+             + oggname("d.ogg", 9)},
         // Of a field that stands twice in an entry or a sound object, the
         // game reads the last.
         {"volume 0, then 1", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 0, \"volume\": 1}]},\n", ""},
@@ -156,6 +163,21 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
          twice("k", 9) + notsound(10)},
     };
     expectwarned(cases);
+}
+
+TEST_F(Tool, AListsProblemsAreToldOnceInARunAtTheFirstNameThatReadsIt)
+{
+    // Told at the first name, however the insertions move them; the names'
+    // own lines every time, and the status still tells of the warning.
+    putlist("{\n  \"k\": {\"sounds\": [\"x.ogg\"]},\n  \"K\": {}\n}\n");
+    outcome got = run("a\nb\nk\nc\n");
+    EXPECT_EQ(got.out, session({done("a") + badtext("K", 8) + oggname("x.ogg", 7), done("b"),
+                                present("k"), done("c")}));
+    EXPECT_EQ(got.status, 3);
+    // A new run tells them again.
+    got = run("d\n");
+    EXPECT_EQ(got.out, session({done("d") + badtext("K", 23) + oggname("x.ogg", 22)}));
+    EXPECT_EQ(got.status, 3);
 }
 
 } // namespace

@@ -177,8 +177,7 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
     outcome got = runtool(folder.path("assets/My-Pack"), "bell horn Bell\n");
     EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell") + badspace("My-Pack")
                                     + badtext("X", 7),
-                                present("horn") + notinpack("horn") + badspace("My-Pack")
-                                    + badtext("X", 7),
+                                present("horn") + notinpack("horn") + badspace("My-Pack"),
                                 quoted("Bell", badchars)}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),

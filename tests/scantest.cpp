@@ -2,6 +2,7 @@
 // its plain loop: random and hostile lists, cut into pieces at random places
 // and at the edges of the fast path's blocks, must give every way of
 // scanning the model's answers.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -69,17 +70,22 @@ testing::AssertionResult agrees(const listscan &s, const modelanswer &m, const s
         why << "presentplays " << s.presentplays << " not " << m.presentplays << "; ";
     if (s.problems != (int)m.problems.size())
         why << s.problems << " problems not " << m.problems.size() << "; ";
-    for (int i = 0; i < problemsshown && i < s.problems && i < (int)m.problems.size(); i++) {
+    // Those of single sounds (names ending with .ogg) are shown after all others.
+    std::vector<modelproblem> order = m.problems;
+    std::stable_partition(order.begin(), order.end(),
+                          [](const modelproblem &p) { return p.kind != oggname; });
+    for (int i = 0; i < problemsshown && i < s.problems && i < (int)order.size(); i++) {
         const problem &p = s.shown[i];
         modelproblem got = {p.kind, p.line, std::string(p.text, p.length), p.cut};
-        if (!(got == m.problems[i]))
+        if (!(got == order[i]))
             why << "problem " << i << ": kind " << p.kind << " line " << p.line << " text "
-                << testing::PrintToString(got.text) << " not kind " << m.problems[i].kind
-                << " line " << m.problems[i].line << " text "
-                << testing::PrintToString(m.problems[i].text) << "; ";
+                << testing::PrintToString(got.text) << " not kind " << order[i].kind
+                << " line " << order[i].line << " text "
+                << testing::PrintToString(order[i].text) << "; ";
     }
     if (why.str().empty())
         return testing::AssertionSuccess();
+
     return testing::AssertionFailure() << why.str() << "in "
         << testing::PrintToString(text.substr(0, 300));
 }

@@ -631,7 +631,13 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": {},\n",
          badtext("\\u202eX\\udb40\\udc41", 8)},
         {"four problems", "  \"A\": {},\n  \"B\": {},\n  \"a\": {},\n  \"C\": {},\n",
-         badtext("A", 8) + badtext("B", 9) + twice("a", 10) + more(1)},
+         badtext("A", 8) + badtext("B", 9) + twice("a", 10) + badtext("C", 11)},
+        {"twelve problems: ten shown",
+         "  \"A\": {},\n  \"B\": {},\n  \"C\": {},\n  \"D\": {},\n  \"E\": {},\n  \"F\": {},\n"
+         "  \"G\": {},\n  \"H\": {},\n  \"I\": {},\n  \"J\": {},\n  \"K\": {},\n  \"L\": {},\n",
+         badtext("A", 8) + badtext("B", 9) + badtext("C", 10) + badtext("D", 11) + badtext("E", 12)
+             + badtext("F", 13) + badtext("G", 14) + badtext("H", 15) + badtext("I", 16)
+             + badtext("J", 17) + more(2)},
         {"a syntax error, then a bad key", "  \"f\": {} 2,\n  \"B\": {},\n", badjson(8)},
         {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
          badtext("Across", 9)},
@@ -2543,7 +2549,7 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         {"a file in place of a folder", "note/x", {{"note", mono}}, notinpack("note/x")},
     };
     // Each line stands between the call's message and the list's own
-    // warning, the key X, five lines further down after each insertion.
+    // warning, the key X, which the first name of a run alone is told.
     putlist("{\n  \"X\": {}\n}\n");
     std::string input;
     std::vector<std::string> first, again;
@@ -2553,8 +2559,9 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         for (const auto &file : c.files)
             putsound(folder, file.first, file.second);
         input += c.name + "\n";
-        first.push_back(done(c.name) + c.line + badtext("X", 7 + 5 * i));
-        again.push_back(present(c.name) + c.line + badtext("X", 2 + 5 * count));
+        // The list's own, told once in a run.
+        first.push_back(done(c.name) + c.line + (i == 0 ? badtext("X", 7) : ""));
+        again.push_back(present(c.name) + c.line + (i == 0 ? badtext("X", 2 + 5 * count) : ""));
     }
     outcome got = run(input);
     EXPECT_TRUE(same(got.out, session(first)));
