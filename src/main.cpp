@@ -254,11 +254,132 @@ static void showtext(const char *text, int n, bool cut, char *out)
     out[o] = '\0';
 }
 
+// The words for each kind of audio that the game does not play.
+static const char *kindname(soundkind kind)
+{
+    switch (kind) {
+    case oggopus:
+        return "Ogg Opus audio";
+    case oggflac:
+        return "Ogg FLAC audio";
+    case oggspeex:
+        return "Ogg Speex audio";
+    case wavaudio:
+        return "WAV audio";
+    case flacaudio:
+        return "FLAC audio";
+    case mp3audio:
+        return "MP3 audio";
+    case oggvorbis:
+    case emptyfile:
+    case otherkind:
+        break;
+    }
+    return "data of another kind";
+}
+
+// The line for a problem of a file sound of the list, followed to its file
+// (badfile or gamesound), into line (size bytes); ns is the list's
+// namespace.
+static void soundproblem(const problem *p, const char *ns, char *line, size_t size)
+{
+    char text[6 * textmax + 4];
+    showtext(p->text, p->length, p->cut, text);
+    const char *colon = static_cast<const char *>(memchr(p->text, ':', p->length));
+    const char *name = colon != nullptr ? colon + 1 : p->text;
+    int n = p->length - (int)(name - p->text);
+    int at = snprintf(line, size, "Warning: the sound \"%s\" in sounds.json (line %lld) ", text,
+                      p->line);
+    line += at;
+    size -= at;
+    if (p->kind == gamesound) {
+        snprintf(line, size, "plays minecraft's %.*s, not sounds/%.*s.ogg: write \"%s:%.*s\" to "
+                 "play that file.\n", n, name, n, name, ns, n, name);
+        return;
+    }
+    char path[wheremax + textmax + 8];
+    snprintf(path, sizeof path, "%s/%.*s.ogg", p->where, n, name);
+    char found[6 * foundmax + 4];
+    showtext(p->found, p->foundlength, false, found);
+    switch ((soundverdict)p->what) {
+    case soundcase:
+        snprintf(line, size, "leads to %s, but the file is %s/%s. Rename it: in a zipped pack, "
+                 "and outside Windows, the game tells capitals apart.\n", path, p->where, found);
+        break;
+    case soundelse:
+        snprintf(line, size, "leads to %s, which is not there, but %s/%s is. The game plays only "
+                 "Ogg Vorbis files, named as the sound with .ogg after it.\n", path, p->where,
+                 found);
+        break;
+    case soundunread:
+        snprintf(line, size, "leads to %s, which cannot be read, so the game plays nothing for "
+                 "it.\n", path);
+        break;
+    case soundempty:
+        snprintf(line, size, "leads to %s, which is empty, so the game plays nothing for it.\n",
+                 path);
+        break;
+    case soundnotvorbis:
+        snprintf(line, size, "leads to %s, which holds %s, not Ogg Vorbis, so the game plays "
+                 "nothing for it.\n", path, kindname((soundkind)p->detail));
+        break;
+    case soundchannels:
+        snprintf(line, size, "leads to %s, which has %d channels, so the game plays nothing for "
+                 "it: it plays only mono and stereo sounds.\n", path, p->detail);
+        break;
+    default:
+        snprintf(line, size, "leads to %s, which is not there, so the game plays nothing for "
+                 "it.\n", path);
+        break;
+    }
+}
+
+// Whether the names come from files given as arguments, which are added
+// whether or not an entry leads to them.
+static bool fromfiles = false;
+
+// After the list's warnings, at the first read of a list whose sounds were
+// followed: the lines on the sounds not followed, and, for names typed, on
+// the sound files that no entry leads to. False if the console cannot be
+// written.
+static bool tellfollowed(const followreport *report)
+{
+    char line[3 * (6 * unledmax + 4) + 200];
+    if (report->past) {
+        snprintf(line, sizeof line, "Note: sounds.json holds more than %d sounds: those after "
+                 "the first %d were not followed to their files.\n", followmax, followmax);
+        if (!say(line))
+            return false;
+    }
+    if (report->unled == 0 || fromfiles)
+        return true;
+    char names[3][6 * unledmax + 4];
+    for (int i = 0; i < report->shown; i++)
+        showtext(report->names[i], (int)strlen(report->names[i]), false, names[i]);
+    int at = snprintf(line, sizeof line, "Note: %d sound file%s in sounds/ %s in no entry: ",
+                      report->unled, report->unled == 1 ? "" : "s",
+                      report->unled == 1 ? "is" : "are");
+    if (report->unled == 1)
+        at += snprintf(line + at, sizeof line - at, "%s", names[0]);
+    else if (report->unled == 2)
+        at += snprintf(line + at, sizeof line - at, "%s and %s", names[0], names[1]);
+    else if (report->unled == 3)
+        at += snprintf(line + at, sizeof line - at, "%s, %s and %s", names[0], names[1],
+                       names[2]);
+    else
+        at += snprintf(line + at, sizeof line - at, "%s, %s, %s and %d more", names[0],
+                       names[1], names[2], report->unled - 3);
+    snprintf(line + at, sizeof line - at, ". Drop the sounds folder on addsound to add %s.\n",
+             report->unled == 1 ? "it" : "them");
+    return say(line);
+}
+
 // Writes one line for each problem shown, then how many more there are.
 static bool warn(const listreport *report)
 {
     char text[6 * textmax + 4];
-    char line[sizeof text + 160];
+    // A followed sound's line names the file found in its place.
+    char line[sizeof text + 6 * foundmax + 400];
     const char *refused = "The game refuses the whole file.";
     for (int i = 0; i < report->problems && i < problemsshown; i++) {
         const problem *p = &report->shown[i];
@@ -270,7 +391,9 @@ static bool warn(const listreport *report)
             : p->kind == notbool ? "must be true or false"
             : p->kind == nottext ? "must be text in quotes"
             : p->kind == badtype ? "must be \"file\" or \"event\"" : nullptr;
-        if (p->kind == twice)
+        if (p->kind == badfile || p->kind == gamesound)
+            soundproblem(p, report->ns, line, sizeof line);
+        else if (p->kind == twice)
             snprintf(line, sizeof line, "Warning: \"%s\" stands twice in sounds.json "
                      "(line %lld). %s\n", text, p->line, refused);
         else if (p->kind == badtext)
@@ -369,30 +492,6 @@ static bool tellname(addresult result)
     snprintf(line, sizeof line, "Warning: the list is named %s: rename it sounds.json. In a "
              "zipped pack the game finds only sounds.json.\n", shown);
     return say(line);
-}
-
-// The words for each kind of audio that the game does not play.
-static const char *kindname(soundkind kind)
-{
-    switch (kind) {
-    case oggopus:
-        return "Ogg Opus audio";
-    case oggflac:
-        return "Ogg FLAC audio";
-    case oggspeex:
-        return "Ogg Speex audio";
-    case wavaudio:
-        return "WAV audio";
-    case flacaudio:
-        return "FLAC audio";
-    case mp3audio:
-        return "MP3 audio";
-    case oggvorbis:
-    case emptyfile:
-    case otherkind:
-        break;
-    }
-    return "data of another kind";
 }
 
 // After a name was added, or found in the list already: one line, where
@@ -522,7 +621,8 @@ static int addname(const char *nfile, int n)
     } else
         snprintf(said, sizeof said, "%s\n", message(result));
     if (!writetext(said) || (result == notfound && !hint()) || !tellname(result)
-        || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report))
+        || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report)
+        || !tellfollowed(&report.followed))
         return 1;
     if (result != added && result != present)
         return 2;
@@ -599,6 +699,7 @@ static int addfiles(int count)
     static char start[3 * 4096 + 1];
     bool back = fullname(".", start, sizeof start);
     int status = 0;
+    fromfiles = true;
     for (int i = 1; i < count; i++) {
         char nfile[namemax + 1];
         int n = 0;

@@ -18,12 +18,12 @@ static const long long singlefrom = 1ll << 62;
 // Tells whether a problem of kind is one of a single sound.
 static bool singlekind(problemkind kind)
 {
-    return kind == oggname;
+    return kind == oggname || kind == badfile || kind == gamesound;
 }
 
 // Tells whether a problem that a scan for a run that tells each problem
 // once has found is new: not told by an earlier read of the list.
-static bool isnew(const listscan *s, problemkind kind, const char *text, int length)
+static bool isnew(const listscan *s, int kind, const char *text, int length)
 {
     if (!s->tellonce)
         return true;
@@ -36,11 +36,11 @@ static bool isnew(const listscan *s, problemkind kind, const char *text, int len
 // keeps it to show if it is among the first problemsshown of its group in
 // that order: those that make the game refuse the whole file, which stand
 // first in shown, or those of single sounds, after them.
-static void place(listscan *s, long long order, problemkind kind, long long line,
-                  const char *text, int length, bool cut)
+static problem *place(listscan *s, long long order, problemkind kind, long long line,
+                      const char *text, int length, bool cut, int what = 0)
 {
-    if (!isnew(s, kind, text, length))
-        return;
+    if (!isnew(s, kind + 16 * what, text, length))
+        return nullptr;
     s->problems++;
     bool single = singlekind(kind);
     if (single)
@@ -52,7 +52,7 @@ static void place(listscan *s, long long order, problemkind kind, long long line
     while (at > from && s->shownorder[at - 1] > order)
         at--;
     if (at == from + problemsshown)
-        return;
+        return nullptr;
     const size_t size = sizeof s->shown[0], ordersize = sizeof s->shownorder[0];
     if (count == problemsshown) {
         // The group's last goes.
@@ -74,12 +74,20 @@ static void place(listscan *s, long long order, problemkind kind, long long line
     p->cut = cut;
     if (length > 0)
         memcpy(p->text, text, length);
+    p->what = what;
+    return p;
 }
 
 void report(listscan *s, problemkind kind, long long line, const char *text, int length,
             bool cut)
 {
     place(s, s->order++, kind, line, text, length, cut);
+}
+
+problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
+                     int length)
+{
+    return place(s, s->order++, kind, line, text, length, false, what);
 }
 
 void soundsagain(listscan *s)
@@ -119,11 +127,17 @@ void hold(listscan *s, int field, problemkind kind, long long line, const char *
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut)
 {
     int kind = what >> 4 & 15, field = what & 15;
-    if (what & noteline) {
-        // A sound object's name that ends with .ogg, for when it closes.
+    if (what & followit) {
+        s->follow(s, text, kept, line);
+        return;
+    }
+    if (what & (noteline | notename)) {
+        // A sound object's name that ends with .ogg, or that is to be
+        // followed, for when it closes.
         s->rules.nameline = line;
         s->rules.namekept = kept;
         s->rules.namecut = cut;
+        s->rules.named = (what & notename) != 0;
         memcpy(s->rules.nametext, text, kept);
         return;
     }
@@ -153,6 +167,10 @@ void ruleclosed(listscan *s, int what)
                       (int)strlen(fieldwords[f]), false);
         }
         what &= ~(heldentry | heldsound);
+    }
+    if (what & followit) {
+        s->follow(s, r->nametext, r->namekept, r->nameline);
+        return;
     }
     if (what == 0)
         return;

@@ -47,7 +47,19 @@ enum problemkind {
     badtype,     // a sound's "type" is not "file" or "event" ("type")
     oggname,     // a file sound's name ends with .ogg: it plays nothing
                  // (NAME)
+    badfile,     // a file sound followed to its file, in the list's own
+                 // namespace or another of the pack, finds none there, or
+                 // one that the game does not play (NAME; what, where and
+                 // found tell)
+    gamesound,   // a sound without a namespace in a list outside minecraft
+                 // leads to minecraft's file, though the list's own sounds
+                 // folder holds it (NAME)
 };
+
+// The longest folder that a followed sound's file is looked for in, and
+// the longest name of the file found there instead, in bytes.
+const int wheremax = 40;
+const int foundmax = 880;
 
 struct problem {
     problemkind kind;
@@ -55,6 +67,15 @@ struct problem {
     int length;       // bytes kept in text, escapes decoded
     bool cut;         // the text was longer than textmax
     char text[textmax];
+    // For badfile: what was found (soundfile.h's soundverdict), the count
+    // of channels or the kind of audio, the folder looked in (sounds,
+    // ../minecraft/sounds, ../NS/sounds), and the file's name as the folder
+    // holds it, where another stands in its place.
+    int what;
+    int detail;
+    char where[wheremax + 1];
+    int foundlength;
+    char found[foundmax];
 };
 
 // The fields of entries and sound objects that the game reads, the first
@@ -105,6 +126,7 @@ struct soundrules {
     long long nameline;
     int namekept;
     bool namecut;
+    bool named;           // its name, kept, is to be followed
     char nametext[textmax];
     // What a sound name in that entry plays, as its bytes come.
     bool pcolon;          // its namespace ended
@@ -182,6 +204,12 @@ struct listscan {
     unsigned read;        // the number of this read
     unsigned long long list; // the list's folder
     bool firstread;       // no earlier read of it has been told
+    // Where each file sound of each entry is followed to its file: called
+    // with the sound's text (kept bytes, never cut) and its line, as the
+    // scan meets it (rules.present tells whether in the entry named as the
+    // name), but for those that end with .ogg. Null where they are not
+    // followed.
+    void (*follow)(listscan *s, const char *text, int kept, long long line);
     const char *ns;       // the list's namespace, "" where none is known
     int nslength;
     long long line;       // the line of the next byte

@@ -247,6 +247,10 @@ static addresult check(call *c, const char *name, int length)
     scan.read = c->readno;
     scan.list = c->folder;
     scan.firstread = c->first;
+    // The sounds of the entries are followed to their files at the first
+    // read of the list that is told.
+    if (c->first)
+        followstart(&scan, c->ns);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -385,8 +389,8 @@ static listid folderid()
 }
 
 // Fills report with what the scan found, where the list was read to its end
-// and what it found still stands in sounds.json.
-static void tell(const call *c, addresult result, listreport *report)
+// and what it found still stands in sounds.json; name is the name of the call.
+static void tell(const call *c, const char *name, addresult result, listreport *report)
 {
     if (!c->scanned)
         return;
@@ -405,6 +409,8 @@ static void tell(const call *c, addresult result, listreport *report)
         return;
     }
     toldall(c->readno, c->folder);
+    bool own = result == added && !report->written.ingame;
+    followend(&scan, own ? name : nullptr, &report->followed);
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
@@ -420,6 +426,7 @@ addresult addentry(const char *name, listreport *report)
     report->afterline = 0;
     report->problems = 0;
     report->presentplays = playsnone;
+    report->followed = {};
     report->space = spacenone;
     report->ns[0] = '\0';
     report->assets[0] = '\0';
@@ -487,7 +494,7 @@ addresult addentry(const char *name, listreport *report)
     // the entry is in the list, which went with its folder.
     if (result == added && !stillnamed(&c) && infolder() == sysok)
         result = replaced;
-    tell(&c, result, report);
+    tell(&c, name, result, report);
     releasestops();
     return result;
 }

@@ -57,6 +57,8 @@ struct listreport {
     char assets[spacemax + 1]; // the name of the folder above it, where that
                                // is assets in other letter case, else ""
     soundway written;    // added: where the sound written for the name leads
+    followreport followed; // the sounds of the list's entries, followed at
+                           // the first read of the list that is told
 };
 
 // Tells whether the length bytes at name can be added as a name: added if

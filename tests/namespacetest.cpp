@@ -160,7 +160,9 @@ TEST_F(Tool, OnlyTheNewEntrysSoundCarriesTheNamespace)
     put(folder, "assets/mypack/sounds.json", list);
     outcome got = runtool(folder.path("assets/mypack"), "horn bell\n");
     // bell's entry plays minecraft's bell, which is not in the pack.
-    EXPECT_EQ(got.out, session({done("horn"),
+    // The first name follows bell's entry: it leads past the pack's own file.
+    EXPECT_EQ(got.out, session({done("horn") + playsgame("bell", 7, "mypack")
+                                    + unled(1, "bell.ogg"),
                                 present("bell") + notinpack("bell", "../minecraft/sounds")}));
     EXPECT_EQ(got.status, 3);
     EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
@@ -199,6 +201,7 @@ struct presentcase {
     std::string entry; // the value of the key bell
     std::string line;  // the sound file line after "already in"
     bool scanned;      // needs the scan that follows the entry's sounds
+    bool unled = false; // no sound leads to the pack's own sounds/bell.ogg
 };
 
 // An entry bell already in assets/mypack/sounds.json, its own file stereo
@@ -215,7 +218,8 @@ void runpresent(const std::vector<presentcase> &cases, bool scanned)
         const std::string list = "{\n  \"bell\": " + c.entry + "\n}\n";
         put(folder, "assets/mypack/sounds.json", list);
         outcome got = runtool(folder.path("assets/mypack"), "bell\n");
-        EXPECT_EQ(got.out, session({present("bell") + c.line}));
+        EXPECT_EQ(got.out, session({present("bell") + c.line
+                                    + (c.unled ? unled(1, "bell.ogg") : "")}));
         EXPECT_EQ(got.status, c.line.rfind("Warning:", 0) == 0 ? 3 : 0);
         EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), list));
     }
@@ -223,9 +227,9 @@ void runpresent(const std::vector<presentcase> &cases, bool scanned)
 
 const std::string six = channels("bell", 6, "../minecraft/sounds");
 const std::vector<presentcase> presentcases = {
-    {"plain", "{\"sounds\": [\"bell\"]}", six, false},
-    {"in minecraft", "{\"sounds\": [\"minecraft:bell\"]}", six, false},
-    {"a file object", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"file\"}]}", six, false},
+    {"plain", "{\"sounds\": [\"bell\"]}", six, false, true},
+    {"in minecraft", "{\"sounds\": [\"minecraft:bell\"]}", six, false, true},
+    {"a file object", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"file\"}]}", six, false, true},
     {"plain first", "{\"sounds\": [\"bell\", \"mypack:bell\"]}", six, false},
     {"in the own namespace", "{\"sounds\": [\"mypack:bell\"]}", says::stereo("bell"), true},
     {"an object in the own namespace", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:bell\"}]}",
@@ -233,11 +237,11 @@ const std::vector<presentcase> presentcases = {
     {"the first that is the name decides",
      "{\"sounds\": [\"horn\", {\"name\": \"bell\", \"type\": \"event\"}, \"mypack:bell\", \"bell\"]}",
      says::stereo("bell"), true},
-    {"another sound", "{\"sounds\": [\"horn\"]}", "", true},
-    {"another namespace", "{\"sounds\": [\"other:bell\"]}", "", true},
-    {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true},
-    {"no sounds", "{\"subtitle\": \"bell\"}", "", true},
-    {"no sounds in the list", "{\"sounds\": []}", "", true},
+    {"another sound", "{\"sounds\": [\"horn\"]}", "", true, true},
+    {"another namespace", "{\"sounds\": [\"other:bell\"]}", "", true, true},
+    {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true, true},
+    {"no sounds", "{\"subtitle\": \"bell\"}", "", true, true},
+    {"no sounds in the list", "{\"sounds\": []}", "", true, true},
     // Of "sounds" standing twice, the game reads the last.
     {"the last sounds in the own namespace", "{\"sounds\": [\"bell\"], \"sounds\": [\"mypack:bell\"]}",
      says::stereo("bell"), true},
