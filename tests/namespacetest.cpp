@@ -258,6 +258,99 @@ TEST_F(Tool, AnEntryAlreadyInWhoseSoundsAreNotTheNameGetsTheirLineOrNone)
     runpresent(presentcases, true);
 }
 
+struct followcase {
+    const char *label;
+    std::string entry; // the value of the key k, on line 2, then 7
+    std::vector<std::pair<std::string, std::string>> files; // under assets/, path, bytes
+    std::string lines; // after the name's own message
+};
+
+TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
+{
+    const std::string mono = audio("mono.ogg");
+    const std::string rename = "Rename it: in a zipped pack, and outside Windows, the game tells "
+                               "capitals apart.";
+    const std::vector<followcase> cases = {
+        {"a bare name, the file the pack's own", "{\"sounds\": [\"bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}},
+         playsgame("bell", 7, "mypack") + unled(1, "bell.ogg")},
+        {"minecraft's, the file the pack's own", "{\"sounds\": [\"minecraft:bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}},
+         playsgame("minecraft:bell", 7, "mypack") + unled(1, "bell.ogg")},
+        {"a bare name, the file in minecraft too", "{\"sounds\": [\"bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}, {"minecraft/sounds/bell.ogg", mono}},
+         unled(1, "bell.ogg")},
+        {"a bare name, no file: the game's own", "{\"sounds\": [\"bell\"]}", {}, ""},
+        {"a bare name, minecraft's file empty", "{\"sounds\": [\"bell\"]}",
+         {{"minecraft/sounds/bell.ogg", ""}},
+         leadsto("bell", 7, "../minecraft/sounds/bell.ogg",
+                 "which is empty, so the game plays nothing for it.")},
+        {"the own namespace, the file there", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}}, ""},
+        {"the own namespace, stereo", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", audio("stereo.ogg")}}, ""},
+        {"the own namespace, no file", "{\"sounds\": [\"mypack:gone\"]}", {},
+         leadsto("mypack:gone", 7, "sounds/gone.ogg")},
+        {"the own namespace, no folders", "{\"sounds\": [\"mypack:a/b\"]}", {},
+         leadsto("mypack:a/b", 7, "sounds/a/b.ogg")},
+        {"the own namespace, other letters", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/Bell.ogg", mono}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg", "but the file is sounds/Bell.ogg. " + rename)},
+        {"the own namespace, empty", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", ""}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which is empty, so the game plays nothing for it.")},
+        {"the own namespace, Opus", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", audio("opus.ogg")}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which holds Ogg Opus audio, not Ogg Vorbis, so the game plays nothing for it.")},
+        {"the own namespace, six channels", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", audio("six.ogg")}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which has 6 channels, so the game plays nothing for it: it plays only mono "
+                 "and stereo sounds.")},
+        {"the own namespace, another kind of file", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.wav", audio("wave.wav")}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which is not there, but sounds/bell.wav is. The game plays only Ogg Vorbis "
+                 "files, named as the sound with .ogg after it.")},
+        {"an object", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:gone\"}]}", {},
+         leadsto("mypack:gone", 7, "sounds/gone.ogg")},
+        {"an event", "{\"sounds\": [{\"name\": \"mypack:gone\", \"type\": \"event\"}]}", {}, ""},
+        {"another namespace of the pack, no file", "{\"sounds\": [\"other:x\"]}",
+         {{"other/sounds/", ""}}, leadsto("other:x", 7, "../other/sounds/x.ogg")},
+        {"another namespace of the pack, the file", "{\"sounds\": [\"other:x\"]}",
+         {{"other/sounds/x.ogg", mono}}, ""},
+        {"a namespace of another pack", "{\"sounds\": [\"elsewhere:x\"]}", {}, ""},
+        {"ending with .ogg, told as such alone", "{\"sounds\": [\"mypack:gone.ogg\"]}", {},
+         oggname("mypack:gone.ogg", 7)},
+        {"a name the game cannot load, told as such alone", "{\"sounds\": [\"mypack:Gone\"]}", {},
+         badtext("mypack:Gone", 7)},
+        {"files that no sound leads to, named in byte order",
+         "{\"sounds\": [\"mypack:b\"]}",
+         {{"mypack/sounds/b.ogg", mono}, {"mypack/sounds/d.ogg", mono},
+          {"mypack/sounds/a/c.ogg", mono}, {"mypack/sounds/c.ogg", mono},
+          {"mypack/sounds/e.ogg", mono}, {"mypack/sounds/e.wav", mono}},
+         unled(4, "a/c.ogg, c.ogg, d.ogg and 1 more")},
+    };
+    for (const followcase &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        put(folder, "assets/mypack/sounds/new.ogg", mono);
+        put(folder, "assets/minecraft/sounds/", "");
+        for (const auto &file : c.files)
+            put(folder, "assets/" + file.first, file.second);
+        const std::string list = "{\n  \"k\": " + c.entry + "\n}\n";
+        put(folder, "assets/mypack/sounds.json", list);
+        // Told at the first name alone.
+        outcome got = runtool(folder.path("assets/mypack"), "new\nk\n");
+        EXPECT_EQ(got.out, session({done("new") + c.lines, present("k")}));
+        EXPECT_EQ(got.status, c.lines.find("Warning:") != std::string::npos ? 3 : 0);
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                         lineends(block("new", true, "mypack:new") + list.substr(1))));
+    }
+}
+
 TEST_F(Tool, ASoundNameGivenAsANumberIsTakenAsItsText)
 {
     // The game takes a number as a sound's "name" by its text: 5 plays
