@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dropfolder.h"
 #include "findlist.h"
 #include "placefile.h"
 #include "soundfile.h"
@@ -591,13 +592,17 @@ static int worse(int a, int b)
     return a == 1 || b == 1 ? 1 : a == 2 || b == 2 ? 2 : a > b ? a : b;
 }
 
+// The outcome of the last name added.
+static addresult lastresult;
+
 // Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)
 // to sounds.json in the working directory and tells the user how it went:
 // the outcome, where the list is when it is not here, the sound file's
-// line and the list's warnings. Returns 0 when the name is in the list, 3
+// line and the list's warnings (quiet: nothing of its own for a name
+// already in). Returns 0 when the name is in the list, 3
 // when so but a warning has been written, 2 when it is not in the list, 1
 // when the console cannot be written.
-static int addname(const char *nfile, int n)
+static int addname(const char *nfile, int n, bool quiet = false)
 {
     // The name as typed, shown in front of a refusal: the first 40 bytes
     // of a name too long.
@@ -607,6 +612,7 @@ static int addname(const char *nfile, int n)
     addresult result = checkname(nfile, n);
     if (result == added)
         result = addentry(nfile, &report);
+    lastresult = result;
     if (result == added)
         snprintf(said, sizeof said, donemessage, nfile);
     else if (result == present)
@@ -620,8 +626,10 @@ static int addname(const char *nfile, int n)
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, message(result));
     } else
         snprintf(said, sizeof said, "%s\n", message(result));
-    if (!writetext(said) || (result == notfound && !hint()) || !tellname(result)
-        || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report)
+    // A name already in, passed over quietly, gets no line of its own.
+    bool pass = quiet && result == present;
+    if ((!pass && !writetext(said)) || (result == notfound && !hint()) || !tellname(result)
+        || (!pass && !tellsound(result, nfile, &report)) || !tellspace(&report) || !warn(&report)
         || !tellfollowed(&report.followed))
         return 1;
     if (result != added && result != present)
@@ -687,6 +695,84 @@ static int options(int count)
     return -1;
 }
 
+// How the files of a folder of sounds went, for its line.
+struct dropcount {
+    int added;
+    int present;
+    int other;
+    int status;
+};
+
+// Adds the sound file at the full path as if given as an argument, a name
+// already in the list passed over quietly, and counts how it went in the
+// dropcount at arg. False, to stop, where the console cannot be written.
+static bool addogg(const char *path, void *arg)
+{
+    dropcount *count = static_cast<dropcount *>(arg);
+    char nfile[namemax + 1];
+    int n = 0;
+    int got = 2;
+    if (placefile(path, false, nfile, sizeof nfile, &n) == placedsound)
+        got = addname(nfile, n, true);
+    else {
+        static char shown[6 * (3 * 4096 + 1) + 4];
+        static char line[sizeof shown + 160];
+        showtext(path, (int)strlen(path), false, shown);
+        snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds. Nothing "
+                 "was added.\n", shown);
+        if (!writetext(line))
+            got = 1;
+    }
+    if (got != 0 && got != 3)
+        count->other++;
+    else if (lastresult == present)
+        count->present++;
+    else
+        count->added++;
+    count->status = worse(count->status, got);
+    return count->status != 1;
+}
+
+// A folder given as an argument, the working directory now: a folder of
+// sounds has its .ogg files added, and a line for them all; a pack's folder
+// with one list has the prompt run beside that list, or, with several,
+// names them. Returns the exit status, or -1 where the prompt loop is to
+// run; alone tells whether it was the only argument.
+static int addfolder(const char *shown, bool alone)
+{
+    static packlists lists;
+    static char line[6 * sizeof arg + 4 + sizeof lists.paths + 200];
+    dropkind kind = dropfolder(&lists);
+    if (kind == dropsounds) {
+        dropcount count = {0, 0, 0, 0};
+        eachogg(addogg, &count);
+        snprintf(line, sizeof line, "%s: %d added, %d already in sounds.json, %d not added.\n",
+                 shown, count.added, count.present, count.other);
+        return count.status == 1 || !writetext(line) ? 1 : count.status;
+    }
+    if (!alone) {
+        snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
+                 "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
+        return writetext(line) ? 2 : 1;
+    }
+    if (kind == droppack) {
+        snprintf(line, sizeof line, "Note: the list is %s.\n", lists.paths[0]);
+        return writetext(line) ? -1 : 1;
+    }
+    if (kind == dropprompt)
+        return -1;
+    int at = snprintf(line, sizeof line, "%s holds %d lists: ", shown, lists.count);
+    int named = lists.count < listsnamed ? lists.count : listsnamed;
+    for (int i = 0; i < named; i++)
+        at += snprintf(line + at, sizeof line - at, "%s%s", lists.paths[i],
+                       i + 1 == lists.count ? "" : i + 2 == lists.count ? " and " : ", ");
+    if (lists.count > named)
+        at += snprintf(line + at, sizeof line - at, "and %d more", lists.count - named);
+    snprintf(line + at, sizeof line - at, ". Give the folder of one of them. Nothing was "
+             "added.\n");
+    return writetext(line) ? 2 : 1;
+}
+
 // Adds each sound file named on the command line, or dropped on the
 // program, to the list its folder sounds stands beside; where one argument
 // alone is a folder, or a sounds.json, enters that folder instead. Returns
@@ -708,19 +794,21 @@ static int addfiles(int count)
         if (!known)
             strcpy(arg, "...");
         else if (i == 1 || (back && enterfolder(start) == sysok))
-            place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
-        if (place == placedfolder)
-            return -1;
+            place = placefile(arg, true, nfile, sizeof nfile, &n);
         int got = 2;
         showtext(arg, (int)strlen(arg), false, shown);
-        if (place == placedsound)
+        if (place == placedfolder) {
+            got = addfolder(shown, count == 2);
+            if (got < 0)
+                return -1;
+        } else if (place == placedsound)
             got = addname(nfile, n);
         else if (place == notthere)
             snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
         else
             snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
                      "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
-        if (place != placedsound && !writetext(line))
+        if (place != placedsound && place != placedfolder && !writetext(line))
             got = 1;
         status = worse(status, got);
         if (status == 1)
