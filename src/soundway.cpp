@@ -95,6 +95,7 @@ soundway oldsound(const char *ns, int plays)
 // a file in another letter case where the system does: a file that a
 // sound leads to but for case is told apart by the sound's own line.
 static char followns[spacemax + 1];
+static bool ownthere; // the folder sounds stands beside the list
 static int followed;
 static bool followpast;
 static const unsigned ledslots = 2 * followmax;
@@ -187,7 +188,8 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
             return;
     }
     soundreport found;
-    soundverdict verdict = !folderat(folder) ? soundmissing : checksound(folder, name, &found);
+    bool there = strcmp(folder, ownfolder) == 0 ? ownthere : folderat(folder);
+    soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found);
     // A sound of minecraft's that the pack has no file for may be the
     // game's own.
     if (verdict == soundquiet || verdict == soundstereo
@@ -212,6 +214,7 @@ void followstart(listscan *s, const char *ns)
     snprintf(followns, sizeof followns, "%s", ns);
     followed = 0;
     followpast = false;
+    ownthere = folderat(ownfolder);
     if (ledused)
         memset(led, 0, sizeof led);
     ledused = false;
