@@ -351,6 +351,26 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
     }
 }
 
+TEST_F(Tool, PastTheSoundsFollowedTheRestAreSaidNotToBe)
+{
+    // One sound more than are followed, none with its file.
+    std::string list = "{\n";
+    const int count = 65537;
+    for (int i = 0; i < count; i++)
+        list += "  \"k" + std::to_string(i) + "\": {\"sounds\": [\"mypack:gone\"]}"
+              + (i + 1 < count ? ",\n" : "\n}\n");
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "new\n");
+    std::string want = done("new");
+    for (int i = 0; i < 10; i++)
+        want += leadsto("mypack:gone", 7 + i, "sounds/gone.ogg");
+    want += more(65536 - 10)
+          + "Note: sounds.json holds more than 65536 sounds: those after the first 65536 were "
+            "not followed to their files.\n";
+    EXPECT_EQ(got.out, session({want}));
+    EXPECT_EQ(got.status, 3);
+}
+
 TEST_F(Tool, ASoundNameGivenAsANumberIsTakenAsItsText)
 {
     // The game takes a number as a sound's "name" by its text: 5 plays
