@@ -157,14 +157,16 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     if (!spacename(ns))
         return;
     bool game = nslength == 0 || strcmp(ns, "minecraft") == 0;
+    // Where it leads, as for the sound of an entry that holds a name.
+    soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown
+                                                                              : playsnone);
+    if (way.folder == ownfolder && !way.ingame)
+        ledto(name, n, false);
     // The sounds of the entry named as the name are told by its own line.
-    if (s->rules.present) {
-        if (!game && strcmp(ns, followns) == 0)
-            ledto(name, n, false);
+    if (s->rules.present)
         return;
-    }
     char folder[wheremax + 1];
-    if (game && ownspace(followns)) {
+    if (way.folder == gamefolder) {
         // A file of the list's own folder that the sound does not lead to.
         char own[sizeof ownfolder + namemax + sizeof ".ogg"];
         char there[sizeof gamefolder + namemax + sizeof ".ogg"];
@@ -174,12 +176,10 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
             reportsound(s, gamesound, 0, line, text, kept);
             return;
         }
-        snprintf(folder, sizeof folder, "%s", gamefolder);
-    } else if (game || strcmp(ns, followns) == 0) {
-        snprintf(folder, sizeof folder, "%s", ownfolder);
-        if (!game)
-            ledto(name, n, false);
-    } else {
+    }
+    if (way.folder != nullptr)
+        snprintf(folder, sizeof folder, "%s", way.folder);
+    else {
         // Another namespace of this pack; one whose folder is not here may
         // be another pack's.
         char top[sizeof "../" + spacemax];
@@ -188,12 +188,15 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
             return;
     }
     soundreport found;
+    found.kind = otherkind;
+    found.channels = 0;
+    found.foundlength = 0;
     bool there = strcmp(folder, ownfolder) == 0 ? ownthere : folderat(folder);
     soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found);
     // A sound of minecraft's that the pack has no file for may be the
     // game's own.
     if (verdict == soundquiet || verdict == soundstereo
-        || (game && (verdict == soundmissing || verdict == soundelse)))
+        || (way.ingame && (verdict == soundmissing || verdict == soundelse)))
         return;
     problem *p = reportsound(s, badfile, verdict, line, text, kept);
     if (p == nullptr)
