@@ -389,11 +389,11 @@ static listid folderid()
 }
 
 // Fills report with what the scan found, where the list was read to its end
-// and what it found still stands in sounds.json; name is the name of the call.
-static void tell(const call *c, const char *name, addresult result, listreport *report)
+// and what it found still stands in sounds.json: true if so.
+static bool tell(const call *c, addresult result, listreport *report)
 {
     if (!c->scanned)
-        return;
+        return false;
     switch (result) {
     case added:
     case present:
@@ -406,11 +406,9 @@ static void tell(const call *c, const char *name, addresult result, listreport *
     case restored:
         break;
     default:
-        return;
+        return false;
     }
     toldall(c->readno, c->folder);
-    bool own = result == added && !report->written.ingame;
-    followend(&scan, own ? name : nullptr, &report->followed);
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
@@ -419,6 +417,7 @@ static void tell(const call *c, const char *name, addresult result, listreport *
         report->shown[i] = scan.shown[i];
         report->shown[i].line += down;
     }
+    return true;
 }
 
 addresult addentry(const char *name, listreport *report)
@@ -494,7 +493,12 @@ addresult addentry(const char *name, listreport *report)
     // the entry is in the list, which went with its folder.
     if (result == added && !stillnamed(&c) && infolder() == sysok)
         result = replaced;
-    tell(&c, name, result, report);
+    bool told = tell(&c, result, report);
     releasestops();
+    // The sounds folder is read through outside the stretch in which stops
+    // are held.
+    if (told)
+        followend(&scan, result == added && !report->written.ingame ? name : nullptr,
+                  &report->followed);
     return result;
 }

@@ -77,8 +77,12 @@ addresult checkname(const char *name, int length);
 // sounds.backup: the list is written only after that. One call at a time
 // per list, across processes: a call waits for another's to end. A stop
 // that comes while the list is read ends the call with nothing changed; one
-// that comes later is held until the list is whole again. Fills report;
-// prints nothing.
+// that comes later is held until the list is whole again. Where the run
+// tells each problem once (told.h), the problems told by an earlier read of
+// the list are not counted, and at its first read that is told each file
+// sound of its entries is followed to its file as the list is read, then
+// its sounds folder looked through (soundway.h's followstart). Fills
+// report; prints nothing.
 addresult addentry(const char *name, listreport *report);
 
 #endif
