@@ -255,29 +255,8 @@ static void showtext(const char *text, int n, bool cut, char *out)
     out[o] = '\0';
 }
 
-// The words for each kind of audio that the game does not play.
-static const char *kindname(soundkind kind)
-{
-    switch (kind) {
-    case oggopus:
-        return "Ogg Opus audio";
-    case oggflac:
-        return "Ogg FLAC audio";
-    case oggspeex:
-        return "Ogg Speex audio";
-    case wavaudio:
-        return "WAV audio";
-    case flacaudio:
-        return "FLAC audio";
-    case mp3audio:
-        return "MP3 audio";
-    case oggvorbis:
-    case emptyfile:
-    case otherkind:
-        break;
-    }
-    return "data of another kind";
-}
+// The words for each kind of audio that the game does not play (below).
+static const char *kindname(soundkind kind);
 
 // The line for a problem of a file sound of the list, followed to its file
 // (badfile or gamesound), into line (size bytes); ns is the list's
@@ -493,6 +472,30 @@ static bool tellname(addresult result)
     snprintf(line, sizeof line, "Warning: the list is named %s: rename it sounds.json. In a "
              "zipped pack the game finds only sounds.json.\n", shown);
     return say(line);
+}
+
+// The words for each kind of audio that the game does not play.
+static const char *kindname(soundkind kind)
+{
+    switch (kind) {
+    case oggopus:
+        return "Ogg Opus audio";
+    case oggflac:
+        return "Ogg FLAC audio";
+    case oggspeex:
+        return "Ogg Speex audio";
+    case wavaudio:
+        return "WAV audio";
+    case flacaudio:
+        return "FLAC audio";
+    case mp3audio:
+        return "MP3 audio";
+    case oggvorbis:
+    case emptyfile:
+    case otherkind:
+        break;
+    }
+    return "data of another kind";
 }
 
 // After a name was added, or found in the list already: one line, where
