@@ -81,6 +81,18 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return withogg;
     if (rule == "folder")
         return badfolder;
+    if (rule == "twocolons")
+        return twocolons;
+    if (rule == "emptyspace")
+        return emptyspace;
+    if (rule == "spacechars")
+        return spacechars;
+    if (rule == "spacecase")
+        return spacecase;
+    if (rule == "emptyname")
+        return emptyname;
+    // NAME of a name typed NS:NAME is the key, the name as typed its sound.
+    const std::string key = name.substr(name.find(':') + 1);
     // Before the brace: a mark, then at most 5000 white-space characters.
     size_t mark = 0;
     while (mark < 3 && mark < list.size() && list[mark] == bom[mark])
@@ -103,11 +115,12 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return nulbytes;
     if (list[at] != '{' || at - mark > 5000)
         return badstart;
+    // A line ends at a line feed, a CR LF or a CR alone.
     long long firstline = 1;
     for (size_t i = 0; i < at; i++)
-        firstline += list[i] == '\n';
+        firstline += list[i] == '\r' || (list[i] == '\n' && (i == 0 || list[i - 1] != '\r'));
     *backup = list.substr(at + 1);
-    *answer = model(*backup, name, firstline);
+    *answer = model(*backup, key, firstline);
     if (answer->nul)
         return nulbytes;
     if (!answer->closed)
@@ -116,14 +129,21 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return textafter;
     if (answer->present)
         return present;
-    *newlist = list.substr(0, at) + block(name, !answer->empty) + *backup;
+    // The entry takes the line ends of the list's first line.
+    size_t feed = list.find('\n');
+    std::string entry = block(key, !answer->empty, key == name ? "" : name);
+    if (feed != std::string::npos && feed > 0 && list[feed - 1] == '\r')
+        entry = crlf(entry);
+    *newlist = list.substr(0, at) + entry + *backup;
     *down = 5;
     return added;
 }
 
 // Tells whether a scan's problems are the model's, with their lines down
-// further.
-bool sameproblems(int count, const problem *shown, const modelanswer &want, long long down)
+// further: the count always, and the first ones, which past so many entries
+// given as null and taken back may be fewer.
+bool sameproblems(int count, int kept, const problem *shown, const modelanswer &want,
+                  long long down)
 {
     if (count != (int)want.problems.size())
         return false;
@@ -131,7 +151,14 @@ bool sameproblems(int count, const problem *shown, const modelanswer &want, long
     std::vector<modelproblem> order = want.problems;
     std::stable_partition(order.begin(), order.end(),
                           [](const modelproblem &p) { return p.kind != oggname; });
-    for (int i = 0; i < count && i < problemsshown; i++) {
+    int compared = count < problemsshown ? count : problemsshown;
+    // Past so many entries taken back, those kept of the first group may be
+    // fewer than it holds, and those of the second stand after them.
+    if (want.takenback > problemskept - problemsshown)
+        compared = 0;
+    else if (kept < compared)
+        return false;
+    for (int i = 0; i < compared; i++) {
         const modelproblem &m = order[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
@@ -155,7 +182,7 @@ void checkways(const std::string &text, const std::string &name, size_t cut,
               && s.closed == want.closed && s.afterline == want.afterline
               && s.nul == want.nul && s.present == want.present
               && s.presentplays == want.presentplays, "a scan's answers");
-        check(sameproblems(s.problems, s.shown, want, 0), "the problems a scan found");
+        check(sameproblems(s.problems, s.inshown, s.shown, want, 0), "the problems a scan found");
     }
 }
 
@@ -249,7 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(access("sounds.backup.new", F_OK) != 0, "no new backup left");
     // What the user is told about the list: the model's problems after a
     // list that was read, none after a refusal before that.
-    check(sameproblems(report.problems, report.shown, answer, down), "the problems reported");
+    check(sameproblems(report.problems, report.kept, report.shown, answer, down),
+          "the problems reported");
     if (want == textafter)
         check(report.afterline == answer.afterline, "the line of the text after the object");
     enterscratch(false);

@@ -10,11 +10,6 @@ bool pathbyte(unsigned char c)
         || c == '.' || c == '_' || c == '-';
 }
 
-// The problems of single sounds are shown after those that make the game
-// refuse the whole file, or stop loading it: their order is counted from
-// here on.
-static const long long singlefrom = 1ll << 62;
-
 // Tells whether a problem of kind is one of a single sound.
 static bool singlekind(problemkind kind)
 {
@@ -33,41 +28,53 @@ static bool isnew(const listscan *s, int kind, const char *text, int length)
 }
 
 // Counts a problem that was found in the order given (see report), and
-// keeps it to show if it is among the first problemsshown of its group in
-// that order: those that make the game refuse the whole file, which stand
-// first in shown, or those of single sounds, after them.
+// keeps it if it is among the first problemskept of its group in that
+// order: those that make the game refuse the whole file or stop loading
+// it, which stand first in shown, or those of single sounds, after them;
+// key is the key hash of an entry given as null. Those kept are always the
+// first ones of their group: none after one that was let go is kept, though
+// entries taken back make room. what tells more of a followed sound's
+// problem, which is returned to be filled in where it is kept.
 static problem *place(listscan *s, long long order, problemkind kind, long long line,
-                      const char *text, int length, bool cut, int what = 0)
+                      const char *text, int length, bool cut, unsigned long long key = 0,
+                      int what = 0)
 {
-    if (!isnew(s, kind + 16 * what, text, length))
+    if (!isnew(s, kind + 32 * what, text, length))
         return nullptr;
     s->problems++;
     bool single = singlekind(kind);
-    if (single)
-        order += singlefrom;
+    if (order > s->firstlet[single])
+        return nullptr;
     int from = single ? s->nfatal : 0;
-    int count = single ? s->nshown - s->nfatal : s->nfatal;
+    int count = single ? s->inshown - s->nfatal : s->nfatal;
     // Mostly they come in order, and go last.
     int at = from + count;
     while (at > from && s->shownorder[at - 1] > order)
         at--;
-    if (at == from + problemsshown)
+    if (at == from + problemskept) {
+        s->firstlet[single] = order;
         return nullptr;
-    const size_t size = sizeof s->shown[0], ordersize = sizeof s->shownorder[0];
-    if (count == problemsshown) {
+    }
+    const size_t size = sizeof s->shown[0], ordersize = sizeof s->shownorder[0],
+                 keysize = sizeof s->shownkey[0];
+    if (count == problemskept) {
         // The group's last goes.
-        int last = from + count - 1;
-        memmove(&s->shown[last], &s->shown[last + 1], (s->nshown - last - 1) * size);
-        memmove(&s->shownorder[last], &s->shownorder[last + 1], (s->nshown - last - 1) * ordersize);
-        s->nshown--;
+        int last = from + count - 1, after = s->inshown - last - 1;
+        s->firstlet[single] = s->shownorder[last];
+        memmove(&s->shown[last], &s->shown[last + 1], after * size);
+        memmove(&s->shownorder[last], &s->shownorder[last + 1], after * ordersize);
+        memmove(&s->shownkey[last], &s->shownkey[last + 1], after * keysize);
+        s->inshown--;
         s->nfatal -= !single;
     }
-    memmove(&s->shown[at + 1], &s->shown[at], (s->nshown - at) * size);
-    memmove(&s->shownorder[at + 1], &s->shownorder[at], (s->nshown - at) * ordersize);
-    s->nshown++;
+    memmove(&s->shown[at + 1], &s->shown[at], (s->inshown - at) * size);
+    memmove(&s->shownorder[at + 1], &s->shownorder[at], (s->inshown - at) * ordersize);
+    memmove(&s->shownkey[at + 1], &s->shownkey[at], (s->inshown - at) * keysize);
+    s->inshown++;
     s->nfatal += !single;
     problem *p = &s->shown[at];
     s->shownorder[at] = order;
+    s->shownkey[at] = key;
     p->kind = kind;
     p->line = line;
     p->length = length;
@@ -87,7 +94,31 @@ void report(listscan *s, problemkind kind, long long line, const char *text, int
 problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
                      int length)
 {
-    return place(s, s->order++, kind, line, text, length, false, what);
+    return place(s, s->order++, kind, line, text, length, false, 0, what);
+}
+
+void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
+            bool cut)
+{
+    place(s, s->order++, nullentry, line, text, kept, cut, h);
+}
+
+void takeback(listscan *s, unsigned long long h)
+{
+    s->problems--;
+    // It was counted before the "sounds" of the entry at hand began.
+    if (s->rules.soundsmark > 0)
+        s->rules.soundsmark--;
+    for (int i = 0; i < s->inshown; i++)
+        if (s->shown[i].kind == nullentry && s->shownkey[i] == h) {
+            int after = s->inshown - i - 1;
+            memmove(&s->shown[i], &s->shown[i + 1], after * sizeof s->shown[0]);
+            memmove(&s->shownorder[i], &s->shownorder[i + 1], after * sizeof s->shownorder[0]);
+            memmove(&s->shownkey[i], &s->shownkey[i + 1], after * sizeof s->shownkey[0]);
+            s->inshown--;
+            s->nfatal--;
+            return;
+        }
 }
 
 void soundsagain(listscan *s)
@@ -95,15 +126,20 @@ void soundsagain(listscan *s)
     soundrules *r = &s->rules;
     // Those that go were found after all the others but the key's.
     int kept = 0;
-    for (int i = 0; i < s->nshown; i++)
-        if (s->shownorder[i] % singlefrom < r->soundsorder || s->shown[i].kind == twice) {
+    for (int i = 0; i < s->inshown; i++)
+        if (s->shownorder[i] < r->soundsorder || s->shown[i].kind == twice) {
             s->shown[kept] = s->shown[i];
+            s->shownkey[kept] = s->shownkey[i];
             s->shownorder[kept++] = s->shownorder[i];
         }
-    s->nshown = kept;
+    s->inshown = kept;
     s->nfatal = 0;
     for (int i = 0; i < kept; i++)
         s->nfatal += !singlekind(s->shown[i].kind);
+    // Those let go go with them.
+    for (long long &let : s->firstlet)
+        if (let >= r->soundsorder)
+            let = nolet;
     s->problems = r->soundsmark + s->twices;
     if (r->present)
         s->presentplays = playsnone;
@@ -126,7 +162,7 @@ void hold(listscan *s, int field, problemkind kind, long long line, const char *
 
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut)
 {
-    int kind = what >> 4 & 15, field = what & 15;
+    int kind = what >> 4 & 31, field = what & 15;
     if (what & followit) {
         s->follow(s, text, kept, line);
         return;

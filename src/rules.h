@@ -5,10 +5,11 @@
 // This layer tells which top-level value is an entry, which of its fields
 // are read, which array holds its sounds and which object is a sound; it
 // counts the problems the game refuses the whole file for (characters of
-// keys and sound names, top-level keys that stand twice, values of the wrong
-// kind) and the sound names that play nothing, and tells what the entry
-// named as the name about to be added plays. Inline, for the fast path's
-// speed; what is seldom needed is in rules.cpp.
+// sound names, top-level keys that stand twice but after null, values of the
+// wrong kind), those it stops loading the entries at (characters of keys,
+// entries that are null) and the sound names that play nothing, and tells
+// what the entry named as the name about to be added plays. Inline, for the
+// fast path's speed; what is seldom needed is in rules.cpp.
 #ifndef RULES_H
 #define RULES_H
 
@@ -17,8 +18,11 @@
 
 #include "scan.h"
 
-// Counts a problem, and keeps it to show if it is among the first
-// problemsshown found (see listscan's shown), with the text that goes with it (length bytes kept, cut if it was
+// The number of the first problem let go before any was.
+const long long nolet = 0x7FFFFFFFFFFFFFFFll;
+
+// Counts a problem, and keeps it to show if it is among the first of its
+// group found (see listscan's shown), with the text that goes with it (length bytes kept, cut if it was
 // longer). A problem of a field, held until its entry or sound object
 // closes, counts as found where it was held.
 void report(listscan *s, problemkind kind, long long line, const char *text, int length,
@@ -81,11 +85,14 @@ inline unsigned char markof(unsigned long long h)
 }
 
 // What a slot of the table of keys holds of a key hash beside its mark:
-// the 56 bits below those, in 7 bytes.
+// the 55 bits below those, in 7 bytes, the lowest bit left for whether
+// every value of the key so far was null (nullbit).
 inline unsigned long long slotof(unsigned long long h)
 {
-    return h >> 1 & 0xFFFFFFFFFFFFFFull;
+    return h >> 1 & 0xFFFFFFFFFFFFFEull;
 }
+
+const unsigned long long nullbit = 1;
 
 // What slot at of the table of keys holds, as slotof gives it.
 inline unsigned long long slotat(const listscan *s, unsigned at)
@@ -124,15 +131,21 @@ inline unsigned long long zerobytes(unsigned long long v)
     return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
 }
 
-// Remembers a top-level key by its key hash; true if it was there already.
-// 63 bits of the hash are kept and compared: two keys that differ are taken
-// as one about once in 2^63 pairs. The marks are looked at 8 slots at a
+// What remember tells of a key.
+enum { keynew, keyagain, keyafternull };
+
+// Remembers a top-level key by its key hash, and whether its value is null
+// (isnull): keynew if it was not there, keyafternull if it was and every
+// value it had was null, else keyagain. A key that was there with null
+// values alone is marked as one no longer where its value now is not.
+// 62 bits of the hash are kept and compared: two keys that differ are taken
+// as one about once in 2^62 pairs. The marks are looked at 8 slots at a
 // time, compared all at once; a slot's 7 bytes are looked at only where its
 // mark agrees, so that a key that is new mostly reads one group of marks,
 // an eighth of the table's memory. A key goes in the first empty slot from
 // its group on, and none is ever taken out: a group with an empty slot ends
 // the look-up.
-inline bool remember(listscan *s, unsigned long long h)
+inline __attribute__((always_inline)) int remember(listscan *s, unsigned long long h, bool isnull)
 {
     unsigned char mark = markof(h);
     unsigned long long marks = 0x0101010101010101ull * mark;
@@ -140,18 +153,26 @@ inline bool remember(listscan *s, unsigned long long h)
         unsigned long long group = marksat(s, at);
         for (unsigned long long same = zerobytes(group ^ marks); same != 0; same &= same - 1) {
             unsigned slot = at + (unsigned)__builtin_ctzll(same) / 8;
-            if (s->marks[slot] == mark && slotat(s, slot) == slotof(h))
-                return true;
+            if (s->marks[slot] != mark)
+                continue;
+            unsigned long long v = slotat(s, slot);
+            if ((v & ~nullbit) != slotof(h))
+                continue;
+            if (!(v & nullbit))
+                return keyagain;
+            if (!isnull)
+                slotput(s, slot, v & ~nullbit);
+            return keyafternull;
         }
         unsigned long long empty = zerobytes(group);
         if (empty != 0) {
             if (s->keys < keysremembered) {
                 unsigned slot = at + (unsigned)__builtin_ctzll(empty) / 8;
-                slotput(s, slot, slotof(h));
+                slotput(s, slot, slotof(h) | (isnull ? nullbit : 0));
                 s->marks[slot] = mark;
                 s->keys++;
             }
-            return false;
+            return keynew;
         }
     }
 }
@@ -190,16 +211,37 @@ inline void namechars(listscan *s, const unsigned char *p, size_t n, bool paths)
     }
 }
 
+// What is known of the value of a top-level key when it is looked up.
+enum { valuenotnull, valuenull, valueunknown };
+
+// Counts an entry given as null, its key (kept bytes, cut if longer) of
+// hash h, on line, and keeps it to show among the first.
+void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
+            bool cut);
+
+// Takes back the entry given as null of the key of hash h: the key stands
+// again with a value, which the game takes in its place.
+void takeback(listscan *s, unsigned long long h);
+
 // A top-level key with the key hash h, whose text (kept bytes, cut if
-// longer) begins on line: reported if it stands twice.
+// longer) begins on line, its value being value (valuenotnull...), which
+// begins on valueline: reported if it stands twice, but where its values
+// before were null alone, as the game takes them; an entry that is null,
+// where the key is new, is reported, and taken back where a value follows.
 inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long long h,
                                                      const char *text, int kept, bool cut,
-                                                     long long line)
+                                                     long long line, int value,
+                                                     long long valueline)
 {
-    if (remember(s, h)) {
+    int found = remember(s, h, value != valuenotnull);
+    if (found == keyagain) {
         s->twices++;
         report(s, twice, line, text, kept, cut);
-    }
+    } else if (found == keynew) {
+        if (value == valuenull)
+            nullat(s, h, valueline, text, kept, cut);
+    } else if (value == valuenotnull)
+        takeback(s, h);
 }
 
 // A top-level key: the entry that follows it is the one named as the name
@@ -300,7 +342,9 @@ enum valuecheck {
     soundcheck,    // a sound name: its characters, .ogg, what it plays
     typecheck,     // a sound's "type": "file" or "event"
     positivecheck, // a number more than 0 as a 32-bit float
-    weightcheck,   // a number whose integer part is 1 or more
+    weightcheck,   // a number whose integer part is 1 or more, and whose
+                   // exponent the game can hold
+    distancecheck, // a number whose exponent the game can hold
     namecheck,     // a sound object's "name" given as a number, which the
                    // game takes as its text: its characters, what it plays
 };
@@ -316,13 +360,14 @@ inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long l
 // What rulevalue and the checks at the end of a value ask of the scan: to
 // report a problem at the line where the value begins, or to note that line
 // (the beginning of a sound object). The field the problem goes with is
-// kept in the low 4 bits. Where an entry or a sound object closes, ruleclose
-// may ask for the problems of its fields, held until then (heldentry,
-// heldsound).
-// A file sound is to be followed to its file (followit), or a sound
-// object's name is kept for that until the object closes (notename).
-enum { noteline = 1 << 8, heldentry = 1 << 9, heldsound = 1 << 10, notename = 1 << 11,
-       followit = 1 << 12 };
+// kept in the low 4 bits, the problem's kind in the 5 above. Where an entry
+// or a sound object closes, ruleclose may ask for the problems of its
+// fields, held until then (heldentry, heldsound). A file sound is to be
+// followed to its file (followit), or a sound object's name is kept for
+// that until the object closes (notename).
+enum { noteline = 1 << 9, heldentry = 1 << 10, heldsound = 1 << 11, notename = 1 << 12,
+       followit = 1 << 13 };
+static_assert(gamesound < 32, "a kind in 5 bits");
 
 // The fields of an entry, and of a sound object, whose problems are held,
 // as bits of soundrules' heldmask.
@@ -381,7 +426,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
             if (kind != numbervalue)
                 return notnumber << 4 | field;
             r->check = field == volumefield || field == pitchfield ? positivecheck
-                : field == weightfield ? weightcheck : nocheck;
+                : field == weightfield ? weightcheck : distancecheck;
             r->checkfield = field;
             return 0;
         }
@@ -402,8 +447,9 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
         return noteline;
     }
     if (level == 1) {
+        // A null one is told where its key is looked up.
         s->rules.soundsmark = -1;
-        return kind != objectvalue ? notobject << 4 : 0;
+        return kind != objectvalue && kind != nullvalue ? notobject << 4 : 0;
     }
     return 0;
 }
@@ -497,6 +543,8 @@ inline void numberbyte(numberread *m, unsigned char c)
         return;
     }
     int d = c - '0';
+    if (m->part == 1)
+        m->fraction++;
     if (m->part == 2) {
         // Far past the exponents of any float, and far from overflow.
         if (m->exponent < 1000000000000000ll)
@@ -551,11 +599,27 @@ inline int intvalue(const numberread *m, long long at)
     return (int)v;
 }
 
+// Tells whether the game's reading of a whole number holds the number's
+// exponent: it reads a number with one as a decimal of a 32-bit exponent
+// (the power of 10), and of a 32-bit scale (the digits after the point,
+// less that exponent).
+inline bool exponentheld(const numberread *m)
+{
+    const long long low = -2147483648ll, high = 2147483647ll;
+    long long e = m->expnegative ? -m->exponent : m->exponent;
+    long long scale = m->fraction - e;
+    return e >= low && e <= high && scale >= low && scale <= high;
+}
+
 // The number is read whole: gives 0, or what the scan hands to ruleat.
 inline int rulenumber(rulestate *r, const numberread *m)
 {
     int check = r->check;
     r->check = nocheck;
+    if ((check == weightcheck || check == distancecheck) && !exponentheld(m))
+        return bigexponent << 4 | r->checkfield;
+    if (check == distancecheck)
+        return 0;
     // The number is 0.DDD... times 10 to the power of at, DDD its digits from
     // the first that is not 0.
     long long at = m->lead + (m->expnegative ? -m->exponent : m->exponent);
@@ -603,6 +667,10 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
         while (i < n && p[i] == '0')
             i++;
         return i < n ? 0 : notpositive << 4 | r->checkfield;
+    }
+    if (simple && r->check == distancecheck) {
+        r->check = nocheck;
+        return 0;
     }
     if (simple && r->check == weightcheck) {
         r->check = nocheck;

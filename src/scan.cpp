@@ -46,7 +46,12 @@ enum {
     rolekeep = 8,  // a field's key, or a "type": its text kept for rules.h
 };
 
+// The words, which the game takes in any letter case (TRUE, Null).
 static const char *const literals[] = {"true", "false", "null"};
+
+// The longest number the game reads, in bytes: it looks at a number within
+// a buffer of 1,024 characters, and refuses one that fills it.
+static const int numbermax = 1023;
 
 static bool white(unsigned char c)
 {
@@ -64,6 +69,11 @@ static bool hexdigit(unsigned char c)
 // nothing further is checked.
 static void fail(listscan *s)
 {
+    // A top-level key whose value never comes is still looked up.
+    if (s->keywait) {
+        s->keywait = false;
+        ruletwice(s, s->keywaithash, s->text, s->kept, s->cut, s->keyline, valueunknown, 0);
+    }
     report(s, badsyntax, s->line, nullptr, 0, false);
     s->broken = true;
     s->number = 0;
@@ -248,10 +258,14 @@ static void closestring(listscan *s)
         if (s->bad && (s->role & rolesound) && s->gdepth == 4)
             hold(s, namefield, badtext, s->stringline, s->text, s->kept, s->cut);
         else if (s->bad)
-            report(s, badtext, s->stringline, s->text, s->kept, s->cut);
+            report(s, (s->role & rolekey) ? badkey : badtext, s->stringline, s->text, s->kept,
+                   s->cut);
         if (s->role & rolekey) {
+            // Looked up where its value begins.
             mixchunk(s);
-            ruletwice(s, keyhash(s->hash, s->hashed), s->text, s->kept, s->cut, s->stringline);
+            s->keywait = true;
+            s->keywaithash = keyhash(s->hash, s->hashed);
+            s->keyline = s->stringline;
             ruletopkey(s, match);
             return;
         }
@@ -276,8 +290,10 @@ static void stringbyte(listscan *s, unsigned char c)
     bool look = checked(s);
     if (s->escaped) {
         s->escaped = false;
-        static const char from[] = "\"\\/bfnrt";
-        static const char to[] = "\"\\/\b\f\n\r\t";
+        // Beyond JSON's, the game takes \' and a backslash before a line
+        // feed, each for the byte after it.
+        static const char from[] = "\"\\/bfnrt'\n";
+        static const char to[] = "\"\\/\b\f\n\r\t'\n";
         const char *at = c != 0 ? strchr(from, c) : nullptr;
         if (c == 'u') {
             if (look || !s->broken) {
@@ -320,8 +336,7 @@ static void stringbyte(listscan *s, unsigned char c)
         s->escaped = true;
         return;
     }
-    if (c < 0x20 && !s->broken)
-        fail(s);
+    // Control characters too: the game takes them as they are.
     if (look) {
         flushhigh(s);
         take(s, &c, 1, false);
@@ -486,9 +501,9 @@ static inline int valueof(unsigned char c)
         return objectvalue;
     if (c == '[')
         return arrayvalue;
-    if (c == 't' || c == 'f')
+    if ((c | 0x20) == 't' || (c | 0x20) == 'f')
         return boolvalue;
-    if (c == 'n')
+    if ((c | 0x20) == 'n')
         return nullvalue;
     if (c == '-' || (c >= '0' && c <= '9'))
         return numbervalue;
@@ -501,6 +516,11 @@ static bool value(listscan *s, unsigned char c)
     int kind = valueof(c);
     if (kind < 0)
         return false;
+    if (s->keywait) {
+        s->keywait = false;
+        ruletwice(s, s->keywaithash, s->text, s->kept, s->cut, s->keyline,
+                  kind == nullvalue ? valuenull : valuenotnull, s->line);
+    }
     int what = rulevalue(s, &s->walk, s->gdepth, kind);
     if (what != 0)
         ruleat(s, what, s->line, s->text, s->kept, s->cut);
@@ -510,6 +530,7 @@ static bool value(listscan *s, unsigned char c)
         push(s, kind == objectvalue);
     else if (kind == numbervalue) {
         s->number = c == '-' ? nminus : c == '0' ? nzero : nint;
+        s->numberlength = 1;
         s->expect = xnext; // once the number ends
         if (s->walk.check == namecheck) {
             s->valueline = s->line;
@@ -525,7 +546,7 @@ static bool value(listscan *s, unsigned char c)
             numberbyte(&s->num, c);
         }
     } else {
-        s->literal = c == 't' ? 0 : c == 'f' ? 1 : 2;
+        s->literal = (c | 0x20) == 't' ? 0 : (c | 0x20) == 'f' ? 1 : 2;
         s->literalat = 1;
         s->expect = xnext;
     }
@@ -535,11 +556,15 @@ static bool value(listscan *s, unsigned char c)
 // A byte between tokens, or in a number or a word, while the JSON holds.
 static void grammarbyte(listscan *s, unsigned char c)
 {
-    if (s->number != 0 && numberstep(s, c))
+    if (s->number != 0 && numberstep(s, c)) {
+        if (s->number != 0 && ++s->numberlength > numbermax)
+            fail(s);
         return;
+    }
     if (s->literal >= 0) {
         const char *word = literals[s->literal];
-        if (c != (unsigned char)word[s->literalat]) {
+        // Only letters are the same as a word's with the bit 0x20 set.
+        if ((c | 0x20) != (unsigned char)word[s->literalat]) {
             fail(s);
             return;
         }
@@ -627,8 +652,9 @@ static inline void step(listscan *s, unsigned char c)
         stringbyte(s, c);
     else
         outsidebyte(s, c);
-    if (c == '\n')
+    if (c == '\n' ? !s->cr : c == '\r')
         s->line++;
+    s->cr = c == '\r';
 }
 
 void scanstart(listscan *s, const char *name, int namelength, const char *ns,
@@ -640,6 +666,7 @@ void scanstart(listscan *s, const char *name, int namelength, const char *ns,
     s->ns = ns;
     s->nslength = (int)strlen(ns);
     s->line = firstline;
+    s->firstlet[0] = s->firstlet[1] = nolet;
     s->depth = 1;
     s->literal = -1;
     s->gdepth = 1;
@@ -664,6 +691,7 @@ struct blocks {
     size_t first; // the first block of the chunk whose masks are here
     size_t count; // how many blocks it has, 0 before the first
     long long linebase;
+    bool crbefore; // the byte before the piece is a CR
     blockmasks m[chunkblocks + 1]; // the last one past the chunk, all 0
     long long before[chunkblocks + 1];
 };
@@ -686,6 +714,13 @@ static inline const blockmasks *masksat(blocks *b, size_t i)
     for (size_t at = ahead; at < b->n && at < ahead + (size_t)chunkblocks * 64; at += 64)
         __builtin_prefetch(b->piece + at);
     b->find(reinterpret_cast<const char *>(b->piece) + from, bytes, b->m);
+    // A line feed after a CR ends no line: the finder knows the bytes it
+    // was given alone.
+    if ((b->m[0].lines & 1) != 0 && b->piece[from] == '\n'
+        && (from > 0 ? b->piece[from - 1] == '\r' : b->crbefore)) {
+        b->m[0].lines &= ~1ull;
+        b->m[0].linecount--;
+    }
     b->count = (bytes + 63) >> 6;
     b->m[b->count] = {};
     b->before[0] = 0;
@@ -724,8 +759,11 @@ static long long lineat(const blocks *b, size_t x)
     if (x >= start)
         return b->linebase + linesbefore(b, x);
     long long line = b->linebase;
-    for (; x < start; x++)
-        line -= b->piece[x] == '\n';
+    for (; x < start; x++) {
+        unsigned char c = b->piece[x];
+        bool cr = x > 0 ? b->piece[x - 1] == '\r' : b->crbefore;
+        line -= c == '\n' ? !cr : c == '\r';
+    }
     return line;
 }
 
@@ -949,7 +987,15 @@ static inline __attribute__((always_inline)) void keytwice(listscan *s, lastkey 
 {
     key->waiting = false;
     ruletwice(s, key->hash, key->text, keptof(key->length), key->length > (size_t)textmax,
-              key->line);
+              key->line, valuenotnull, 0);
+}
+
+// The same for a key whose value, beginning on line, is null.
+static __attribute__((noinline)) void keynull(listscan *s, lastkey *key, long long line)
+{
+    key->waiting = false;
+    ruletwice(s, key->hash, key->text, keptof(key->length), key->length > (size_t)textmax,
+              key->line, valuenull, line);
 }
 
 // The same, out of the way of the token loop, where a problem is found
@@ -985,6 +1031,14 @@ static inline __attribute__((always_inline)) void hotclosed(listscan *s, lastkey
     ruleclosed(s, what);
 }
 
+// The first 4 bytes of a word, as memcpy reads them.
+static inline unsigned wordof(const char *word)
+{
+    unsigned w;
+    memcpy(&w, word, 4);
+    return w;
+}
+
 // The end of the number or word whose first byte is at offset t of the
 // piece, if it is whole there and followed by a byte that can end it; 0 if
 // not, and the steps of the plain loop take it. simple tells of a number
@@ -994,13 +1048,20 @@ static inline __attribute__((always_inline)) size_t scalarend(const unsigned cha
 {
     unsigned char at = p[t];
     size_t end = 0;
-    if (at == 't' || at == 'f' || at == 'n') {
-        const char *word = literals[at == 't' ? 0 : at == 'f' ? 1 : 2];
-        size_t length = at == 'f' ? 5 : 4;
-        if (n - t > length && memcmp(p + t, word, length) == 0)
-            end = t + length;
-    } else if (at == '-' || digitbyte(at))
+    if (at == '-' || digitbyte(at))
         end = numberend(p, t, n, simple);
+    else if (n - t > 5) {
+        // A word in any letter case: the bit 0x20 makes capitals small
+        // letters, and no other byte a letter.
+        unsigned w;
+        memcpy(&w, p + t, 4);
+        w |= 0x20202020u;
+        if (w == wordof("true") || w == wordof("null"))
+            end = t + 4;
+        else if (w == wordof("fals") && (p[t + 4] | 0x20) == 'e')
+            end = t + 5;
+    } else
+        return 0; // the steps of the plain loop take it
     return end != 0 && wordend(p[end]) ? end : 0;
 }
 
@@ -1043,7 +1104,11 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks 
     size_t end = scalarend(p, t, f->n, &simple);
     if (end == 0)
         return false;
-    int what = rulevalue(s, r, gdepth, valueof(p[t]));
+    unsigned char at = p[t];
+    int kind = at == '-' || digitbyte(at) ? numbervalue : (at | 0x20) == 'n' ? nullvalue : boolvalue;
+    if (gdepth == 1 && kind == nullvalue && key->waiting)
+        keynull(s, key, lineat(f, t));
+    int what = rulevalue(s, r, gdepth, kind);
     if (what != 0)
         hotat(s, f, key, what, t, key->text, key->length);
     if (r->check != nocheck) {
@@ -1074,7 +1139,10 @@ static size_t hotrun(listscan *s, blocks *f, size_t i)
     int expect = s->expect;
     long long gdepth = s->gdepth, depth = s->depth;
     rulestate r = s->walk;
-    lastkey key = {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, 0, 0, false};
+    // A key the steps of the plain loop read, whose look-up waits.
+    lastkey key = {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
+                   s->keyline, s->keywait};
+    s->keywait = false;
     tokencarry carry;
     carry.instring = false;
     carry.inword = false;
@@ -1296,7 +1364,12 @@ openarray:
     goto valueorclose;
 
 out:
-    if (key.waiting)
+    // A top-level key whose value is still to come waits for it.
+    if (key.waiting && gdepth == 1 && (expect == xcolon || expect == xvalue)) {
+        s->keywait = true;
+        s->keywaithash = key.hash;
+        s->keyline = key.line;
+    } else if (key.waiting)
         keytwice(s, &key);
     if (elementat != nowhere && r.inelement)
         ruleat(s, noteline, lineat(f, elementat), nullptr, 0, false);
@@ -1334,6 +1407,7 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
     f.first = 0;
     f.count = 0; // no chunk yet
     f.linebase = 0;
+    f.crbefore = s->cr;
     f.before[0] = 0;
     size_t i = 0;
     while (i < n) {
@@ -1358,9 +1432,14 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
                           || (s->closed && s->afterline != 0)))
                 i += runat(&f, i, skiprun, nullptr);
         }
-        if (i < n)
+        if (i < n) {
+            if (i > 0)
+                s->cr = p[i - 1] == '\r';
             step(s, p[i++]);
+        }
     }
+    if (n > 0)
+        s->cr = p[n - 1] == '\r';
 }
 
 void scanwith(listscan *s, scanway way, const char *piece, size_t n)

@@ -2,11 +2,12 @@
 // piece by piece as it is copied, and tells what the list holds. Its
 // structure (where the object closes, what stands after it, NUL bytes), the
 // name about to be added standing as a key already and what that entry
-// plays, and what the game would refuse the whole file for (JSON that is not
-// valid, and what rules.h tells of the entries). One plain loop reads a byte
-// at a time and is the reference; a fast path finds the tokens with the
-// processor's vector instructions, jumps over white space and string text,
-// and must give the very same answers. Both hand the tokens to rules.h.
+// plays, and what the game would refuse the whole file for or stop loading
+// it at (JSON that is not valid, as the game's reader takes JSON, and what
+// rules.h tells of the entries). One plain loop reads a byte at a time and
+// is the reference; a fast path finds the tokens with the processor's vector
+// instructions, jumps over white space and string text, and must give the
+// very same answers. Both hand the tokens to rules.h.
 #ifndef SCAN_H
 #define SCAN_H
 
@@ -22,15 +23,22 @@ bool pathbyte(unsigned char c);
 // How many bytes of a key or sound name a problem keeps to show.
 const int textmax = 100;
 
-// How many problems are kept to show; the others are only counted.
+// How many problems are shown; the others are only counted.
 const int problemsshown = 10;
+
+// How many of the first problems the scan keeps, more than it shows: an
+// entry given as null is told where it stands, and taken back where its key
+// stands again with a value (as the game takes it), so that a later one
+// moves up. What is shown is exact while fewer than problemskept -
+// problemsshown of the kept ones are taken back.
+const int problemskept = 16;
 
 // What the game refuses a list for, or plays nothing for. text is the
 // KEY, FIELD or NAME the problem shows, where it shows one.
 enum problemkind {
-    twice,       // a top-level key stands again (KEY)
-    badtext,     // a top-level key or a sound name holds characters the game
-                 // cannot load (KEY or NAME)
+    twice,       // a top-level key stands again, but after null (KEY)
+    badtext,     // a sound name holds characters the game cannot load
+                 // (NAME)
     badsyntax,   // the text is not valid JSON from this character on
     notobject,   // a top-level value is not an object (KEY)
     notlist,     // an entry's "sounds" is not an array ("sounds")
@@ -47,6 +55,13 @@ enum problemkind {
     badtype,     // a sound's "type" is not "file" or "event" ("type")
     oggname,     // a file sound's name ends with .ogg: it plays nothing
                  // (NAME)
+    badkey,      // a top-level key holds characters the game cannot load:
+                 // it loads the entries before it alone (KEY)
+    nullentry,   // a top-level value is null, and its key stands nowhere
+                 // else with a value: the game loads the entries before it
+                 // alone (KEY)
+    bigexponent, // "weight" or "attenuation_distance" has an exponent that
+                 // the game's reading of a whole number cannot hold (FIELD)
     badfile,     // a file sound followed to its file, in the list's own
                  // namespace or another of the pack, finds none there, or
                  // one that the game does not play (NAME; what, where and
@@ -60,6 +75,14 @@ enum problemkind {
 // the longest name of the file found there instead, in bytes.
 const int wheremax = 40;
 const int foundmax = 880;
+
+// Tells whether the game, for a problem of kind, loads the entries before
+// it and no more, rather than refusing the whole file (or, for oggname,
+// playing nothing for one sound).
+inline bool stopsthere(int kind)
+{
+    return kind == badkey || kind == nullentry;
+}
 
 struct problem {
     problemkind kind;
@@ -106,6 +129,7 @@ struct numberread {
                           // after the point
     bool expnegative;
     long long exponent;   // up to a bound far past any float
+    int fraction;         // digits after the point
     int tieat;            // digits compared with those of 2^-150
     int order;            // how they compare so far: -1, 0 or 1
     long long digits;     // digits from the first that is not 0, the
@@ -180,22 +204,26 @@ struct listscan {
     int presentplays;     // what that entry plays (playsnone...), as far as
                           // the JSON holds
     int problems;         // problems found, each at most once
-    // The first problemsshown of them that make the game refuse the whole
-    // file, then the first problemsshown of those of single sounds
-    // (oggname), each in the order they stand in the list (a sound object's
-    // missing "name" after any problem inside it).
-    problem shown[2 * problemsshown];
-    int nshown;           // problems kept in shown
+    int inshown;          // how many of them are kept in shown
     int nfatal;           // and of the first group
+    // The first problemskept of them that make the game refuse the whole
+    // file or stop loading it, then the first problemskept of those of
+    // single sounds (oggname, badfile, gamesound), each group in the order
+    // they stand in the list (a sound object's missing "name" after any
+    // problem inside it).
+    problem shown[2 * problemskept];
 
     // What the scan carries from piece to piece.
     int twices;           // top-level keys that stand twice, counted
     long long order;      // problems found, held ones too: each takes the
-                          // next number, and the first problemsshown in
-                          // that order are shown
-    long long shownorder[2 * problemsshown]; // the number of each one shown,
-                                         // those of single sounds counted
-                                         // from 2^62 on
+                          // next number, and the first ones of each group
+                          // in that order are kept
+    long long shownorder[2 * problemskept]; // the number of each one kept
+    long long firstlet[2]; // for each group, the number of the first problem
+                           // that was let go for want of room and still
+                           // counts; all kept ones of the group come before it
+    unsigned long long shownkey[2 * problemskept]; // the key hash of a null
+                                                   // entry kept
     const char *name;     // the name about to be added
     int namelength;
     // Where a run tells each problem of a list once (told.h): the problems
@@ -212,7 +240,9 @@ struct listscan {
     void (*follow)(listscan *s, const char *text, int kept, long long line);
     const char *ns;       // the list's namespace, "" where none is known
     int nslength;
-    long long line;       // the line of the next byte
+    long long line;       // the line of the next byte; a line ends at a
+                          // line feed, a CR LF or a CR alone
+    bool cr;              // the byte before it is a CR
     // The object's structure: braces outside strings, as a cut list is told.
     long long depth;
     bool instring;
@@ -224,7 +254,9 @@ struct listscan {
     bool broken;
     int expect;           // what may come next between tokens
     int number;           // where in a number, or 0
-    int literal;          // which of true, false, null, or -1
+    int numberlength;     // the bytes of that number so far
+    int literal;          // which of true, false, null (in any letter
+                          // case), or -1
     int literalat;
     long long gdepth;     // objects and arrays open
     unsigned long long stack[1024]; // one bit for each: 1 an object, 0 an
@@ -233,6 +265,12 @@ struct listscan {
     soundrules rules;
     numberread num;
     long long valueline;  // where the value being read began
+    // A top-level key read whole whose look-up in the table of keys waits
+    // for its value to begin: whether it stands twice depends on whether
+    // its earlier value was null.
+    bool keywait;
+    unsigned long long keywaithash;
+    long long keyline;
     // The current string, where its decoded text is looked at.
     int hexleft;          // hex digits of a \u escape still to come
     unsigned codepoint;
@@ -258,8 +296,9 @@ struct listscan {
     unsigned char marks[keyslots]; // for each slot, 0 where it is empty,
                                    // else 7 bits of the hash: a key that is
                                    // new is mostly told by these alone
-    unsigned char slots[7 * keyslots]; // and 56 more bits of it, 7 bytes to
-                                       // a slot
+    unsigned char slots[7 * keyslots]; // and 55 more bits of it, 7 bytes to
+                                       // a slot, with whether every value
+                                       // of the key so far was null
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on
@@ -292,10 +331,11 @@ void scanwith(listscan *s, scanway way, const char *piece, size_t n);
 // The fast path reads a piece in blocks of 64 bytes, a chunk of them at a
 // time: one call compares all the bytes of a chunk at once and gives, for
 // each block, bit masks (bit k for the block's byte k) of the kinds of bytes
-// that runs and tokens are told by, and how many line feeds the block holds.
+// that runs and tokens are told by, and how many line ends the block holds.
 struct blockmasks {
     unsigned long long white;   // JSON white space
-    unsigned long long lines;   // line feeds
+    unsigned long long lines;   // line ends: CRs, and line feeds that no CR
+                                // of the block comes before
     unsigned long long quote;   // "
     unsigned long long inquote; // bit k set where an odd number of the
                                 // block's bytes 0 to k are quotes

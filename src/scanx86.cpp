@@ -58,10 +58,10 @@ AVX2 static inline unsigned mask32(__m256i m)
 }
 
 // The masks of one block: the bytes that go on with each run.
-SSE2 static inline unsigned white16(__m128i v, __m128i n)
+SSE2 static inline unsigned white16(__m128i v, __m128i n, __m128i r)
 {
     return mask16(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k16(blank)), _mm_cmpeq_epi8(v, k16(tab))),
-                               _mm_or_si128(n, _mm_cmpeq_epi8(v, k16(cr)))));
+                               _mm_or_si128(n, r)));
 }
 
 SSE2 static inline unsigned strange16(__m128i v)
@@ -150,15 +150,32 @@ AVX2 static inline unsigned long long clmulxor(unsigned long long v)
     return v;
 }
 
+// The line ends of a block from its CRs and line feeds: a CR, and a line
+// feed that no CR comes before (crbefore: the block before ends with one).
+static inline unsigned long long lineends(unsigned long long cr, unsigned long long lf,
+                                          bool crbefore)
+{
+    return cr | (lf & ~(cr << 1 | (crbefore ? 1ull : 0)));
+}
+
+// The bits set in v, without the processor's bit count.
+static inline unsigned bits(unsigned long long v)
+{
+    v -= v >> 1 & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + (v >> 2 & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (unsigned)((v * 0x0101010101010101ull) >> 56);
+}
+
 // The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
-// shorter than 64 bytes is first copied and filled out with NUL bytes. With
-// SSE2 the line feeds of a block are counted by adding up its compares'
-// answers, each -1 or 0, byte by byte, then the bytes of those sums; with
-// AVX2 by the processor's bit count, which every processor with AVX2 has.
+// shorter than 64 bytes is first copied and filled out with NUL bytes. The
+// line ends of a block are counted with AVX2 by the processor's bit count,
+// which every processor with AVX2 has; with SSE2 as below.
 
 SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 {
     alignas(16) char padded[64] = {};
+    bool crbefore = false;
     for (size_t from = 0; from < n; from += 64, m++) {
         const char *b = p + from;
         if (n - from < 64) {
@@ -168,34 +185,47 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
         }
         // Made in local variables and stored once: a store through m could
         // be to the bytes read, for all the compiler knows.
-        unsigned long long white = 0, lines = 0, path = 0, strange = 0, quotes = 0, punct = 0;
+        unsigned long long white = 0, lines = 0, crs = 0, path = 0, strange = 0, quotes = 0,
+                           punct = 0;
         __m128i sums = _mm_setzero_si128();
         for (int at = 0; at < 64; at += 16) {
             __m128i v = load16(b + at);
             __m128i lf = _mm_cmpeq_epi8(v, k16(linefeed));
+            __m128i r = _mm_cmpeq_epi8(v, k16(cr));
             sums = _mm_sub_epi8(sums, lf);
-            white |= (unsigned long long)white16(v, lf) << at;
+            white |= (unsigned long long)white16(v, lf, r) << at;
             lines |= (unsigned long long)mask16(lf) << at;
+            crs |= (unsigned long long)mask16(r) << at;
             path |= (unsigned long long)path16(v) << at;
             strange |= (unsigned long long)strange16(v) << at;
             quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
             punct |= (unsigned long long)punct16(v) << at;
         }
         m->white = white;
+        // Most lists hold no CR: the line feeds alone are their line ends,
+        // counted by adding up their compares' answers, each -1 or 0, byte
+        // by byte, then the bytes of those sums.
+        if ((crs | (crbefore ? 1 : 0)) != 0) {
+            lines = lineends(crs, lines, crbefore);
+            m->linecount = bits(lines);
+        } else {
+            sums = _mm_sad_epu8(sums, _mm_setzero_si128());
+            m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        }
+        crbefore = (crs >> 63) != 0;
         m->lines = lines;
         m->path = path;
         m->strange = strange;
         m->quote = quotes;
         m->punct = punct;
         m->inquote = runningxor(quotes);
-        sums = _mm_sad_epu8(sums, _mm_setzero_si128());
-        m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 }
 
 AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
 {
     alignas(32) char padded[64] = {};
+    bool crbefore = false;
     for (size_t from = 0; from < n; from += 64, m++) {
         const char *b = p + from;
         if (n - from < 64) {
@@ -206,7 +236,15 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
         __m256i v0 = load32(b), v1 = load32(b + 32);
         __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
         m->white = white32(v0) | (unsigned long long)white32(v1) << 32;
-        m->lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
+        unsigned long long lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
+        // Most lists hold no CR: one test tells a block without.
+        __m256i cr0 = _mm256_cmpeq_epi8(v0, k32(cr)), cr1 = _mm256_cmpeq_epi8(v1, k32(cr));
+        if (mask32(_mm256_or_si256(cr0, cr1)) != 0 || crbefore) {
+            unsigned long long crs = mask32(cr0) | (unsigned long long)mask32(cr1) << 32;
+            lines = lineends(crs, lines, crbefore);
+            crbefore = (crs >> 63) != 0;
+        }
+        m->lines = lines;
         m->path = path32(v0) | (unsigned long long)path32(v1) << 32;
         m->strange = strange32(v0) | (unsigned long long)strange32(v1) << 32;
         m->quote = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))

@@ -22,6 +22,9 @@ static const char newname[] = "sounds.backup.new";
 // text's lines stand five further down after it.
 static const char entry[] =
     "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
+// The same with CR LF line ends, for a list whose first line ends so.
+static const char crlfentry[] =
+    "{\r\n  \"%s\": {\r\n    \"sounds\": [\r\n       \"%s\"\r\n]\r\n}%s";
 static const int entrylines = 5;
 
 // At most this much white space may stand before the opening brace, after
@@ -60,6 +63,7 @@ struct call {
     long long read;     // bytes read of the list
     char lead[sizeof bom - 1 + leadmax];
     int nlead;          // bytes before the brace
+    bool crlf;          // the list's first line ends with CR LF
     textfile backup;    // the new backup; fp null where none was made
     bool made;          // newname stands for it
     bool scanned;       // the list was scanned to its end
@@ -181,6 +185,8 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     c->nlead = (int)i;
     long long white = 0;
     *lines = 1;
+    // A line ends at a line feed, a CR LF or a CR alone.
+    bool cr = false;
     for (;;) {
         for (; i < n; i++) {
             char b = piece[i];
@@ -188,7 +194,8 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
                 break;
             if (white++ < leadmax)
                 c->lead[c->nlead++] = b;
-            *lines += b == '\n';
+            *lines += b == '\n' ? !cr : b == '\r';
+            cr = b == '\r';
         }
         if (i < n)
             break;
@@ -208,6 +215,19 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     *at = i + 1;
     *got = n;
     return added;
+}
+
+// Tells whether the list's first line ends with CR LF: the first line feed
+// in the lead, else in the n bytes at p after the brace (the rest of the
+// first piece read), has a CR before it. A list with no line feed there
+// counts as one of line feeds alone.
+static bool firstcrlf(const call *c, const char *p, size_t n)
+{
+    const char *at = static_cast<const char *>(memchr(c->lead, '\n', c->nlead));
+    if (at != nullptr)
+        return at > c->lead && at[-1] == '\r';
+    at = static_cast<const char *>(memchr(p, '\n', n));
+    return at != nullptr && at > p && at[-1] == '\r';
 }
 
 // Tells whether the name sounds.json leads to the file that was read.
@@ -242,7 +262,9 @@ static addresult check(call *c, const char *name, int length)
     addresult result = readlead(c, &firstline, &at, &got);
     if (result != added)
         return result;
-    scanstart(&scan, name, length, c->ns, firstline);
+    const char *key = eventname(name);
+    scanstart(&scan, key, length - (int)(key - name), c->ns, firstline);
+    c->crlf = firstcrlf(c, piece + at, got - at);
     scan.tellonce = c->readno != 0;
     scan.read = c->readno;
     scan.list = c->folder;
@@ -312,11 +334,14 @@ static bool writelist(call *c, const char *name, bool empty)
         || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
     textfile list = {c->list, false, 0, 0, true, 0};
-    char head[sizeof c->lead + sizeof entry + namemax + soundmax];
+    char head[sizeof c->lead + sizeof crlfentry + namemax + soundmax];
     int n = c->nlead;
     memcpy(head, c->lead, n);
+    // The entry takes the line ends of the list's first line; where text
+    // files end lines with CR LF, putlines makes every line end so anyway.
     if (name != nullptr)
-        n += snprintf(head + n, sizeof head - n, entry, name, c->sound, empty ? "" : ",");
+        n += snprintf(head + n, sizeof head - n, c->crlf ? crlfentry : entry, eventname(name),
+                      c->sound, empty ? "" : ",");
     else
         head[n++] = '{';
     long long read = 0;
@@ -352,10 +377,46 @@ static addresult rewrite(call *c, const char *name)
     return writelist(c, nullptr, false) ? restored : inbackup;
 }
 
+// Tells whether the length bytes at ns, typed before a name's colon, are a
+// namespace the game loads: added if so, else why not.
+static addresult checkspace(const char *ns, int length)
+{
+    if (length == 0)
+        return emptyspace;
+    bool capitals = false;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)ns[i];
+        if (c >= 'A' && c <= 'Z')
+            capitals = true;
+        else if (c == '/' || !pathbyte(c))
+            return spacechars;
+    }
+    return capitals ? spacecase : added;
+}
+
+const char *eventname(const char *name)
+{
+    const char *colon = strchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
 addresult checkname(const char *name, int length)
 {
     if (length > namemax)
         return toolong;
+    const char *colon = static_cast<const char *>(memchr(name, ':', length));
+    if (colon != nullptr) {
+        int before = (int)(colon - name);
+        if (memchr(colon + 1, ':', length - before - 1) != nullptr)
+            return twocolons;
+        addresult space = checkspace(name, before);
+        if (space != added)
+            return space;
+        if (before + 1 == length)
+            return emptyname;
+        name = colon + 1;
+        length -= before + 1;
+    }
     if (memchr(name, '\\', length) != nullptr)
         return backslash;
     for (int i = 0; i < length; i++)
@@ -412,6 +473,7 @@ static bool tell(const call *c, addresult result, listreport *report)
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
+    report->kept = scan.inshown < problemsshown ? scan.inshown : problemsshown;
     report->presentplays = scan.presentplays;
     for (int i = 0; i < problemsshown; i++) {
         report->shown[i] = scan.shown[i];
@@ -424,6 +486,7 @@ addresult addentry(const char *name, listreport *report)
 {
     report->afterline = 0;
     report->problems = 0;
+    report->kept = 0;
     report->presentplays = playsnone;
     report->followed = {};
     report->space = spacenone;
@@ -457,7 +520,9 @@ addresult addentry(const char *name, listreport *report)
     report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
     char sound[soundmax + 1];
-    report->written = newsound(c.ns, name, sound);
+    const char *key = eventname(name);
+    report->written = key != name ? typedsound(c.ns, name, (int)(key - name) - 1, sound)
+                                  : newsound(c.ns, name, sound);
     c.sound = sound;
     c.folder = folderid();
     c.readno = toldstart(c.folder, &c.first);
@@ -498,7 +563,9 @@ addresult addentry(const char *name, listreport *report)
     // The sounds folder is read through outside the stretch in which stops
     // are held.
     if (told)
-        followend(&scan, result == added && !report->written.ingame ? name : nullptr,
+        followend(&scan, result == added && !report->written.ingame
+                             && strcmp(report->written.folder, "sounds") == 0
+                             ? eventname(name) : nullptr,
                   &report->followed);
     return result;
 }

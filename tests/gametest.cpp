@@ -1,7 +1,8 @@
 // End-to-end tests of what the game makes of the entries of a sound list: a
-// value of a kind it refuses the whole file for, and a sound name that plays
-// nothing, are each pointed out by line after the insertion; what the game
-// takes silently is left so. The same cases run against the Windows build
+// value of a kind it refuses the whole file for, a key or a null entry it
+// stops loading at, and a sound name that plays nothing, are each pointed
+// out by line after the insertion; what the game takes silently, as its own
+// reader reads the JSON, is left so. The same cases run against the Windows build
 // under Wine.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         {"an entry that is a number", "  \"k\":\n    1,\n", notobject("k", 9)},
         {"an entry that is true", "  \"k\": true,\n", notobject("k", 8)},
         {"an entry that is false", "  \"k\": false,\n", notobject("k", 8)},
-        {"an entry that is null", "  \"k\": null,\n", notobject("k", 8)},
+        {"an entry that is null", "  \"k\": null,\n", nullentry("k", 8)},
         {"an entry that is an array", "  \"k\": [\"x\"],\n", notobject("k", 8)},
         // "sounds" that is not an array.
         {"sounds as a string", "  \"k\": {\"sounds\": \"a\"},\n", notlist(8)},
@@ -122,7 +123,7 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
          ""},
         // Counted with the others, in the order they stand.
         {"five problems", "  \"k\": 1,\n  \"A\": {\"sounds\": [42, \"x.ogg\"]},\n  \"k\": {},\n",
-         notobject("k", 8) + badtext("A", 9) + notsound(9) + twice("k", 10) + oggname("x.ogg", 9)},
+         notobject("k", 8) + badkey("A", 9) + notsound(9) + twice("k", 10) + oggname("x.ogg", 9)},
         {"an entry's field before its sounds, shown first",
          "  \"k\": {\"replace\": null,\n    \"sounds\": [42, 43, 44]},\n",
          badfield("replace", 8, truth) + notsound(9) + notsound(9) + notsound(9)},
@@ -131,7 +132,7 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
         {"the whole file's problem after four of single sounds",
          "  \"k\": {\"sounds\": [\"a.ogg\", \"b.ogg\",\n    \"c.ogg\", {\"name\": \"d.ogg\"}]},\n"
          "  \"K\": {},\n",
-         badtext("K", 10) + oggname("a.ogg", 8) + oggname("b.ogg", 8) + oggname("c.ogg", 9)
+         badkey("K", 10) + oggname("a.ogg", 8) + oggname("b.ogg", 8) + oggname("c.ogg", 9)
              + oggname("d.ogg", 9)},
         // Of a field that stands twice in an entry or a sound object, the
         // game reads the last.
@@ -166,18 +167,77 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
     expectwarned(cases);
 }
 
+TEST_F(Tool, TheListIsReadAsTheGamesOwnReaderReadsIt)
+{
+    const std::string digits1023(1023, '7'), digits1024(1024, '7');
+    const std::vector<warned> cases = {
+        // Words in any letter case.
+        {"true, false and null in capitals and mixed",
+         "  \"k\": {\"replace\": FALSE, \"sounds\": [{\"name\": \"b\", \"stream\": TRUE, \"preload\": fAlSe}]},\n",
+         ""},
+        {"null in capitals as a subtitle", "  \"k\": {\"subtitle\": Null},\n", badfield("subtitle", 8, quoted)},
+        {"an entry that is NULL", "  \"k\": NULL,\n", nullentry("k", 8)},
+        {"an entry that is True", "  \"k\": True,\n", notobject("k", 8)},
+        {"a word longer than null", "  \"k\": {\"x\": nulls},\n", badjson(8)},
+        // Control characters and \' in strings.
+        {"a tab in a string", "  \"k\": {\"subtitle\": \"a\tb\", \"sounds\": [\"b\"]},\n", ""},
+        {"a line end in a string, counted",
+         "  \"k\": {\"subtitle\": \"two\nlines\"},\n  \"K\": {},\n", badkey("K", 10)},
+        {"an escaped quote mark", "  \"k\": {\"subtitle\": \"it\\'s\", \"sounds\": [\"b\"]},\n", ""},
+        {"an escaped quote mark in a sound name", "  \"k\": {\"sounds\": [\"it\\'s\"]},\n", badtext("it's", 8)},
+        // A key whose value was null stands again: the later value counts.
+        {"null, then an object", "  \"k\": null,\n  \"k\": {\"sounds\": [\"b\"]},\n", ""},
+        {"null twice", "  \"k\": null,\n  \"k\": null,\n", nullentry("k", 8)},
+        {"an object, then null", "  \"k\": {},\n  \"k\": null,\n", twice("k", 9)},
+        {"null, an object, then null", "  \"k\": null,\n  \"k\": {},\n  \"k\": null,\n", twice("k", 10)},
+        {"null, then a number", "  \"k\": null,\n  \"k\": 1,\n", notobject("k", 9)},
+        {"a null entry taken back, one after it kept",
+         "  \"k\": null,\n  \"j\": null,\n  \"k\": {},\n", nullentry("j", 9)},
+        // The entries before a bad key or a null entry load: the lines say so.
+        {"a bad key given as null", "  \"K\": null,\n", badkey("K", 8) + nullentry("K", 8)},
+        {"a bad key and a problem that refuses the whole file",
+         "  \"K\": {},\n  \"k\": {\"sounds\": [1]},\n", badkey("K", 8) + notsound(9)},
+        // Numbers.
+        {"a number of 1,023 characters", "  \"k\": {\"x\": " + digits1023 + "},\n", ""},
+        {"a number of 1,024 characters", "  \"k\": {\"x\": " + digits1024 + "},\n", badjson(8)},
+        {"a negative number of 1,024 characters", "  \"k\": {\"x\": -" + digits1023 + "},\n", badjson(8)},
+        {"weight with an exponent past 32 bits",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 1e9999999999}]},\n", bigexponent("weight", 8)},
+        {"weight whose scale is past 32 bits",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 1.5e-2147483647}]},\n", bigexponent("weight", 8)},
+        {"attenuation_distance with an exponent past 32 bits",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\",\n    \"attenuation_distance\": 2e-2147483649}]},\n",
+         bigexponent("attenuation_distance", 9)},
+        {"exponents the game holds",
+         "  \"k\": {\"sounds\": [{\"name\": \"b\", \"weight\": 0.00002e5, \"attenuation_distance\": 1e-2147483647,"
+         " \"volume\": 1e9999999999}, {\"name\": \"c\", \"attenuation_distance\": 1.5e2147483647}]},\n",
+         ""},
+    };
+    expectwarned(cases);
+}
+
+TEST_F(Tool, LinesEndAtALineFeedACrLfOrACrAlone)
+{
+    // Lines counted as an editor shows them: a CR alone ends one too.
+    const std::string old = "{\r  \"a\": {},\r\n  \"b\": {},\n  \"c\": {\"subtitle\": \"x\ry\"},\r  \"K\": {}\r}\r";
+    putlist(old);
+    outcome got = run("bell\n");
+    EXPECT_EQ(got.out, session({done("bell") + badkey("K", 11)}));
+    EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
+}
+
 TEST_F(Tool, AListsProblemsAreToldOnceInARunAtTheFirstNameThatReadsIt)
 {
     // Told at the first name, however the insertions move them; the names'
     // own lines every time, and the status still tells of the warning.
     putlist("{\n  \"k\": {\"sounds\": [\"x.ogg\"]},\n  \"K\": {}\n}\n");
     outcome got = run("a\nb\nk\nc\n");
-    EXPECT_EQ(got.out, session({done("a") + badtext("K", 8) + oggname("x.ogg", 7), done("b"),
+    EXPECT_EQ(got.out, session({done("a") + badkey("K", 8) + oggname("x.ogg", 7), done("b"),
                                 present("k"), done("c")}));
     EXPECT_EQ(got.status, 3);
     // A new run tells them again.
     got = run("d\n");
-    EXPECT_EQ(got.out, session({done("d") + badtext("K", 23) + oggname("x.ogg", 22)}));
+    EXPECT_EQ(got.out, session({done("d") + badkey("K", 23) + oggname("x.ogg", 22)}));
     EXPECT_EQ(got.status, 3);
 }
 
@@ -189,7 +249,9 @@ void addsproblem(int, void *arg)
     for (int i = 0; i < 1000 && readfile(path).find("\"a\": {") == std::string::npos; i++)
         usleep(10000);
     std::string text = readfile(path);
-    size_t at = text.rfind("\n}");
+    size_t at = text.rfind('}');
+    while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
+        at--;
     writefile(path, text.substr(0, at) + ",\n  \"B\": {}" + text.substr(at));
 }
 
@@ -200,8 +262,8 @@ TEST_F(Tool, ALaterNameIsToldOnlyTheProblemsThatAreNew)
     options.later = "b\n";
     std::string path = folder.path("sounds.json");
     outcome got = runtool(folder.dir, "a\n", options, addsproblem, &path);
-    EXPECT_EQ(got.out, session({done("a") + badtext("K", 8) + oggname("x.ogg", 7),
-                                done("b") + badtext("B", 14)}));
+    EXPECT_EQ(got.out, session({done("a") + badkey("K", 8) + oggname("x.ogg", 7),
+                                done("b") + badkey("B", 14)}));
     EXPECT_EQ(got.status, 3);
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,11 +57,18 @@ std::string utf8(unsigned cp)
 // Where reading a string stopped.
 enum stringend { closedstring, badstring, endoftext };
 
+// Tells whether a line ends at t[i]: a line feed, a CR LF (at its CR) or a
+// CR alone.
+bool lineend(const std::string &t, size_t i)
+{
+    return t[i] == '\r' || (t[i] == '\n' && (i == 0 || t[i - 1] != '\r'));
+}
+
 // Reads the string whose opening quote is at t[at]: its decoded text into
 // out, at just past the closing quote. badstring leaves at on the first
-// character that cannot continue the JSON; with strict false a control
-// character is only text, as it is to a string compared with the name.
-stringend readstring(const std::string &t, size_t &at, std::string &out, bool strict = true)
+// character that cannot continue the JSON. A control character is text, as
+// the game takes it.
+stringend readstring(const std::string &t, size_t &at, std::string &out)
 {
     out.clear();
     unsigned high = 0; // a high surrogate waiting for its low one
@@ -78,8 +85,6 @@ stringend readstring(const std::string &t, size_t &at, std::string &out, bool st
             at++;
             return closedstring;
         }
-        if (c < 0x20 && strict)
-            return badstring;
         if (c != '\\') {
             flush();
             out += char(c);
@@ -89,7 +94,8 @@ stringend readstring(const std::string &t, size_t &at, std::string &out, bool st
         if (++at == t.size())
             return endoftext;
         char e = t[at];
-        static const std::string from = "\"\\/bfnrt", to = "\"\\/\b\f\n\r\t";
+        // And \' and a backslash before a line feed, as the game takes them.
+        static const std::string from = "\"\\/bfnrt'\n", to = "\"\\/\b\f\n\r\t'\n";
         size_t which = from.find(e);
         if (which != std::string::npos) {
             flush();
@@ -121,6 +127,31 @@ stringend readstring(const std::string &t, size_t &at, std::string &out, bool st
         }
     }
     return endoftext;
+}
+
+// Tells whether s is UTF-8, strictly: no surrogates, nothing overlong, nothing
+// past U+10FFFF.
+bool utf8valid(const std::string &s)
+{
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        int n = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
+            : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (n < 0 || i + n >= s.size())
+            return false;
+        unsigned cp = n == 0 ? c : c & (0x3F >> n);
+        for (int k = 1; k <= n; k++) {
+            unsigned char d = s[i + k];
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
 }
 
 // Tells whether a sound name is one the game loads: [namespace:]path.
@@ -193,6 +224,28 @@ bool weightone(const std::string &number)
     return (int32_t)v >= 1;
 }
 
+// Tells whether the game's reading of a whole number (a decimal of a 32-bit
+// exponent and a 32-bit scale, the digits after the point less the
+// exponent) holds a JSON number.
+bool exponentheld(const std::string &number)
+{
+    size_t e = number.find_first_of("eE");
+    size_t point = number.find('.');
+    long long fraction = point == std::string::npos ? 0
+        : (long long)((e == std::string::npos ? number.size() : e) - point - 1);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        for (char c : number.substr(e + 1))
+            if (c >= '0' && c <= '9' && exponent < 100000000000LL)
+                exponent = exponent * 10 + (c - '0');
+        if (number[e + 1] == '-')
+            exponent = -exponent;
+    }
+    long long scale = fraction - exponent;
+    return exponent >= INT32_MIN && exponent <= INT32_MAX && scale >= INT32_MIN
+        && scale <= INT32_MAX;
+}
+
 // How the game reads a value, by where it stands.
 enum place {
     anywhere,  // nothing it reads
@@ -209,9 +262,24 @@ struct reader {
     const std::string &name;
     const std::string &ns;
     int &presentplays;
+    reader(const std::string &text, long long first, std::vector<modelproblem> &found,
+           const std::string &added, const std::string &space, int &plays)
+        : t(text), firstline(first), problems(found), name(added), ns(space), presentplays(plays)
+    {
+    }
     size_t at = 0;
     bool over = false; // broken, or the text ended
-    std::set<std::string> keys;
+    std::map<std::string, bool> keys; // each top-level key, and whether its
+                                      // values so far were null alone
+    std::map<std::string, long long> nulls; // the key of each entry given as
+                                            // null, and its problem's order
+    bool keywait = false;   // a key read whose value has not begun
+    std::string waitkey;
+    long long waitline = 0;
+    long long takenback = 0; // entries given as null taken back
+    std::map<std::string, long long> places; // each top-level key's place in
+                                             // the order they first stand
+    int odd = 0; // top-level keys that are not UTF-8, or hold U+FFFD
     bool present = false; // in the entry named as name
     long long found = 0;       // problems found so far, held ones too
     long long soundsmark = -1; // problems counted before the entry's
@@ -221,7 +289,7 @@ struct reader {
     {
         long long n = firstline;
         for (size_t i = 0; i < p && i < t.size(); i++)
-            n += t[i] == '\n';
+            n += lineend(t, i);
         return n;
     }
     // A problem found: it takes the next number in the order found.
@@ -230,8 +298,41 @@ struct reader {
         p.order = found++;
         problems.push_back(p);
     }
+    // The top-level key read is looked up, its value being null (value
+    // 1), not null (0) or unknown, the JSON broken before it (2): it stands
+    // twice but where its values before were null alone; a null entry is
+    // told where the key is new, and taken back where a value follows.
+    void lookup(int value)
+    {
+        keywait = false;
+        auto it = keys.find(waitkey);
+        if (it == keys.end()) {
+            if (keys.size() < 65536)
+                keys[waitkey] = value != 0;
+            if (value == 1) {
+                nulls[waitkey] = found;
+                text(15, line(at), waitkey);
+                problems.back().entry = places[waitkey];
+            }
+        } else if (!it->second)
+            text(0, waitline, waitkey);
+        else if (value == 0) {
+            it->second = false;
+            long long order = nulls[waitkey];
+            for (size_t i = 0; i < problems.size(); i++)
+                if (problems[i].order == order) {
+                    problems.erase(problems.begin() + (long)i);
+                    if (soundsmark > (long long)i)
+                        soundsmark--;
+                    break;
+                }
+            takenback++;
+        }
+    }
     void fail()
     {
+        if (!over && keywait)
+            lookup(2);
         if (!over)
             add({2, line(at), "", false});
         over = true;
@@ -279,6 +380,8 @@ struct reader {
                 at++;
         };
         auto digit = [&] { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+        // One of 1,024 bytes or more the game refuses, at its 1,024th.
+        auto toolong = [&] { return at - from > 1023 ? (fail(), true) : false; };
         if (t[at] == '-')
             at++;
         if (end())
@@ -289,39 +392,51 @@ struct reader {
             digits();
         else
             return fail(), "";
+        if (toolong())
+            return "";
         if (at < t.size() && t[at] == '.') {
             at++;
-            if (end())
+            if (toolong() || end())
                 return "";
             if (!digit())
                 return fail(), "";
             digits();
+            if (toolong())
+                return "";
         }
         if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
             at++;
-            if (end())
+            if (toolong() || end())
                 return "";
             if (t[at] == '+' || t[at] == '-')
                 at++;
-            if (end())
+            if (toolong() || end())
                 return "";
             if (!digit())
                 return fail(), "";
             digits();
+            if (toolong())
+                return "";
         }
         return at < t.size() ? t.substr(from, at - from) : "";
     }
 
+    // A word, in any letter case.
     void literal()
     {
-        std::string word = t[at] == 't' ? "true" : t[at] == 'f' ? "false" : "null";
+        char first = lower(t[at]);
+        std::string word = first == 't' ? "true" : first == 'f' ? "false" : "null";
         for (char c : word) {
             if (end())
                 return;
-            if (t[at] != c)
+            if (lower(t[at]) != c)
                 return fail();
             at++;
         }
+    }
+    static char lower(char c)
+    {
+        return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
     }
 
     // What a sound object holds, as far as the game cares: the last "name"
@@ -343,8 +458,11 @@ struct reader {
         if (end())
             return;
         char c = t[at];
-        if (std::string("\"{[tfn-0123456789").find(c) == std::string::npos || c == '\0')
+        if (std::string("\"{[tfnTFN-0123456789").find(c) == std::string::npos || c == '\0')
             return fail();
+        if (where == entry && keywait)
+            lookup(lower(c) == 'n' ? 1 : 0);
+        c = c == 'T' || c == 'F' || c == 'N' ? lower(c) : c;
         bool list = c == '[' || c == '{' || c == 'n';
         long long here = line(at);
         if (where == field && in == nullptr && key == "sounds") {
@@ -360,7 +478,7 @@ struct reader {
             soundsmark = (long long)problems.size();
         }
         // What is wrong at once, by the kind of value.
-        if (where == entry && c != '{')
+        if (where == entry && c != '{' && c != 'n')
             text(3, here, key);
         if (where == element && c != '"' && c != '{')
             add({5, here, "", false});
@@ -447,7 +565,9 @@ struct reader {
             }
             if ((key == "volume" || key == "pitch") && !positivefloat(n))
                 text(8, here, key);
-            if (key == "weight" && !weightone(n))
+            if ((key == "weight" || key == "attenuation_distance") && !exponentheld(n))
+                text(16, here, key);
+            else if (key == "weight" && !weightone(n))
                 text(9, here, key);
         } else if (c == 't' || c == 'f' || c == 'n')
             literal();
@@ -508,13 +628,18 @@ struct reader {
             if (!string(key, where))
                 return;
             if (depth == 1) {
+                long long place = places.emplace(key, (long long)places.size()).first->second;
+                odd += !utf8valid(key) || key.find("\xEF\xBF\xBD") != std::string::npos;
                 for (unsigned char c : key)
                     if (!path(c)) {
-                        text(1, where, key);
+                        text(14, where, key);
+                        problems.back().entry = place;
                         break;
                     }
-                if (keys.size() < 65536 ? !keys.insert(key).second : keys.count(key) != 0)
-                    text(0, where, key);
+                // Looked up where its value begins.
+                keywait = true;
+                waitkey = key;
+                waitline = where;
                 present = key == name;
             }
             skip();
@@ -628,33 +753,56 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
             if (depth == 1) {
                 std::string s, content = text.substr(i, end + 1 - i);
                 size_t at = 0;
-                if (readstring(content, at, s, false) == closedstring && s == name) {
+                if (readstring(content, at, s) == closedstring && s == name) {
                     size_t next = text.find_first_not_of(" \t\r\n", end + 1);
                     a.present = a.present || (next != std::string::npos && text[next] == ':');
                 }
             }
             for (size_t k = i; k < end; k++)
-                line += text[k] == '\n';
+                line += lineend(text, k);
             i = end;
         } else if (c == '{')
             depth++;
         else if (c == '}' && --depth == 0)
             a.closed = true;
-        line += c == '\n';
+        line += lineend(text, i);
     }
 
-    reader r{text, firstline, a.problems, name, ns, a.presentplays, 0, false, {}, false};
+    reader r(text, firstline, a.problems, name, ns, a.presentplays);
     r.object(1, nullptr);
+    a.takenback = r.takenback;
+    a.oddkeys = r.odd >= 2;
     // Counted in the order found, a field's problem where it was held.
     std::stable_sort(a.problems.begin(), a.problems.end(),
                      [](const modelproblem &x, const modelproblem &y) { return x.order < y.order; });
     return a;
 }
 
-std::string namerule(const std::string &name)
+std::string namerule(const std::string &typed)
 {
-    if (name.size() > 99)
+    if (typed.size() > 99)
         return "long";
+    // A namespace typed in front: NS:NAME, NS of a-z 0-9 _ . - alone.
+    size_t colon = typed.find(':');
+    std::string name = typed;
+    if (colon != std::string::npos) {
+        if (typed.find(':', colon + 1) != std::string::npos)
+            return "twocolons";
+        if (colon == 0)
+            return "emptyspace";
+        bool capitals = false;
+        for (unsigned char c : typed.substr(0, colon)) {
+            if (c >= 'A' && c <= 'Z')
+                capitals = true;
+            else if (c == '/' || !path(c))
+                return "spacechars";
+        }
+        if (capitals)
+            return "spacecase";
+        if (colon + 1 == typed.size())
+            return "emptyname";
+        name = typed.substr(colon + 1);
+    }
     if (name.find('\\') != std::string::npos)
         return "backslash";
     for (unsigned char c : name)

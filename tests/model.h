@@ -13,12 +13,16 @@ struct modelproblem {
     int kind;          // as problemkind: 0 twice, 1 badtext, 2 badsyntax,
                        // 3 notobject, 4 notlist, 5 notsound, 6 noname,
                        // 7 notnumber, 8 notpositive, 9 smallweight,
-                       // 10 notbool, 11 nottext, 12 badtype, 13 oggname
+                       // 10 notbool, 11 nottext, 12 badtype, 13 oggname,
+                       // 14 badkey, 15 nullentry, 16 bigexponent
     long long line;
     std::string text;  // at most 100 bytes, escapes decoded
     bool cut;
     long long order = 0; // the order it was found in, a problem of a field
                          // where it was held (not compared)
+    long long entry = -1; // for a key the game cannot load or a null entry,
+                          // the entry's place among the top-level keys in
+                          // the order they first stand (not compared)
     bool operator==(const modelproblem &o) const
     {
         return kind == o.kind && line == o.line && text == o.text && cut == o.cut;
@@ -34,6 +38,15 @@ struct modelanswer {
     bool present = false;
     int presentplays = 0; // 0 none, 1 the list's own namespace, 2 the game's
     std::vector<modelproblem> problems; // all of them, in order
+    bool oddkeys = false;    // two top-level keys whose decoded text is not
+                             // UTF-8 or holds U+FFFD: the game, reading
+                             // bytes that are not UTF-8 as U+FFFD, may take
+                             // them as one where the program does not, or
+                             // the other way round
+    long long takenback = 0; // entries given as null that were taken back,
+                             // their keys standing again with a value: past
+                             // problemskept - problemsshown of them, the
+                             // scan may show fewer than it counts
 };
 
 // The answers for text, the list after its opening brace, which stands on
@@ -44,7 +57,8 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
 
 // Tells whether the game can load the name given at the prompt, and why
 // not: "" if it can, else one of "long", "backslash", "chars", "ogg",
-// "folder".
-std::string namerule(const std::string &name);
+// "folder", or for one typed NS:NAME "twocolons", "emptyspace",
+// "spacechars", "spacecase", "emptyname".
+std::string namerule(const std::string &typed);
 
 #endif

@@ -46,6 +46,8 @@ struct layout {
     std::string after;  // what follows it
     bool empty;         // the object has no member
     bool json;          // the list is valid JSON
+    bool crlf = false;  // its first line ends with CR LF: so does each line
+                        // of the entry
 };
 
 TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
@@ -54,7 +56,15 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
     const std::vector<layout> cases = {
         {"three lines", "", "\n" + member + "}\n", false, true},
         {"no line end at the end", "", "\n" + member + "}", false, true},
-        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true},
+        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, true},
+        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, true},
+        {"a first line of LF, then CR LF", "", "\n  \"a\": {},\r\n  \"b\": {}\r\n}\r\n", false,
+         true},
+        {"a CR LF after members on the brace's line", "", " \"a\": {},\r\n  \"b\": {}\n}\n", false,
+         true, true},
+        // A CR alone ends no line: the first line ends at its first line feed.
+        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, true},
+        {"empty object, CR LF", "", "\r\n}\r\n", true, true, true},
         {"members on the brace's line", "", " \"a\": {\"sounds\": [\"a\"]}, \"b\": {\"sounds\": []}}", false, true},
         {"byte-order mark", bom, "\n" + member + "}\n", false, true},
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
@@ -82,7 +92,8 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         EXPECT_EQ(got.out, session({done("bell")}));
         EXPECT_EQ(got.status, 0);
         std::string now = readfile(folder.path("sounds.json"));
-        EXPECT_TRUE(same(now, lineends(c.before + block("bell", !c.empty) + c.after)));
+        std::string entry = block("bell", !c.empty);
+        EXPECT_TRUE(same(now, lineends(c.before + (c.crlf ? crlf(entry) : entry) + c.after)));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(c.after)));
         if (!c.json)
             continue;
@@ -147,8 +158,22 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"too long, with a backslash", std::string(99, 'n') + "\\", toolong, n40},
         {"backslash", "mob\\fox\\yip", backslash},
         {"backslash before a capital", "Mob\\fox", backslash},
-        {"capital", "Bell", badchars},
-        {"colon", "minecraft:bell", badchars},
+        {"capital", "Bell", badchars + smallletters("bell")},
+        // A namespace typed in front: each part checked.
+        {"two colons", "mypack:mob:bell", twocolons},
+        {"a colon alone", ":", emptyspace},
+        {"an empty namespace", ":bell", emptyspace},
+        {"a capital in the namespace", "MyPack:bell", spacecase + smallletters("mypack:bell")},
+        {"a / in the namespace", "my/pack:bell", spacechars},
+        {"a backslash in the namespace", "my\\pack:bell", spacechars},
+        {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
+         "My\\u0001Pack:bell"},
+        {"an empty name after the namespace", "mypack:", emptyname},
+        {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
+        {"capitals that small would not make a name", "Bell.ogg", badchars},
+        {"a capital and a blank-like byte", "Bell\x01", badchars, "Bell\\u0001"},
+        {".ogg after the namespace", "mypack:bell.ogg", withogg},
+        {"a / in front after the namespace", "mypack:/bell", badfolder},
         {"double quote", "say\"hi", badchars},
         {"UTF-8 letter", "glocke_l\xC3\xA4uten", badchars},
         {"code page 437", "glocke_l\x84uten", badchars, "glocke_l\xEF\xBF\xBDuten"},
@@ -396,7 +421,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
         writefile(folder.path(name), "{}");
         outcome got = runtool(folder.dir, "bell Bell\n");
-        std::string refusal = quoted("Bell", badchars);
+        std::string refusal = quoted("Bell", badchars) + smallletters("bell");
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
@@ -465,8 +490,9 @@ TEST_F(Tool, AnEmptyListIsToldHowToStartOne)
         SCOPED_TRACE(testing::PrintToString(text.substr(0, 8)));
         expectunchanged(text, "bell\n", session({emptylist}));
     }
-    // The start of a mark is no white space: a list cut before its brace.
-    expectunchanged("\xEF\xBB", "bell\n", session({badend}));
+    // The start of a mark is no white space: a list cut before its brace,
+    // with no sounds.backup to name.
+    expectunchanged("\xEF\xBB", "bell\n", session({badendalone}));
 }
 
 struct scripted {
@@ -538,7 +564,7 @@ TEST_F(Tool, ACtrlZIsCarriedOverOrTheListIsLeftAlone)
             EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         } else {
             EXPECT_EQ(got.out, session({done("bell") + badjson(7)}));
-            EXPECT_TRUE(same(list, block("bell") + rest));
+            EXPECT_TRUE(same(list, (ends == "\n" ? block("bell") : crlf(block("bell"))) + rest));
         }
     }
 }
@@ -565,7 +591,7 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sou", badend},
         {"{\n" + member, badend},
         {"{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"b\": {\"sounds\": [\"b\"]}\n", badend},
-        {"{\n  \"a}\": {\"x\": \"{\\\"}\"\n", badend + badtext("a}", 2)},
+        {"{\n  \"a}\": {\"x\": \"{\\\"}\"\n", badend + badkey("a}", 2)},
         {"{\n  \"a\": {\"x\": \"}", badend},
         {"\xEF\xBB\xBF{\n  \"a\": {}\n", badend},
         // An object where a key should stand: the braces do not close.
@@ -582,7 +608,9 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         // What a power cut leaves where a write was lost: NUL bytes.
         {std::string("\0\0\0\0\0\0", 6), nulbytes},
         {std::string("{}\0", 3), nulbytes},
-        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + notobject("a", 2) + badjson(2)},
+        // NUL bytes inside a string are text to the game, as other control
+        // characters are.
+        {"{\n  \"a\": \"xx" + std::string(20, '\0') + "x\"\n}\n", nulbytes + notobject("a", 2)},
         {std::string("{\n  \"a\": 1\0\n}", 14), nulbytes + notobject("a", 2) + badjson(2)},
     };
     for (const refused &c : cases) {
@@ -595,6 +623,24 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.list));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    }
+}
+
+TEST_F(Tool, ACutListsMessageNamesSoundsBackupOnlyWhereItStands)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\n" + member, badendalone},
+        {std::string("{}\0", 3), nulbytesalone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.first));
+        scratch folder;
+        writefile(folder.path("sounds.json"), c.first);
+        outcome got = runtool(folder.dir, "bell\n");
+        EXPECT_EQ(got.out, session({c.second}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.first));
+        EXPECT_FALSE(exists(folder.path("sounds.backup")));
     }
 }
 
@@ -611,8 +657,8 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"two keys alike in most bits of their hashes", "  \"yqdntdmf\": {},\n  \"sofzgyid\": {},\n", ""},
         {"a key twice, once escaped", "  \"\\u0061\": {},\n", twice("a", 8)},
         {"a capital", "  \"customsounds.sendServer\": {\"sounds\": [\"x\"]},\n",
-         badtext("customsounds.sendServer", 8)},
-        {"a colon in a key", "  \"ns:x\": {\"sounds\": [\"x\"]},\n", badtext("ns:x", 8)},
+         badkey("customsounds.sendServer", 8)},
+        {"a colon in a key", "  \"ns:x\": {\"sounds\": [\"x\"]},\n", badkey("ns:x", 8)},
         {"a namespaced sound name", "  \"b\": {\"sounds\": [\"minecraft:block/x\", \"my_pack.2:y\"]},\n", ""},
         {"an event sound name", "  \"c\": {\"sounds\": [{\"name\": \"minecraft:entity.x.y\", \"type\": \"event\"}]},\n", ""},
         {"a bad name in an object", "  \"d\": {\"sounds\": [{\"volume\": 0.5, \"name\": \"Sound/X\"}]},\n",
@@ -626,21 +672,21 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"a comment", "  // a comment\n", badjson(8)},
         {"a bad escape", "  \"f\": {\"x\": \"\\x\"},\n", badjson(8)},
         {"a word that is not JSON", "  \"f\": yes,\n", badjson(8)},
-        {"bytes that are not UTF-8", "  \"g\xFF\": {},\n", badtext("g\xEF\xBF\xBD", 8)},
-        {"a control character shown safely", "  \"\\u001b[31m\": {},\n", badtext("\\u001b[31m", 8)},
+        {"bytes that are not UTF-8", "  \"g\xFF\": {},\n", badkey("g\xEF\xBF\xBD", 8)},
+        {"a control character shown safely", "  \"\\u001b[31m\": {},\n", badkey("\\u001b[31m", 8)},
         {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": {},\n",
-         badtext("\\u202eX\\udb40\\udc41", 8)},
+         badkey("\\u202eX\\udb40\\udc41", 8)},
         {"four problems", "  \"A\": {},\n  \"B\": {},\n  \"a\": {},\n  \"C\": {},\n",
-         badtext("A", 8) + badtext("B", 9) + twice("a", 10) + badtext("C", 11)},
+         badkey("A", 8) + badkey("B", 9) + twice("a", 10) + badkey("C", 11)},
         {"twelve problems: ten shown",
          "  \"A\": {},\n  \"B\": {},\n  \"C\": {},\n  \"D\": {},\n  \"E\": {},\n  \"F\": {},\n"
          "  \"G\": {},\n  \"H\": {},\n  \"I\": {},\n  \"J\": {},\n  \"K\": {},\n  \"L\": {},\n",
-         badtext("A", 8) + badtext("B", 9) + badtext("C", 10) + badtext("D", 11) + badtext("E", 12)
-             + badtext("F", 13) + badtext("G", 14) + badtext("H", 15) + badtext("I", 16)
-             + badtext("J", 17) + more(2)},
+         badkey("A", 8) + badkey("B", 9) + badkey("C", 10) + badkey("D", 11) + badkey("E", 12)
+             + badkey("F", 13) + badkey("G", 14) + badkey("H", 15) + badkey("I", 16)
+             + badkey("J", 17) + more(2)},
         {"a syntax error, then a bad key", "  \"f\": {} 2,\n  \"B\": {},\n", badjson(8)},
         {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
-         badtext("Across", 9)},
+         badkey("Across", 9)},
     };
     expectwarned(cases);
 }
@@ -649,7 +695,7 @@ TEST_F(Tool, ARefusedNameStillShowsTheListsProblems)
 {
     putlist("{\n  \"bell\": {},\n  \"X\": {}\n}\n");
     outcome got = run("bell\n");
-    EXPECT_EQ(got.out, session({present("bell") + badtext("X", 3)}));
+    EXPECT_EQ(got.out, session({present("bell") + badkey("X", 3)}));
 }
 
 TEST_F(Tool, ABackupThatCannotBeMadeLeavesTheListAlone)
@@ -848,6 +894,36 @@ TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
         EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
     EXPECT_TRUE(same(list(), lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
     EXPECT_TRUE(same(backup(), lineends(block("bell").substr(1) + old.substr(1))));
+}
+
+TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
+{
+    // A window 70 columns wide: a line holds at most 69 characters, so that
+    // the console's own wrap never cuts a word. The Windows program breaks
+    // each message between words there; natively, and through pipes (every
+    // other test), the text goes out unchanged.
+    std::filesystem::create_directory(folder.path("sounds"));
+    putlist("{}");
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Bell", onwindows()
+                     ? "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
+                       "was added.\n" + smallletters("bell")
+                     : quoted("Bell", badchars) + smallletters("bell")},
+        {"bell", done("bell")
+                     + (onwindows() ? "Warning: there is no sounds/bell.ogg in this pack, so the "
+                                      "game plays\nnothing for bell unless it has a sound of "
+                                      "that name itself.\n"
+                                    : notinpack("bell"))},
+    };
+    std::vector<keystrokes> steps;
+    for (const auto &line : lines)
+        steps.push_back({promptshown, line.first + "\r"});
+    steps.push_back({promptshown, "\x03"});
+    outcome got = runterminal(folder.dir, steps, {}, 70);
+    std::vector<std::string> shown = answers(got.out);
+    ASSERT_EQ(shown.size(), lines.size() + 1) << got.out;
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
 }
 
 TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
@@ -1468,7 +1544,7 @@ TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
     writefile(folder.path("go"), "");
     holding.join();
     ASSERT_TRUE(held) << "the other program could not open the list";
-    EXPECT_EQ(got.out, session({unwritable + badtext("X", 2)}));
+    EXPECT_EQ(got.out, session({unwritable + badkey("X", 2)}));
     EXPECT_TRUE(same(list(), old));
     EXPECT_TRUE(same(backup(), kept));
     EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
@@ -1596,10 +1672,10 @@ TEST_F(Tool, AListUnderAnotherProgramsLeaseIsWaitedFor)
         signal(SIGIO, SIG_DFL);
         std::string now = readfile(folder.path("sounds.json"));
         if (c.added) {
-            EXPECT_EQ(got.out, session({done("bell") + badtext("X", 7)}));
+            EXPECT_EQ(got.out, session({done("bell") + badkey("X", 7)}));
             EXPECT_TRUE(same(now, block("bell") + old.substr(1)));
         } else {
-            EXPECT_EQ(got.out, session({unwritable + badtext("X", 2)}));
+            EXPECT_EQ(got.out, session({unwritable + badkey("X", 2)}));
             EXPECT_TRUE(same(now, old));
         }
     }
@@ -2560,8 +2636,8 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
             putsound(folder, file.first, file.second);
         input += c.name + "\n";
         // The list's own, told once in a run.
-        first.push_back(done(c.name) + c.line + (i == 0 ? badtext("X", 7) : ""));
-        again.push_back(present(c.name) + c.line + (i == 0 ? badtext("X", 2 + 5 * count) : ""));
+        first.push_back(done(c.name) + c.line + (i == 0 ? badkey("X", 7) : ""));
+        again.push_back(present(c.name) + c.line + (i == 0 ? badkey("X", 2 + 5 * count) : ""));
     }
     outcome got = run(input);
     EXPECT_TRUE(same(got.out, session(first)));
