@@ -15,14 +15,20 @@ inline std::string block(const std::string &name, bool comma = true,
          + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
 }
 
-// text with each line feed made CR LF: the block as a list whose first line
-// ends so gets it.
-inline std::string crlf(const std::string &text)
+// text with each line feed made ends: CR LF, or a CR alone, as a list
+// whose first line ends so gets the block.
+inline std::string withends(const std::string &text, const std::string &ends)
 {
     std::string out;
     for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        out += c == '\n' ? ends : std::string(1, c);
     return out;
+}
+
+// text with each line feed made CR LF.
+inline std::string crlf(const std::string &text)
+{
+    return withends(text, "\r\n");
 }
 
 inline std::string done(const std::string &name, const std::string &list = "sounds.json")

@@ -46,8 +46,8 @@ struct layout {
     std::string after;  // what follows it
     bool empty;         // the object has no member
     bool json;          // the list is valid JSON
-    bool crlf = false;  // its first line ends with CR LF: so does each line
-                        // of the entry
+    std::string ends = "\n"; // the line end of its first line: so ends each
+                              // line of the entry
 };
 
 TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
@@ -56,15 +56,15 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
     const std::vector<layout> cases = {
         {"three lines", "", "\n" + member + "}\n", false, true},
         {"no line end at the end", "", "\n" + member + "}", false, true},
-        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, true},
-        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, true},
+        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, "\r\n"},
+        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, "\r\n"},
         {"a first line of LF, then CR LF", "", "\n  \"a\": {},\r\n  \"b\": {}\r\n}\r\n", false,
          true},
         {"a CR LF after members on the brace's line", "", " \"a\": {},\r\n  \"b\": {}\n}\n", false,
-         true, true},
-        // A CR alone ends no line: the first line ends at its first line feed.
-        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, true},
-        {"empty object, CR LF", "", "\r\n}\r\n", true, true, true},
+         true, "\r\n"},
+        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, "\r"},
+        {"a lone CR in front", " \r", "\n" + member + "}\n", false, true, "\r"},
+        {"empty object, CR LF", "", "\r\n}\r\n", true, true, "\r\n"},
         {"members on the brace's line", "", " \"a\": {\"sounds\": [\"a\"]}, \"b\": {\"sounds\": []}}", false, true},
         {"byte-order mark", bom, "\n" + member + "}\n", false, true},
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
@@ -93,7 +93,7 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         EXPECT_EQ(got.status, 0);
         std::string now = readfile(folder.path("sounds.json"));
         std::string entry = block("bell", !c.empty);
-        EXPECT_TRUE(same(now, lineends(c.before + (c.crlf ? crlf(entry) : entry) + c.after)));
+        EXPECT_TRUE(same(now, lineends(c.before + withends(entry, c.ends) + c.after)));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(c.after)));
         if (!c.json)
             continue;
