@@ -539,11 +539,10 @@ static HANDLE maketagged(const char *name, char *made)
 
 // Removes the open h, opened as name, only while the system keeps name for
 // it in the folder held (see ownpath): under Wine a file is removed by the
-// path kept for it.
-static void removeown(HANDLE h, const char *name)
+// path kept for it. False where it is not removed.
+static bool removeown(HANDLE h, const char *name)
 {
-    if (ownpath(h, name))
-        removeopen(h);
+    return ownpath(h, name) && removeopen(h) == 0;
 }
 
 // What leftovers looks for: the name that makefile was asked for.
@@ -612,11 +611,14 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
         HANDLE h = maketagged(name, cleared);
         if (h == INVALID_HANDLE_VALUE)
             return fromerror(GetLastError());
+        // What then stands under name is another program's.
         DWORD error = renameopen(h, name);
-        removeown(h, error == 0 ? name : cleared);
+        bool removed = removeown(h, error == 0 ? name : cleared);
         CloseHandle(h);
         if (error != 0)
             return fromerror(error);
+        if (!removed)
+            return sysfailed;
     }
     HANDLE h = maketagged(name, madename);
     if (h == INVALID_HANDLE_VALUE)
