@@ -594,8 +594,10 @@ static int options(int count)
 static int addfiles(int count)
 {
     static char shown[6 * sizeof arg + 4];
-    static char line[sizeof shown + 160];
     static char start[3 * 4096 + 1];
+    static char there[sizeof start];
+    static char shownthere[6 * sizeof there + 4];
+    static char line[sizeof shown + sizeof shownthere + 160];
     bool back = fullname(".", start, sizeof start);
     int status = 0;
     for (int i = 1; i < count; i++) {
@@ -615,6 +617,11 @@ static int addfiles(int count)
             got = addname(nfile, n);
         else if (place == notthere)
             snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
+        else if (place == placednolist && fullname(".", there, sizeof there)) {
+            showtext(there, (int)strlen(there), false, shownthere);
+            snprintf(line, sizeof line, "There is no sounds.json in %s, beside the folder "
+                     "sounds that %s is in. Nothing was added.\n", shownthere, shown);
+        }
         else
             snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
                      "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);

@@ -83,6 +83,14 @@ std::string inform(const std::string &form, const scratch &folder, const std::st
     return windows;
 }
 
+// The full path of path in folder, as the program tells a folder's: on
+// Windows with the drive.
+std::string infull(const scratch &folder, const std::string &path)
+{
+    std::string full = std::filesystem::canonical(folder.dir).string() + "/" + path;
+    return onwindows() ? "Z:" + full : full;
+}
+
 // Each argument's outcome, with @ standing for the argument as given.
 struct filecase {
     const char *label;
@@ -104,9 +112,11 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
          {{ns, {"ambient/sounds/drip"}}}},
-        {"the nearest folder sounds with a list",
-         {"pack/assets/other/sounds/loud/sounds/boom.ogg"}, {done("boom")}, 0,
-         {{"pack/assets/other/sounds/loud/", {"boom"}}}},
+        // The namespace's own folder sounds, even where a nearer one has a
+        // list beside it.
+        {"a folder sounds with a list inside the namespace's",
+         {"pack/assets/other/sounds/loud/sounds/boom.ogg"}, {done("loud/sounds/boom")}, 0,
+         {{"pack/assets/other/", {"loud/sounds/boom"}}}},
         // The game loads no namespace with a capital or a byte past ASCII.
         {"a folder named in UTF-8", {glock + "sounds/ding.ogg"},
          {done("ding") + badspace("gl\xC3\xB6" "ck")}, 3, {{glock, {"ding"}}}},
@@ -125,7 +135,7 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a list among several", {ns + "sounds.json", ns + "sounds/bell.ogg"},
          {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
         {"a folder sounds without a list beside it", {"loose/sounds/x.ogg"},
-         {notfound + fresh}, 2, {}},
+         {nolist("#loose", "@")}, 2, {}},
         // Windows names a device so, in any folder and with any extension:
         // it is no folder to work in.
         {"a device's name alone", {"nul"}, {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
@@ -146,6 +156,11 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
                 size_t at = said.find('@');
                 if (at != std::string::npos)
                     said.replace(at, 1, arg);
+                // # stands for the scratch folder in full, as the program
+                // tells it.
+                at = said.find('#');
+                if (at != std::string::npos)
+                    said.replace(at, 1, infull(folder, ""));
                 want += said;
             }
             outcome got = runtool(folder.dir, "", options);
@@ -162,6 +177,94 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
             EXPECT_FALSE(exists(folder.path("loose/sounds.json")));
         }
     }
+}
+
+TEST(Arguments, AFileIsAddedToTheListOfItsOwnPackOrRefused)
+{
+    // Packs kept in a folder named sounds, beside a list of its own: a
+    // file's list is its namespace's, beside assets/NS/sounds; a folder
+    // sounds above a pack's top is never taken. Where the list is missing,
+    // the folder looked in is named.
+    const std::string top = "sounds/mc/newpack/";
+    const struct {
+        const char *label;
+        std::string arg;
+        std::string list; // where bell is added, if anywhere
+        std::string said; // @ the argument, # the scratch folder in full
+    } cases[] = {
+        {"a namespace's file", top + "assets/ns/sounds/bell.ogg", top + "assets/ns/",
+         done("bell")},
+        {"a namespace's file, its list missing", top + "assets/gone/sounds/bell.ogg", "",
+         nolist("#" + top + "assets/gone", "@")},
+        {"a file under a folder sounds of the pack's top, its list missing",
+         top + "sounds/bell.ogg", "", nolist("#" + top.substr(0, top.size() - 1), "@")},
+        {"a file under a folder of the pack's top", top + "extra/bell.ogg", "",
+         notsoundfile("@")},
+    };
+    for (const auto &c : cases) {
+        for (const std::string &form : forms()) {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            scratch folder;
+            std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+            std::filesystem::create_directories(folder.path(top + "assets/ns"));
+            writefile(folder.path("sounds.json"), "{}");
+            writefile(folder.path(top + "pack.mcmeta"), "{}");
+            writefile(folder.path(top + "assets/ns/sounds.json"), "{}");
+            for (const char *file : {"assets/ns/sounds/bell.ogg", "assets/gone/sounds/bell.ogg",
+                                             "sounds/bell.ogg", "extra/bell.ogg"}) {
+                std::filesystem::create_directories(
+                    std::filesystem::path(folder.path(top + file)).parent_path());
+                writefile(folder.path(top + file), mono);
+            }
+            runoptions options;
+            std::string arg = inform(form, folder, c.arg);
+            options.arguments = {arg};
+            std::string want = c.said;
+            for (size_t at; (at = want.find('@')) != std::string::npos;)
+                want.replace(at, 1, arg);
+            for (size_t at; (at = want.find('#')) != std::string::npos;)
+                want.replace(at, 1, infull(folder, ""));
+            outcome got = runtool(folder.dir, "", options);
+            EXPECT_EQ(got.out, lineends(want));
+            EXPECT_EQ(got.status, c.list.empty() ? 2 : 0);
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), "{}"));
+            EXPECT_FALSE(exists(folder.path("sounds.backup")));
+            EXPECT_TRUE(same(readfile(folder.path(top + "assets/ns/sounds.json")),
+                             c.list.empty() ? "{}" : lineends(block("bell", false, "ns:bell") + "}")));
+        }
+    }
+}
+
+TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
+{
+    // Through a link, .. leads above the folder the link leads to; from a
+    // working folder reached through a link, above that folder itself.
+    // Windows takes .. off a path's text: the Windows program does too.
+    if (onwindows())
+        GTEST_SKIP() << "Windows takes .. off a path's text";
+    scratch folder;
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    for (std::string pack : {"packA/assets/a/", "packB/assets/b/", "real/pk/assets/ns/"}) {
+        std::filesystem::create_directories(folder.path(pack + "sounds/sub"));
+        writefile(folder.path(pack + "sounds.json"), "{}");
+        writefile(folder.path(pack + "sounds/bell.ogg"), mono);
+    }
+    std::filesystem::create_directory_symlink(folder.path("packB/assets/b/sounds/sub"),
+                                              folder.path("packA/assets/a/sounds/lnk"));
+    std::filesystem::create_directories(folder.path("real/work"));
+    std::filesystem::create_directory_symlink(folder.path("real/work"), folder.path("work"));
+    runoptions options;
+    options.arguments = {"packA/assets/a/sounds/lnk/../bell.ogg"};
+    outcome got = runtool(folder.dir, "", options);
+    EXPECT_EQ(got.out, done("bell"));
+    EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
+    EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
+                     block("bell", false, "b:bell") + "}"));
+    options.arguments = {"../pk/assets/ns/sounds/bell.ogg"};
+    got = runtool(folder.path("work"), "", options);
+    EXPECT_EQ(got.out, done("bell"));
+    EXPECT_TRUE(same(readfile(folder.path("real/pk/assets/ns/sounds.json")),
+                     block("bell", false, "ns:bell") + "}"));
 }
 
 TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)

@@ -44,6 +44,13 @@ inline std::string nofile(const std::string &arg)
     return "No file or folder " + arg + ". Nothing was added.\n";
 }
 
+// folder: the list's folder in full, as the program tells it.
+inline std::string nolist(const std::string &folder, const std::string &arg)
+{
+    return "There is no sounds.json in " + folder + ", beside the folder sounds that " + arg
+        + " is in. Nothing was added.\n";
+}
+
 inline std::string notsoundfile(const std::string &arg)
 {
     return arg + " is not a sound file in a folder named sounds (NAME.ogg, ending in .ogg "

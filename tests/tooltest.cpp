@@ -2338,7 +2338,8 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
             names.insert(entry.path().filename());
         EXPECT_EQ(names.size(), otherfiles.size()) << testing::PrintToString(names);
         for (const auto &[name, text] : otherfiles)
-            EXPECT_TRUE(same(readfile(other + "/" + name), text)) << name;
+            EXPECT_TRUE(exists(other + "/" + name) && same(readfile(other + "/" + name), text))
+                << name;
         // The pack's own folder holds the name, or its list as it was.
         const std::string list = readfile(dir + "-moved/sounds.json");
         if (got.out == session({done("bell")})) {
