@@ -617,7 +617,14 @@ static int addfiles(int count)
             got = addname(nfile, n);
         else if (place == notthere)
             snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
-        else if (place == placednolist && fullname(".", there, sizeof there)) {
+        else if (place == placeddevice) {
+            const char *last = arg + strlen(arg);
+            while (last > arg && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
+                last--;
+            showtext(last, (int)strlen(last), false, shownthere);
+            snprintf(line, sizeof line, "%s is a device name on Windows: rename the file.\n",
+                     shownthere);
+        } else if (place == placednolist && fullname(".", there, sizeof there)) {
             showtext(there, (int)strlen(there), false, shownthere);
             snprintf(line, sizeof line, "There is no sounds.json in %s, beside the folder "
                      "sounds that %s is in. Nothing was added.\n", shownthere, shown);

@@ -48,6 +48,9 @@ static bool packtop(size_t end)
 
 placeresult placefile(const char *path, bool takefolder, char *name, int size, int *length)
 {
+    size_t given = strlen(path);
+    if (given > 4 && strcmp(path + given - 4, ".ogg") == 0 && devicename(path))
+        return placeddevice;
     if (!fullname(path, full, sizeof full))
         return entryat(path) ? placedother : notthere;
     // Wine enters a device (NUL, COM1, nul.ogg as Windows names it) as a

@@ -9,6 +9,7 @@ enum placeresult {
                   // directory is that folder now
     placedsound,  // a file NAME.ogg under a folder named sounds: the
                   // working directory is the folder of its list now
+    placeddevice, // NAME.ogg, NAME a device's name on this system
     placednolist, // such a file, but no list stands beside its folder
                   // sounds: the working directory is that list's folder
     notthere,     // nothing stands under the path

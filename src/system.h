@@ -206,6 +206,11 @@ sysresult enterfolder(const char *path);
 // one). False if it cannot be told, or does not fit, or a .. leads nowhere.
 bool fullname(const char *name, char *out, size_t size);
 
+// Tells whether the last part of name is one that Windows takes for a
+// device in any folder: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9,
+// in any letters, alone or before a dot. False elsewhere.
+bool devicename(const char *name);
+
 // Tells whether anything stands under name itself, a link that leads
 // nowhere included.
 bool entryat(const char *name);

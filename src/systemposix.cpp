@@ -742,6 +742,11 @@ bool fullname(const char *name, char *out, size_t size)
     return true;
 }
 
+bool devicename(const char *)
+{
+    return false;
+}
+
 bool entryat(const char *name)
 {
     struct stat st;

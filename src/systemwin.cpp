@@ -949,6 +949,69 @@ static DWORD resolvedfolder(wchar_t *path)
     return finalpathof(keptfolder, path, pathmax, 0);
 }
 
+// The length of the root of the full path path (C:\, \\server\share\,
+// after any \\?\), or 0 where it has none of those.
+static size_t rootlength(const wchar_t *path)
+{
+    size_t at = wcsncmp(path, L"\\\\?\\", 4) == 0 ? 4 : 0;
+    if (path[at] != 0 && path[at + 1] == L':' && path[at + 2] == L'\\')
+        return at + 3;
+    if (at > 0 || wcsncmp(path, L"\\\\", 2) != 0)
+        return 0;
+    const wchar_t *server = wcschr(path + 2, L'\\');
+    const wchar_t *share = server != nullptr ? wcschr(server + 1, L'\\') : nullptr;
+    return share != nullptr ? (size_t)(share - path) + 1 : 0;
+}
+
+// Each part of the full path path (n units; pathmax in all) as its folder
+// holds it: its long name in place of a short 8.3 one (LONG~4XV), in the
+// letters it has (sounds for SOUNDS). Parts from the first that cannot be
+// found are left as they are. Returns the new length, or 0 where it does
+// not fit.
+static DWORD ownletters(wchar_t *path, DWORD n)
+{
+    static wchar_t out[pathmax];
+    static wchar_t asked[pathmax];
+    size_t root = rootlength(path);
+    if (root == 0)
+        return n;
+    memcpy(out, path, root * sizeof(wchar_t));
+    size_t m = root;
+    bool found = true;
+    for (size_t at = root; at < n;) {
+        size_t end = at;
+        while (end < n && path[end] != L'\\')
+            end++;
+        size_t length = end - at;
+        const wchar_t *part = path + at;
+        WIN32_FIND_DATAW entry;
+        // A wildcard would find another name; . and .. are no names.
+        if (found && length > 0 && wcscspn(part, L"*?") >= length
+            && !(length <= 2 && part[0] == L'.' && (length == 1 || part[1] == L'.'))) {
+            memcpy(asked, out, m * sizeof(wchar_t));
+            memcpy(asked + m, part, length * sizeof(wchar_t));
+            asked[m + length] = 0;
+            HANDLE h = FindFirstFileW(asked, &entry);
+            found = h != INVALID_HANDLE_VALUE;
+            if (found) {
+                FindClose(h);
+                part = entry.cFileName;
+                length = wcslen(part);
+            }
+        }
+        if (m + length + 1 >= pathmax)
+            return 0;
+        memcpy(out + m, part, length * sizeof(wchar_t));
+        m += length;
+        if (end < n)
+            out[m++] = L'\\';
+        at = end + 1;
+    }
+    memcpy(path, out, m * sizeof(wchar_t));
+    path[m] = 0;
+    return (DWORD)m;
+}
+
 // The last two parts of the n units of path into parts, cut off there. The
 // parts are told apart at each \, / and the drive's colon, so that the part
 // before a drive's root is "".
@@ -973,8 +1036,12 @@ bool foldernames(char *above, char *here, size_t size, bool resolved)
     static wchar_t path[pathmax];
     static wchar_t real[pathmax];
     DWORD n = resolved ? resolvedfolder(path) : 0;
-    if (n == 0 || n >= pathmax)
+    if (n == 0 || n >= pathmax) {
+        // A short 8.3 name typed for a folder is told by its long one.
         n = GetCurrentDirectoryW(pathmax, path);
+        if (n > 0 && n < pathmax)
+            n = ownletters(path, n);
+    }
     if (n == 0 || n >= pathmax)
         return false;
     wchar_t *parts[2];
@@ -990,6 +1057,23 @@ bool foldernames(char *above, char *here, size_t size, bool resolved)
     }
     return WideCharToMultiByte(CP_UTF8, 0, parts[0], -1, above, (int)size, nullptr, nullptr) > 0
         && WideCharToMultiByte(CP_UTF8, 0, parts[1], -1, here, (int)size, nullptr, nullptr) > 0;
+}
+
+// A name that ends in spaces before its dot names the device too.
+bool devicename(const char *name)
+{
+    const char *last = name;
+    for (const char *c = name; *c != '\0'; c++)
+        if (*c == '/' || *c == '\\' || *c == ':')
+            last = c + 1;
+    size_t n = strcspn(last, ". ");
+    if (n == 4 && (_strnicmp(last, "com", 3) == 0 || _strnicmp(last, "lpt", 3) == 0))
+        return last[3] >= '1' && last[3] <= '9';
+    static const char *const devices[] = {"con", "prn", "aux", "nul"};
+    for (const char *device : devices)
+        if (n == 3 && _strnicmp(last, device, 3) == 0)
+            return true;
+    return false;
 }
 
 // Neither follows a link: the attributes are those of the name itself.
@@ -1029,6 +1113,9 @@ bool fullname(const char *name, char *out, size_t size)
         return false;
     DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
     if (n == 0 || n >= pathmax)
+        return false;
+    n = ownletters(full, n);
+    if (n == 0)
         return false;
     for (DWORD i = 0; i < n; i++)
         if (full[i] == L'\\')

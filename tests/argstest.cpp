@@ -140,7 +140,10 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         // it is no folder to work in.
         {"a device's name alone", {"nul"}, {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
         {"a device's name as a sound file alone", {ns + "sounds/com1.ogg"},
-         {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
+         {onwindows() ? devicefile("com1.ogg") : nofile("@")}, 2, {}},
+        {"device names as sound files", {ns + "sounds/aux.ogg", ns + "sounds/CON.ogg"},
+         {onwindows() ? devicefile("aux.ogg") : nofile("@"),
+          onwindows() ? devicefile("CON.ogg") : nofile("@")}, 2, {}},
     };
     for (const filecase &c : cases) {
         for (const std::string &form : forms()) {
@@ -233,6 +236,40 @@ TEST(Arguments, AFileIsAddedToTheListOfItsOwnPackOrRefused)
                              c.list.empty() ? "{}" : lineends(block("bell", false, "ns:bell") + "}")));
         }
     }
+}
+
+TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
+{
+    // Windows finds a file whatever the letters of its path, and by a
+    // folder's short 8.3 name: the folders' own names tell the list, the
+    // namespace and the name.
+    if (!onwindows())
+        GTEST_SKIP() << "folders found in other letters, and short names, are Windows'";
+    scratch folder;
+    makepack(folder);
+    const std::string longer = "pack/assets/longnamespace1/";
+    std::filesystem::create_directories(folder.path(longer + "sounds"));
+    writefile(folder.path(longer + "sounds.json"), "{}");
+    writefile(folder.path(longer + "sounds/bell.ogg"),
+              readfile(std::string(SOUNDFILES) + "/mono.ogg"));
+    runoptions ask;
+    ask.program = "winepath";
+    ask.arguments = {"-s", inform("as Windows writes it", folder, longer + "sounds")};
+    std::string shortname = runtool(folder.dir, "", ask).out;
+    while (!shortname.empty() && (shortname.back() == '\n' || shortname.back() == '\r'))
+        shortname.pop_back();
+    ASSERT_EQ(shortname.find("longnamespace1"), std::string::npos) << shortname;
+    runoptions options;
+    options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
+                         ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
+    outcome got = runtool(folder.dir, "", options);
+    EXPECT_EQ(got.out, lineends(done("bell") + done("mob/fox/yip") + quoted("Roar", badchars)
+                                + done("bell")));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
+                     listwith(ns, {"bell", "mob/fox/yip"})));
+    EXPECT_TRUE(same(readfile(folder.path(longer + "sounds.json")),
+                     lineends(block("bell", false, "longnamespace1:bell") + "}")));
 }
 
 TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)

@@ -44,6 +44,12 @@ inline std::string nofile(const std::string &arg)
     return "No file or folder " + arg + ". Nothing was added.\n";
 }
 
+// A sound file argument whose name, name, Windows takes for a device.
+inline std::string devicefile(const std::string &name)
+{
+    return name + " is a device name on Windows: rename the file.\n";
+}
+
 // folder: the list's folder in full, as the program tells it.
 inline std::string nolist(const std::string &folder, const std::string &arg)
 {
