@@ -1157,13 +1157,18 @@ bool sameentry(const char *name, FILE *fp)
     return same;
 }
 
-// The stream's next seek sets the position it keeps for itself.
+// The stream's next seek sets the position it keeps for itself. A file of
+// that size already is left as it is: Wine's server sets a file's size by
+// writing a byte at its new end first, which a full disk refuses, and the
+// old text put back over the list after a failed write has the list's size.
 sysresult cutfile(FILE *fp, long long size)
 {
     if (fflush(fp) != 0)
         return sysfailed;
     HANDLE h = handleof(fp);
     LARGE_INTEGER at;
+    if (h != INVALID_HANDLE_VALUE && GetFileSizeEx(h, &at) && at.QuadPart == size)
+        return sysok;
     at.QuadPart = size;
     bool ok = h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, at, nullptr, FILE_BEGIN)
         && SetEndOfFile(h);

@@ -2264,6 +2264,39 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
     }
 }
 
+TEST_F(Tool, AFullDiskUnderWineLeavesTheListWhole)
+{
+    // Wine's server sets a file's size by writing a byte at its new end,
+    // which a full disk refuses, even where the file shrinks: the list is
+    // put back all the same. The prefix's own server runs where the small
+    // disk is mounted.
+    if (!onwindows())
+        GTEST_SKIP() << "the native program has a test of its own";
+    scratch root, disk;
+    if (!smalldisk(disk.dir, 4 << 20))
+        GTEST_SKIP() << "no private tmpfs can be mounted here";
+    const std::string base = std::filesystem::canonical(root.dir);
+    ASSERT_EQ(mkdir((base + "/c").c_str(), 0755), 0);
+    ownprefix prefix(base, {{'c', base + "/c"}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    // A list of one whole page with CR LF line ends, as Windows writes
+    // them: put back, it takes the same room.
+    const std::string page = longmember(4096 - 2 - member.size() - 2 - 4);
+    const std::string old = lineends("{\n" + page + member + "}\n");
+    ASSERT_EQ(old.size(), 4096u);
+    std::string dir = disk.path("pack");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    writefile(dir + "/sounds.json", old);
+    fill(dir + "/filler", 1);
+    outcome got = runtool(dir, "bell\n", options);
+    EXPECT_EQ(got.out, session({restored}));
+    EXPECT_TRUE(same(readfile(dir + "/sounds.json"), old));
+    EXPECT_TRUE(same(readfile(dir + "/sounds.backup"), old.substr(1)));
+    EXPECT_EQ(newbackup(dir), "");
+    ASSERT_EQ(unlink((dir + "/filler").c_str()), 0);
+}
+
 TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
 {
     // Wine keeps the working directory as a path. The pack's folder is
