@@ -2134,6 +2134,25 @@ void plantwhenheld(int, void *arg)
     h->strace = 0;
 }
 
+// Runs the program in h->dir with bell typed, the server held by strace at
+// its nth call of calls (of readlink: of the folder itself), and h's link
+// put in place, or the folder swapped, then.
+outcome runheld(int server, holding *h, const runoptions &options = {},
+                const std::string &calls = "readlink")
+{
+    std::vector<std::string> more = {"-e", "inject=" + calls + ":delay_enter=30s:when="
+                                               + std::to_string(h->nth)};
+    if (calls == "readlink")
+        more.insert(more.begin(), {"-P", h->dir});
+    h->strace = traceserver(server, h->log, more, calls);
+    EXPECT_NE(h->strace, 0);
+    if (h->strace == 0)
+        return {};
+    outcome got = runtool(h->dir, "bell\n", options, plantwhenheld, h);
+    EXPECT_TRUE(h->held) << "the server was never seen held there";
+    return got;
+}
+
 // Keeps a copy of the program waiting at its prompt, so that the server
 // runs between calls, until it goes.
 struct keeper {
@@ -2237,12 +2256,7 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
             ASSERT_EQ(lstat(h.to.c_str(), &h.before), 0);
         }
         const std::string bytes = m.to == 2 ? precious : readfile(h.to);
-        h.strace = traceserver(server, h.log,
-                               {"-P", dir, "-e",
-                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
-        ASSERT_NE(h.strace, 0);
-        outcome got = runtool(dir, "bell\n", {}, plantwhenheld, &h);
-        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        outcome got = runheld(server, &h);
         const std::string target = h.to;
         const struct stat before = h.before;
         // What the link led to is where it was, with its bytes.
@@ -2348,8 +2362,14 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
             names++;
     }
     ASSERT_GT(folders[1], folders[0]);
-    for (int nth = folders[0] + 1; nth <= folders[1]; nth++) {
-        SCOPED_TRACE("held at the folder's resolution " + std::to_string(nth) + " of "
+    // Each of the call's resolutions, then the new backup's rename itself,
+    // the server's first.
+    std::vector<std::pair<std::string, int>> holds;
+    for (int nth = folders[0] + 1; nth <= folders[1]; nth++)
+        holds.push_back({"readlink", nth});
+    holds.push_back({"rename", 1});
+    for (const auto &[calls, nth] : holds) {
+        SCOPED_TRACE("held at the server's " + calls + " " + std::to_string(nth) + " of "
                      + std::to_string(folders[1]));
         scratch folder;
         const std::string base = std::filesystem::canonical(folder.dir);
@@ -2360,12 +2380,7 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
             writefile(other + "/" + name, text);
         holding h = {dir, logs.path("held"), nth, nullptr, "", 0};
         h.other = other;
-        h.strace = traceserver(server, h.log,
-                               {"-P", dir, "-e",
-                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
-        ASSERT_NE(h.strace, 0);
-        outcome got = runtool(dir, "bell\n", {}, plantwhenheld, &h);
-        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        outcome got = runheld(server, &h, {}, calls);
         std::set<std::string> names;
         for (const auto &entry : std::filesystem::directory_iterator(other))
             names.insert(entry.path().filename());
@@ -2451,12 +2466,7 @@ TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
             writefile(h.to, precious);
             ASSERT_EQ(lstat(h.to.c_str(), &h.before), 0);
         }
-        h.strace = traceserver(server, h.log,
-                               {"-P", dir, "-e",
-                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
-        ASSERT_NE(h.strace, 0);
-        got = runtool(dir, "bell\n", options, plantwhenheld, &h);
-        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        got = runheld(server, &h, options);
         const std::string target = h.to;
         const struct stat before = h.before;
         struct stat after;
