@@ -276,9 +276,8 @@ TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
 {
     // Through a link, .. leads above the folder the link leads to; from a
     // working folder reached through a link, above that folder itself.
-    // Windows takes .. off a path's text: the Windows program does too.
-    if (onwindows())
-        GTEST_SKIP() << "Windows takes .. off a path's text";
+    // Windows takes .. off a path's text: the Windows program does too,
+    // from the working folder that Wine starts it in, the folder itself.
     scratch folder;
     std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
     for (std::string pack : {"packA/assets/a/", "packB/assets/b/", "real/pk/assets/ns/"}) {
@@ -291,17 +290,20 @@ TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
     std::filesystem::create_directories(folder.path("real/work"));
     std::filesystem::create_directory_symlink(folder.path("real/work"), folder.path("work"));
     runoptions options;
-    options.arguments = {"packA/assets/a/sounds/lnk/../bell.ogg"};
-    outcome got = runtool(folder.dir, "", options);
-    EXPECT_EQ(got.out, done("bell"));
-    EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
-    EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
-                     block("bell", false, "b:bell") + "}"));
+    outcome got;
+    if (!onwindows()) {
+        options.arguments = {"packA/assets/a/sounds/lnk/../bell.ogg"};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, done("bell"));
+        EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
+        EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
+                         block("bell", false, "b:bell") + "}"));
+    }
     options.arguments = {"../pk/assets/ns/sounds/bell.ogg"};
     got = runtool(folder.path("work"), "", options);
-    EXPECT_EQ(got.out, done("bell"));
+    EXPECT_EQ(got.out, lineends(done("bell")));
     EXPECT_TRUE(same(readfile(folder.path("real/pk/assets/ns/sounds.json")),
-                     block("bell", false, "ns:bell") + "}"));
+                     lineends(block("bell", false, "ns:bell") + "}")));
 }
 
 TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
