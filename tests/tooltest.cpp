@@ -2337,8 +2337,15 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
         writefile(dir + "/sounds.backup.new", "half a copy");
         writefile(dir + "/sounds.backup.new.0000abcd", "half a copy of its own");
     };
-    keeper running;
-    scratch logs;
+    // A prefix of its own: its server serves this test's programs alone,
+    // so that the first rename it makes is the call's.
+    scratch root, logs;
+    const std::string base = std::filesystem::canonical(root.dir);
+    ASSERT_EQ(mkdir((base + "/c").c_str(), 0755), 0);
+    ownprefix prefix(base, {{'c', base + "/c"}, {'z', "/"}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    keeper running(options);
     int server = 0;
     // How often a run resolves the folder without a name (as the program
     // starts and takes its folder), and with one.
@@ -2347,11 +2354,11 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
         scratch dry;
         makepack(dry.dir);
         bool traceable;
-        pid_t strace = traceprefix("", &server, &traceable, logs.path("dry"), {});
+        pid_t strace = traceprefix(prefix.path, &server, &traceable, logs.path("dry"), {});
         if (!traceable)
             GTEST_SKIP() << "strace cannot trace the wineserver here";
         ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
-        outcome got = runtool(dry.dir, names ? "bell\n" : "");
+        outcome got = runtool(dry.dir, names ? "bell\n" : "", options);
         untrace(strace);
         EXPECT_EQ(got.out, session(names ? std::vector<std::string>{done("bell")}
                                          : std::vector<std::string>{}));
@@ -2380,7 +2387,7 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
             writefile(other + "/" + name, text);
         holding h = {dir, logs.path("held"), nth, nullptr, "", 0};
         h.other = other;
-        outcome got = runheld(server, &h, {}, calls);
+        outcome got = runheld(server, &h, options, calls);
         std::set<std::string> names;
         for (const auto &entry : std::filesystem::directory_iterator(other))
             names.insert(entry.path().filename());
