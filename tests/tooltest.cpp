@@ -3021,6 +3021,30 @@ TEST_F(Tool, ALeftoverNewBackupInOtherLettersStopsNoName)
                                         + old.substr(1))));
 }
 
+TEST_F(Tool, NewBackupsLeftByEarlierCallsAreRemoved)
+{
+    // A call stopped hard leaves its new backup: sounds.backup.new, or the
+    // Windows program's sounds.backup.new.XXXXXXXX. The next call removes
+    // them; a link under such a name that leads out of the folder is left,
+    // with what it leads to.
+    const std::string old = "{\n" + member + "}\n";
+    putlist(old);
+    ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
+    writefile(folder.path("outside/target"), "a start-up file");
+    writefile(folder.path("sounds.backup.new"), "half a copy");
+    writefile(folder.path("sounds.backup.new.0a1b2c3d"), "half a copy of its own");
+    ASSERT_EQ(symlink(folder.path("outside/target").c_str(),
+                      folder.path("sounds.backup.new.0000beef").c_str()), 0);
+    outcome got = run("bell\n");
+    EXPECT_EQ(got.out, session({done("bell")}));
+    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    // The native program makes no such names, and leaves them alone.
+    EXPECT_EQ(exists(folder.path("sounds.backup.new.0a1b2c3d")), !onwindows());
+    EXPECT_TRUE(exists(folder.path("sounds.backup.new.0000beef")));
+    EXPECT_TRUE(same(readfile(folder.path("outside/target")), "a start-up file"));
+    EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
+}
+
 // Waits until the list in dir holds the text name (the call that adds it
 // is over: the program waits at its prompt), then renames dir, puts a link
 // to another pack's folder in its place where other is given, and returns.
