@@ -10,11 +10,11 @@ cd "$(dirname "$0")"
 packaging/install-missing.sh cmake make g++ g++-mingw-w64-i686
 rm -rf build-release build-release-win dist
 
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DADDSOUND_TESTS=OFF
 cmake --build build-release -j"$(nproc)"
 cpack --config build-release/CPackConfig.cmake -B "$PWD/dist"
 
-cmake -S . -B build-release-win -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+cmake -S . -B build-release-win -DCMAKE_BUILD_TYPE=Release -DADDSOUND_TESTS=OFF \
       -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
 cmake --build build-release-win -j"$(nproc)"
 cpack --config build-release-win/CPackConfig.cmake -B "$PWD/dist"

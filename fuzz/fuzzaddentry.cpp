@@ -80,6 +80,18 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return withogg;
     if (rule == "folder")
         return badfolder;
+    if (rule == "twocolons")
+        return twocolons;
+    if (rule == "emptyspace")
+        return emptyspace;
+    if (rule == "spacechars")
+        return spacechars;
+    if (rule == "spacecase")
+        return spacecase;
+    if (rule == "emptyname")
+        return emptyname;
+    // NAME of a name typed NS:NAME is the key, the name as typed its sound.
+    const std::string key = name.substr(name.find(':') + 1);
     // Before the brace: a mark, then at most 5000 white-space characters.
     size_t mark = 0;
     while (mark < 3 && mark < list.size() && list[mark] == bom[mark])
@@ -106,7 +118,7 @@ addresult expected(const std::string &name, const std::string &list, std::string
     for (size_t i = 0; i < at; i++)
         firstline += list[i] == '\n';
     *backup = list.substr(at + 1);
-    *answer = model(*backup, name, firstline);
+    *answer = model(*backup, key, firstline);
     if (answer->nul)
         return nulbytes;
     if (!answer->closed)
@@ -115,7 +127,12 @@ addresult expected(const std::string &name, const std::string &list, std::string
         return textafter;
     if (answer->present)
         return present;
-    *newlist = list.substr(0, at) + block(name, !answer->empty) + *backup;
+    // The entry takes the line ends of the list's first line.
+    size_t feed = list.find('\n');
+    std::string entry = block(key, !answer->empty, key == name ? "" : name);
+    if (feed != std::string::npos && feed > 0 && list[feed - 1] == '\r')
+        entry = crlf(entry);
+    *newlist = list.substr(0, at) + entry + *backup;
     *down = 5;
     return added;
 }

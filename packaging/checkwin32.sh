@@ -111,7 +111,7 @@ unzip -q "$zip" addsound.exe -d "$scratch/zip" || fail "$zip holds no addsound.e
 exe32=$scratch/zip/addsound.exe
 
 note "a 64-bit build of the same sources in $build64"
-{ cmake -S . -B "$build64" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+{ cmake -S . -B "$build64" -DCMAKE_BUILD_TYPE=Release -DADDSOUND_TESTS=OFF \
         -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
   && cmake --build "$build64" -j"$(nproc)"; } > "$scratch/build64.log" 2>&1 \
     || { tail -30 "$scratch/build64.log"; fail "the 64-bit build failed"; }

@@ -16,8 +16,13 @@
 static const char prompt[] =
     "Insert your audio file name you want to add into sounds.json: ";
 static const char donemessage[] =
-    "All done! %s is now added into sounds.json\n"
+    "All done! %s is now added into %s\n"
     "Remember to refresh your Resource pack to use it.\n";
+
+// Where sound files given at once go into more than one list: the path of
+// the list the name goes into from the folder the program started in, as
+// the done message names it; "" for that folder's own list.
+static char listpath[3 * 4096 + 16];
 
 // Tells whether c ends a word.
 static bool white(int c)
@@ -115,19 +120,31 @@ static const char *message(addresult result)
     case badfolder:
         return "Name must not begin or end with /, nor have an empty, . or .. "
                "folder. Nothing was added.";
+    case twocolons:
+        return "Name may hold one colon only, between the namespace and the "
+               "name. Nothing was added.";
+    case emptyspace:
+        return "Namespace before the colon is empty: type NAMESPACE:NAME, or "
+               "the name alone. Nothing was added.";
+    case spacechars:
+        return "Namespace may hold only a-z, 0-9 and _ . - characters. Nothing "
+               "was added.";
+    case spacecase:
+        return "Namespace must be in small letters: the game loads no other. "
+               "Nothing was added.";
+    case emptyname:
+        return "Name after the colon is empty: type NAMESPACE:NAME, or the name "
+               "alone. Nothing was added.";
     case badstart:
         return "sounds.json does not begin with {. Nothing was added.";
     case emptylist:
         return "sounds.json is empty. Write {} in it to start a new list. "
                "Nothing was added.";
     case badend:
-        return "sounds.json does not end with }. Nothing was added. If it "
-               "was cut short, its previous text, less its opening brace, "
-               "may be in sounds.backup.";
+        return "sounds.json does not end with }. Nothing was added.";
     case nulbytes:
         return "sounds.json holds NUL bytes, as a list cut short by a power "
-               "cut does. Nothing was added. Its previous text, less its "
-               "opening brace, may be in sounds.backup.";
+               "cut does. Nothing was added.";
     case unreadable:
         return "Could not read sounds.json. Nothing was added.";
     case cutshort:
@@ -153,6 +170,42 @@ static const char *message(addresult result)
                "addsound ran. Nothing was added.";
     }
     return "";
+}
+
+// What follows the message of a list cut short: where its previous text
+// may be, only where sounds.backup stands beside it, else what to do.
+static const char *cuttail(addresult result)
+{
+    bool backup = fileat("sounds.backup");
+    if (result == badend)
+        return backup ? " If it was cut short, its previous text, less its opening "
+                        "brace, may be in sounds.backup."
+                      : " Put the missing } at its end.";
+    if (result == nulbytes && backup)
+        return " Its previous text, less its opening brace, may be in sounds.backup.";
+    return "";
+}
+
+// After the refusal of a name that holds capitals: the line that says to
+// rename its file, where the name in small letters could be added. False
+// if the console cannot be written.
+static bool tellsmall(addresult result, const char *nfile, int n)
+{
+    if ((result != badchars && result != spacecase) || n > namemax)
+        return true;
+    char small[namemax + 1];
+    bool capitals = false;
+    for (int i = 0; i < n; i++) {
+        capitals = capitals || (nfile[i] >= 'A' && nfile[i] <= 'Z');
+        small[i] = nfile[i] >= 'A' && nfile[i] <= 'Z' ? (char)(nfile[i] + 32) : nfile[i];
+    }
+    small[n] = '\0';
+    if (!capitals || (int)strlen(small) != n || checkname(small, n) != added)
+        return true;
+    char line[sizeof small + 80];
+    snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
+             "type %s.\n", small);
+    return writetext(line);
 }
 
 // The length of the UTF-8 character at the start of the n bytes at p, or 0
@@ -300,8 +353,9 @@ static bool warn(const listreport *report)
             return false;
     }
     if (report->problems > problemsshown) {
-        snprintf(line, sizeof line, "Warning: and %d more such problems in "
-                 "sounds.json.\n", report->problems - problemsshown);
+        int more = report->problems - problemsshown;
+        snprintf(line, sizeof line, "Warning: and %d more such problem%s in "
+                 "sounds.json.\n", more, more == 1 ? "" : "s");
         if (!say(line))
             return false;
     }
@@ -350,7 +404,8 @@ static bool hint()
 static bool refused(addresult result)
 {
     return result == toolong || result == backslash || result == badchars || result == withogg
-        || result == badfolder;
+        || result == badfolder || result == twocolons || result == emptyspace
+        || result == spacechars || result == spacecase || result == emptyname;
 }
 
 // After a call that found the list: the warning where the system found it
@@ -502,16 +557,21 @@ static int addname(const char *nfile, int n)
     // The name as typed, shown in front of a refusal: the first 40 bytes
     // of a name too long.
     char shown[6 * (namemax + 1) + 4];
-    char said[sizeof shown + sizeof donemessage + 2 * namemax + 200];
+    static char list[6 * sizeof listpath + 4];
+    static char said[sizeof shown + sizeof donemessage + sizeof list + 2 * namemax + 200];
     listreport report = {};
     addresult result = checkname(nfile, n);
     if (result == added)
         result = addentry(nfile, &report);
-    if (result == added)
-        snprintf(said, sizeof said, donemessage, nfile);
-    else if (result == present)
+    // The entry's key: NAME of a name typed NS:NAME. A word too long is
+    // not ended by a NUL byte, and is refused whole.
+    const char *key = n <= namemax ? eventname(nfile) : nfile;
+    if (result == added) {
+        showtext(listpath, (int)strlen(listpath), false, list);
+        snprintf(said, sizeof said, donemessage, key, list[0] != '\0' ? list : "sounds.json");
+    } else if (result == present)
         snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
-                 "was added.\n", nfile);
+                 "was added.\n", key);
     else if (result == textafter)
         snprintf(said, sizeof said, "sounds.json has text after the } that "
                  "closes it (line %lld). Nothing was added.\n", report.afterline);
@@ -519,9 +579,10 @@ static int addname(const char *nfile, int n)
         showtext(nfile, n > namemax ? 40 : n, n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, message(result));
     } else
-        snprintf(said, sizeof said, "%s\n", message(result));
-    if (!writetext(said) || (result == notfound && !hint()) || !tellname(result)
-        || !tellsound(result, nfile, &report) || !tellspace(&report) || !warn(&report))
+        snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result));
+    if (!writetext(said) || !tellsmall(result, nfile, n) || (result == notfound && !hint())
+        || !tellname(result)
+        || !tellsound(result, key, &report) || !tellspace(&report) || !warn(&report))
         return 1;
     if (result != added && result != present)
         return 2;
@@ -558,6 +619,17 @@ static const char usage[] =
 // each of Windows' 32768 UTF-16 units).
 static char arg[3 * 32768 + 1];
 
+// Tells on standard error that argument i is an option not known, then
+// shows the usage. Returns the exit status: 2, or 1 if that fails.
+static int unknownoption(int i)
+{
+    static char shown[6 * sizeof arg + 4];
+    argument(i, arg, sizeof arg);
+    showtext(arg, (int)strlen(arg), false, shown);
+    return fprintf(stderr, "Unknown option %s.\n", shown) >= 0 && fputs(usage, stderr) != EOF
+        && fflush(stderr) == 0 ? 2 : 1;
+}
+
 // Where an argument is an option: does what it asks, or, for one that is
 // not known, shows the usage on standard error. Returns the exit status, or
 // -1 where no argument is an option.
@@ -565,7 +637,7 @@ static int options(int count)
 {
     bool help = false;
     bool version = false;
-    bool other = false;
+    int other = 0;
     for (int i = 1; i < count; i++) {
         if (!argument(i, arg, sizeof arg))
             continue;
@@ -574,16 +646,106 @@ static int options(int count)
             help = true;
         else if (strcmp(arg, "--version") == 0)
             version = true;
-        else if (arg[0] == '-')
-            other = true;
+        else if (arg[0] == '-' && other == 0)
+            other = i;
     }
-    if (other)
-        return fputs(usage, stderr) != EOF && fflush(stderr) == 0 ? 2 : 1;
+    if (other > 0)
+        return unknownoption(other);
     if (help)
         return writetext(usage) ? 0 : 1;
     if (version)
         return writetext("addsound " ADDSOUND_VERSION "\n") ? 0 : 1;
     return -1;
+}
+
+// Tells whether the full path full (as fullname gives it) names a file
+// whose name does not end with .ogg, in any letters, in a folder named
+// sounds or in one under it: a sound of another kind, or a file of another
+// name. Enters the folder the file stands in to look at it.
+static bool notoggfile(const char *full)
+{
+    static char folder[3 * 4096 + 1];
+    size_t n = strlen(full);
+    const char *last = strrchr(full, '/');
+    // .OGG is told as a name that does not end with .ogg exactly.
+    if (last == nullptr || last[1] == '\0'
+        || (n >= 4 && full[n - 4] == '.' && (full[n - 3] | 0x20) == 'o'
+            && (full[n - 2] | 0x20) == 'g' && (full[n - 1] | 0x20) == 'g'))
+        return false;
+    // The first /sounds/ in the path, the one nearest its root.
+    const char *sounds = strstr(full, "/sounds/");
+    if (sounds == nullptr || sounds + 7 > last || (size_t)(last - full) + 2 > sizeof folder)
+        return false;
+    memcpy(folder, full, (size_t)(last - full) + 1);
+    folder[last - full + 1] = '\0';
+    return enterfolder(folder) == sysok && fileat(last + 1);
+}
+
+// Tells whether the sound files of arguments 1 to count - 1 go into more
+// than one list: each is placed in turn from the folder start. The working
+// directory is left wherever the last one led.
+static bool severallists(int count, const char *start)
+{
+    static char first[3 * 4096 + 1];
+    static char here[sizeof first];
+    first[0] = '\0';
+    for (int i = 1; i < count; i++) {
+        char nfile[namemax + 1];
+        int n = 0;
+        if (!argument(i, arg, sizeof arg) || enterfolder(start) != sysok
+            || placefile(arg, false, nfile, sizeof nfile, &n) != placedsound
+            || !fullname(".", here, sizeof here))
+            continue;
+        if (first[0] == '\0')
+            memcpy(first, here, strlen(here) + 1);
+        else if (strcmp(first, here) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Puts into listpath the path of the working directory's sounds.json from
+// the folder start (a full path, as fullname gives): "" where the working
+// directory is start, else the folders from start down to it, after ../
+// for each folder of start above it; its full path where they share no
+// folder, as on two Windows drives.
+static void placelist(const char *start)
+{
+    static char here[3 * 4096 + 1];
+    listpath[0] = '\0';
+    if (!fullname(".", here, sizeof here) || strcmp(here, start) == 0)
+        return;
+    // The folders both paths begin with, up to the last / they share, or to
+    // the end of the one that the other goes on below.
+    size_t i = 0;
+    size_t common = 0;
+    for (; start[i] != '\0' && start[i] == here[i]; i++)
+        if (start[i] == '/')
+            common = i + 1;
+    const char *up = start + common;
+    const char *below = here + common;
+    if (start[i] == '\0' && here[i] == '/') {
+        up = start + i;
+        below = here + i + 1;
+    } else if (here[i] == '\0' && start[i] == '/') {
+        up = start + i + 1;
+        below = here + i;
+    } else if (common == 0) {
+        snprintf(listpath, sizeof listpath, "%s/sounds.json", here);
+        return;
+    }
+    size_t n = 0;
+    while (*up != '\0') {
+        size_t length = strcspn(up, "/");
+        if (length > 0 && n + 3 < sizeof listpath) {
+            memcpy(listpath + n, "../", 3);
+            n += 3;
+        }
+        up += length;
+        up += strspn(up, "/");
+    }
+    snprintf(listpath + n, sizeof listpath - n, "%s%ssounds.json", below,
+             below[0] != '\0' ? "/" : "");
 }
 
 // Adds each sound file named on the command line, or dropped on the
@@ -598,21 +760,32 @@ static int addfiles(int count)
     static char there[sizeof start];
     static char shownthere[6 * sizeof there + 4];
     static char line[sizeof shown + sizeof shownthere + 160];
+    static char argfull[3 * 4096 + 1];
     bool back = fullname(".", start, sizeof start);
+    // The first file is placed from where the program started: after the
+    // look at every list, that folder is entered again, as for the others.
+    bool looked = count > 2 && back;
+    bool several = looked && severallists(count, start);
     int status = 0;
     for (int i = 1; i < count; i++) {
         char nfile[namemax + 1];
         int n = 0;
         placeresult place = notthere;
+        bool notogg = false;
         bool known = argument(i, arg, sizeof arg);
         if (!known)
             strcpy(arg, "...");
-        else if (i == 1 || (back && enterfolder(start) == sysok))
+        else if ((i == 1 && !looked) || (back && enterfolder(start) == sysok)) {
+            bool full = fullname(arg, argfull, sizeof argfull);
             place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
+            notogg = place == placedother && full && notoggfile(argfull);
+        }
         if (place == placedfolder)
             return -1;
         int got = 2;
         showtext(arg, (int)strlen(arg), false, shown);
+        if (place == placedsound && several)
+            placelist(start);
         if (place == placedsound)
             got = addname(nfile, n);
         else if (place == notthere)
@@ -628,7 +801,9 @@ static int addfiles(int count)
             showtext(there, (int)strlen(there), false, shownthere);
             snprintf(line, sizeof line, "There is no sounds.json in %s, beside the folder "
                      "sounds that %s is in. Nothing was added.\n", shownthere, shown);
-        }
+        } else if (notogg)
+            snprintf(line, sizeof line, "%s is not an .ogg file: the game plays only Ogg "
+                     "Vorbis. Convert it, then add the .ogg. Nothing was added.\n", shown);
         else
             snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
                      "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);

@@ -59,8 +59,9 @@ struct soundreport {
     int foundlength;
 };
 
-// The longest FOLDER that checksound takes, in bytes.
-const int foldermax = 40;
+// The longest FOLDER that checksound takes, in bytes: ../NS/sounds for the
+// longest NS typed in front of a name.
+const int foldermax = namemax + 10;
 
 // Looks at FOLDER/NAME.ogg for the name, as the game will, where the folder
 // (sounds, or ../minecraft/sounds, from the working directory; a link to one

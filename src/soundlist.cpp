@@ -20,6 +20,9 @@ static const char newname[] = "sounds.backup.new";
 // text's lines stand five further down after it.
 static const char entry[] =
     "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
+// The same with CR LF line ends, for a list whose first line ends so.
+static const char crlfentry[] =
+    "{\r\n  \"%s\": {\r\n    \"sounds\": [\r\n       \"%s\"\r\n]\r\n}%s";
 static const int entrylines = 5;
 
 // At most this much white space may stand before the opening brace, after
@@ -58,6 +61,7 @@ struct call {
     long long read;     // bytes read of the list
     char lead[sizeof bom - 1 + leadmax];
     int nlead;          // bytes before the brace
+    bool crlf;          // the list's first line ends with CR LF
     textfile backup;    // the new backup; fp null where none was made
     bool made;          // newname stands for it
     bool scanned;       // the list was scanned to its end
@@ -205,6 +209,19 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     return added;
 }
 
+// Tells whether the list's first line ends with CR LF: the first line feed
+// in the lead, else in the n bytes at p after the brace (the rest of the
+// first piece read), has a CR before it. A list with no line feed there
+// counts as one of line feeds alone.
+static bool firstcrlf(const call *c, const char *p, size_t n)
+{
+    const char *at = static_cast<const char *>(memchr(c->lead, '\n', c->nlead));
+    if (at != nullptr)
+        return at > c->lead && at[-1] == '\r';
+    at = static_cast<const char *>(memchr(p, '\n', n));
+    return at != nullptr && at > p && at[-1] == '\r';
+}
+
 // Tells whether the name sounds.json leads to the file that was read.
 static bool stillnamed(const call *c)
 {
@@ -237,7 +254,9 @@ static addresult check(call *c, const char *name, int length)
     addresult result = readlead(c, &firstline, &at, &got);
     if (result != added)
         return result;
-    scanstart(&scan, name, length, c->ns, firstline);
+    const char *key = eventname(name);
+    scanstart(&scan, key, length - (int)(key - name), c->ns, firstline);
+    c->crlf = firstcrlf(c, piece + at, got - at);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -299,11 +318,14 @@ static bool writelist(call *c, const char *name, bool empty)
         || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
     textfile list = {c->list, false, 0, 0, true, 0};
-    char head[sizeof c->lead + sizeof entry + namemax + soundmax];
+    char head[sizeof c->lead + sizeof crlfentry + namemax + soundmax];
     int n = c->nlead;
     memcpy(head, c->lead, n);
+    // The entry takes the line ends of the list's first line; where text
+    // files end lines with CR LF, putlines makes every line end so anyway.
     if (name != nullptr)
-        n += snprintf(head + n, sizeof head - n, entry, name, c->sound, empty ? "" : ",");
+        n += snprintf(head + n, sizeof head - n, c->crlf ? crlfentry : entry, eventname(name),
+                      c->sound, empty ? "" : ",");
     else
         head[n++] = '{';
     long long read = 0;
@@ -339,10 +361,46 @@ static addresult rewrite(call *c, const char *name)
     return writelist(c, nullptr, false) ? restored : inbackup;
 }
 
+// Tells whether the length bytes at ns, typed before a name's colon, are a
+// namespace the game loads: added if so, else why not.
+static addresult checkspace(const char *ns, int length)
+{
+    if (length == 0)
+        return emptyspace;
+    bool capitals = false;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)ns[i];
+        if (c >= 'A' && c <= 'Z')
+            capitals = true;
+        else if (c == '/' || !pathbyte(c))
+            return spacechars;
+    }
+    return capitals ? spacecase : added;
+}
+
+const char *eventname(const char *name)
+{
+    const char *colon = strchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
 addresult checkname(const char *name, int length)
 {
     if (length > namemax)
         return toolong;
+    const char *colon = static_cast<const char *>(memchr(name, ':', length));
+    if (colon != nullptr) {
+        int before = (int)(colon - name);
+        if (memchr(colon + 1, ':', length - before - 1) != nullptr)
+            return twocolons;
+        addresult space = checkspace(name, before);
+        if (space != added)
+            return space;
+        if (before + 1 == length)
+            return emptyname;
+        name = colon + 1;
+        length -= before + 1;
+    }
     if (memchr(name, '\\', length) != nullptr)
         return backslash;
     for (int i = 0; i < length; i++)
@@ -431,7 +489,9 @@ addresult addentry(const char *name, listreport *report)
     report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
     char sound[soundmax + 1];
-    report->written = newsound(c.ns, name, sound);
+    const char *key = eventname(name);
+    report->written = key != name ? typedsound(c.ns, name, (int)(key - name) - 1, sound)
+                                  : newsound(c.ns, name, sound);
     c.sound = sound;
     sysresult lock = locklist(c.list, c.writable);
     if (lock == sysfailed) {

@@ -17,6 +17,13 @@ enum addresult {
     badfolder,  // the name begins or ends with /, or has an empty, . or ..
                 // folder, which the game cannot walk to find the sound's
                 // file
+    twocolons,  // NS:NAME typed with more than one colon
+    emptyspace, // NS:NAME typed with nothing before the colon
+    spacechars, // NS:NAME typed with NS holding a byte other than
+                // a-z 0-9 _ . - and not only capitals A-Z beside those
+    spacecase,  // NS:NAME typed with NS holding capitals, where the game
+                // takes only small letters
+    emptyname,  // NS:NAME typed with nothing after the colon
     present,    // the name is a key of the list already
     badstart,   // sounds.json does not begin with {
     badend,     // sounds.json ends before the brace that closes its object,
@@ -62,12 +69,19 @@ struct listreport {
 // Tells whether the length bytes at name can be added as a name: added if
 // so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
 // no .ogg at its end, and folders that a path can walk: none empty, . or ..,
-// no / in front and none at the end.
+// no / in front and none at the end. It may be typed NS:NAME, with its
+// namespace in front: NS then holds only a-z 0-9 _ . -, and NAME is
+// checked as a name.
 addresult checkname(const char *name, int length);
+
+// The key of the entry for a name: NAME for one typed NS:NAME, else the
+// name itself. Points into name.
+const char *eventname(const char *name);
 
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's
-// namespace (see soundway.h), unless the name is not one the game can load,
+// namespace (see soundway.h), or, for a name typed NS:NAME, the entry NAME
+// with that sound as typed, unless the name is not one the game can load,
 // the working directory is no longer the folder kept for it (see infolder),
 // or the list is not one that can be read as a whole object, or holds the
 // name as a key already. While the list is read, its text after the opening

@@ -78,6 +78,18 @@ soundway newsound(const char *ns, const char *name, char *sound)
     return {ownfolder, false};
 }
 
+soundway typedsound(const char *ns, const char *typed, int nslength, char *sound)
+{
+    static char folder[foldermax + 1];
+    snprintf(sound, soundmax + 1, "%s", typed);
+    const char *own = ownspace(ns) ? ns : "minecraft";
+    bool game = nslength == 9 && memcmp(typed, "minecraft", 9) == 0;
+    if ((int)strlen(own) == nslength && memcmp(typed, own, nslength) == 0)
+        return {ownfolder, game};
+    snprintf(folder, sizeof folder, "../%.*s/sounds", nslength, typed);
+    return {folder, game};
+}
+
 soundway oldsound(const char *ns, int plays)
 {
     if (plays == playsown)

@@ -44,6 +44,14 @@ const int soundmax = spacemax + 1 + namemax;
 // file, which plain NAME already leads to. Looks at those files only.
 soundway newsound(const char *ns, const char *name, char *sound);
 
+// The sound to write for a name typed NS:NAME (its namespace the first
+// nslength bytes of typed) in a list in the namespace ns ("" where none is
+// known, taken as minecraft), into sound (soundmax + 1 bytes): the name as
+// typed. It leads to sounds/NAME.ogg where NS is the list's own namespace,
+// else to ../NS/sounds/NAME.ogg; the folder named stays until the next
+// call. Looks at no file.
+soundway typedsound(const char *ns, const char *typed, int nslength, char *sound);
+
 // Where the sound of an entry already in the list leads, as the scan told
 // (plays, one of playsnone, playsown, playsgame), in the namespace ns.
 soundway oldsound(const char *ns, int plays);

@@ -40,7 +40,8 @@ void makepack(const scratch &folder)
           ns + "sounds/horn.OGG", ns + "sounds/notes.txt", ns + "sounds/ambient/sounds/drip.ogg",
           std::string("pack/assets/other/sounds/step.ogg"),
           std::string("pack/assets/other/sounds/loud/sounds/boom.ogg"), glock + "sounds/ding.ogg",
-          std::string("loose/sounds/x.ogg"), std::string("outside/x.ogg")}) {
+          std::string("loose/sounds/x.ogg"), std::string("outside/x.ogg"),
+          ns + "sounds/mob/click.wav", std::string("outside/click.wav")}) {
         std::filesystem::create_directories(std::filesystem::path(folder.path(file)).parent_path());
         writefile(folder.path(file), mono);
     }
@@ -107,8 +108,17 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {{ns, {"mob/fox/yip"}}}},
         {"files in several namespaces",
          {ns + "sounds/bell.ogg", "pack/assets/other/sounds/step.ogg", ns + "sounds/mob/fox/yip.ogg"},
-         {done("bell"), done("step"), done("mob/fox/yip")}, 0,
+         {done("bell", ns + "sounds.json"), done("step", "pack/assets/other/sounds.json"),
+          done("mob/fox/yip", ns + "sounds.json")}, 0,
          {{ns, {"bell", "mob/fox/yip"}}, {"pack/assets/other/", {"step"}}}},
+        // The namespace's own list, not one inside its folder sounds.
+        {"a list inside another's sounds folder, and one refused",
+         {"pack/assets/other/sounds/loud/sounds/boom.ogg", ns + "sounds/Roar.ogg",
+          "pack/assets/other/sounds/step.ogg"},
+         {done("loud/sounds/boom", "pack/assets/other/sounds.json"),
+          quoted("Roar", badchars) + smallletters("roar"),
+          done("step", "pack/assets/other/sounds.json")}, 2,
+         {{"pack/assets/other/", {"loud/sounds/boom", "step"}}}},
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
          {{ns, {"ambient/sounds/drip"}}}},
@@ -123,9 +133,12 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a name there already", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
          {done("bell"), present("bell")}, 0, {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars), done("bell")}, 2, {{ns, {"bell"}}}},
+         {quoted("Roar", badchars) + smallletters("roar"), done("bell")}, 2, {{ns, {"bell"}}}},
         {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
-        {"not an .ogg file", {ns + "sounds/notes.txt"}, {notsoundfile("@")}, 2, {}},
+        {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
+        {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
+         {notogg("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+        {"a WAV file outside any folder sounds", {"outside/click.wav"}, {notsoundfile("@")}, 2, {}},
         {"outside any folder sounds", {"outside/x.ogg", ns + "sounds/bell.ogg"},
          {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
         {"nothing there", {ns + "sounds/gone.ogg"}, {nofile("@")}, 2, {}},
@@ -263,8 +276,10 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
     options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
-    EXPECT_EQ(got.out, lineends(done("bell") + done("mob/fox/yip") + quoted("Roar", badchars)
-                                + done("bell")));
+    EXPECT_EQ(got.out, lineends(done("bell", ns + "sounds.json")
+                                + done("mob/fox/yip", ns + "sounds.json")
+                                + quoted("Roar", badchars) + smallletters("roar")
+                                + done("bell", longer + "sounds.json")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
                      listwith(ns, {"bell", "mob/fox/yip"})));
@@ -304,6 +319,32 @@ TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
     EXPECT_EQ(got.out, lineends(done("bell")));
     EXPECT_TRUE(same(readfile(folder.path("real/pk/assets/ns/sounds.json")),
                      lineends(block("bell", false, "ns:bell") + "}")));
+}
+
+TEST(Arguments, FilesForSeveralListsNameEachListButTheWorkingFoldersOwn)
+{
+    // From the list's own folder, and from its folder sounds: the path
+    // leads there from the working folder.
+    const struct {
+        std::string dir;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {ns, {"sounds/bell.ogg", "../other/sounds/step.ogg", "sounds/mob/fox/yip.ogg"},
+         done("bell") + done("step", "../other/sounds.json") + done("mob/fox/yip")},
+        {ns + "sounds/mob", {"fox/yip.ogg", "../../../other/sounds/step.ogg"},
+         done("mob/fox/yip", "../../sounds.json") + done("step", "../../../other/sounds.json")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dir);
+        scratch folder;
+        makepack(folder);
+        runoptions options;
+        options.arguments = c.args;
+        outcome got = runtool(folder.path(c.dir), "", options);
+        EXPECT_EQ(got.out, lineends(c.out));
+        EXPECT_EQ(got.status, 0);
+    }
 }
 
 TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
@@ -373,11 +414,12 @@ TEST(Arguments, OptionsAreDoneAndAnyOtherIsRefusedWithTheUsage)
         {"-h", {"-h"}, usage, "", 0},
         {"--help before a file", {"--help", bell}, usage, "", 0},
         {"--version", {"--version"}, version, "", 0},
-        {"an option not known", {"-x"}, "", usage, 2},
-        {"--help in capitals", {"--Help"}, "", usage, 2},
-        {"- alone", {"-"}, "", usage, 2},
-        {"an option not known after a file", {bell, "--nope"}, "", usage, 2},
-        {"an option not known beside --help", {"--help", "-x"}, "", usage, 2},
+        {"an option not known", {"-x"}, "", unknown("-x") + usage, 2},
+        {"--help in capitals", {"--Help"}, "", unknown("--Help") + usage, 2},
+        {"- alone", {"-"}, "", unknown("-") + usage, 2},
+        {"an option not known after a file", {bell, "--nope"}, "", unknown("--nope") + usage, 2},
+        {"an option not known beside --help", {"--help", "-x"}, "", unknown("-x") + usage, 2},
+        {"the first of two not known", {"-y", "-x"}, "", unknown("-y") + usage, 2},
         // Windows' own programs take /? for help; elsewhere it is a path.
         {"/?", {"/?"}, onwindows() ? usage : nofile("/?"), "", onwindows() ? 0 : 2},
     };

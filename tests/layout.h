@@ -15,9 +15,19 @@ inline std::string block(const std::string &name, bool comma = true,
          + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
 }
 
-inline std::string done(const std::string &name)
+// text with each line feed made CR LF: the block as a list whose first line
+// ends so gets it.
+inline std::string crlf(const std::string &text)
 {
-    return "All done! " + name + " is now added into sounds.json\n"
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+inline std::string done(const std::string &name, const std::string &list = "sounds.json")
+{
+    return "All done! " + name + " is now added into " + list + "\n"
            "Remember to refresh your Resource pack to use it.\n";
 }
 
@@ -57,6 +67,27 @@ inline std::string nolist(const std::string &folder, const std::string &arg)
         + " is in. Nothing was added.\n";
 }
 
+// A file in a folder named sounds, or under one, whose name does not end
+// with .ogg in any letters.
+inline std::string notogg(const std::string &arg)
+{
+    return arg + " is not an .ogg file: the game plays only Ogg Vorbis. Convert it, then add "
+                 "the .ogg. Nothing was added.\n";
+}
+
+// The option not known in front of the usage, on standard error.
+inline std::string unknown(const std::string &option)
+{
+    return "Unknown option " + option + ".\n";
+}
+
+// After the refusal of a name with capitals that could be added in small
+// letters, as name.
+inline std::string smallletters(const std::string &name)
+{
+    return "Rename the file (and its folders) in small letters, then type " + name + ".\n";
+}
+
 inline std::string notsoundfile(const std::string &arg)
 {
     return arg + " is not a sound file in a folder named sounds (NAME.ogg, ending in .ogg "
@@ -82,6 +113,19 @@ inline const std::string withogg = "Name must be given without .ogg. Nothing was
 inline const std::string badfolder =
     "Name must not begin or end with /, nor have an empty, . or .. folder. Nothing was "
     "added.\n";
+// The refusals of a name typed NS:NAME that NAME alone does not have.
+inline const std::string twocolons =
+    "Name may hold one colon only, between the namespace and the name. Nothing was added.\n";
+inline const std::string emptyspace =
+    "Namespace before the colon is empty: type NAMESPACE:NAME, or the name alone. Nothing "
+    "was added.\n";
+inline const std::string spacechars =
+    "Namespace may hold only a-z, 0-9 and _ . - characters. Nothing was added.\n";
+inline const std::string spacecase =
+    "Namespace must be in small letters: the game loads no other. Nothing was added.\n";
+inline const std::string emptyname =
+    "Name after the colon is empty: type NAMESPACE:NAME, or the name alone. Nothing was "
+    "added.\n";
 inline const std::string emptylist =
     "sounds.json is empty. Write {} in it to start a new list. Nothing was added.\n";
 inline const std::string badstart =
@@ -90,6 +134,12 @@ inline const std::string notfound = "File not found. Check path.\n";
 inline const std::string badend =
     "sounds.json does not end with }. Nothing was added. If it was cut short, "
     "its previous text, less its opening brace, may be in sounds.backup.\n";
+// The same where no sounds.backup stands beside the list.
+inline const std::string badendalone =
+    "sounds.json does not end with }. Nothing was added. Put the missing } at its end.\n";
+inline const std::string nulbytesalone =
+    "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
+    "Nothing was added.\n";
 inline const std::string nulbytes =
     "sounds.json holds NUL bytes, as a list cut short by a power cut does. "
     "Nothing was added. Its previous text, less its opening brace, may be in "
@@ -185,7 +235,8 @@ inline std::string oggname(const std::string &name, int line)
 
 inline std::string more(int count)
 {
-    return "Warning: and " + std::to_string(count) + " more such problems in sounds.json.\n";
+    return "Warning: and " + std::to_string(count) + " more such problem"
+         + (count == 1 ? "" : "s") + " in sounds.json.\n";
 }
 
 // The line on the sound file behind a name, after the call's own message
@@ -208,10 +259,11 @@ inline std::string otherfile(const std::string &name, const std::string &found,
            "after it.\n";
 }
 
-// A file missing in the list's own namespace (other than minecraft).
-inline std::string nosound(const std::string &name)
+// A file missing in the list's own namespace (other than minecraft), or in
+// another one typed in front of the name (in ../NS/sounds).
+inline std::string nosound(const std::string &name, const std::string &in = "sounds")
 {
-    return "Warning: there is no sounds/" + name + ".ogg, so the game plays nothing for "
+    return "Warning: there is no " + in + "/" + name + ".ogg, so the game plays nothing for "
          + name + ".\n";
 }
 

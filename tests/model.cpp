@@ -651,10 +651,31 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
     return a;
 }
 
-std::string namerule(const std::string &name)
+std::string namerule(const std::string &typed)
 {
-    if (name.size() > 99)
+    if (typed.size() > 99)
         return "long";
+    // A namespace typed in front: NS:NAME, NS of a-z 0-9 _ . - alone.
+    size_t colon = typed.find(':');
+    std::string name = typed;
+    if (colon != std::string::npos) {
+        if (typed.find(':', colon + 1) != std::string::npos)
+            return "twocolons";
+        if (colon == 0)
+            return "emptyspace";
+        bool capitals = false;
+        for (unsigned char c : typed.substr(0, colon)) {
+            if (c >= 'A' && c <= 'Z')
+                capitals = true;
+            else if (c == '/' || !path(c))
+                return "spacechars";
+        }
+        if (capitals)
+            return "spacecase";
+        if (colon + 1 == typed.size())
+            return "emptyname";
+        name = typed.substr(colon + 1);
+    }
     if (name.find('\\') != std::string::npos)
         return "backslash";
     for (unsigned char c : name)

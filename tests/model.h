@@ -44,7 +44,8 @@ modelanswer model(const std::string &text, const std::string &name, long long fi
 
 // Tells whether the game can load the name given at the prompt, and why
 // not: "" if it can, else one of "long", "backslash", "chars", "ogg",
-// "folder".
-std::string namerule(const std::string &name);
+// "folder", or for one typed NS:NAME "twocolons", "emptyspace",
+// "spacechars", "spacecase", "emptyname".
+std::string namerule(const std::string &typed);
 
 #endif

@@ -108,6 +108,32 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"ASSETS/minecraft/sounds/bell.ogg", mono}}, "bell", "bell", assetscase("ASSETS"), 3},
         {"assets in capitals, a capital in the namespace", "aSSets/MyPack", {}, "bell", "bell",
          assetscase("aSSets") + badspace("MyPack"), 3},
+        // A namespace typed in front: the key is the name after it, the
+        // sound the name as typed, and the line looks where that leads.
+        {"typed, its own", "assets/mypack", {{"assets/mypack/sounds/bell.ogg", two}},
+         "mypack:bell", "mypack:bell", says::stereo("bell"), 0},
+        {"typed, its own, a file only in minecraft", "assets/mypack",
+         {{"assets/mypack/sounds/", ""}, {"assets/minecraft/sounds/bell.ogg", mono}},
+         "mypack:bell", "mypack:bell", nosound("bell"), 3},
+        {"typed minecraft, the game's own sound", "assets/mypack", {},
+         "minecraft:block/note/bell", "minecraft:block/note/bell", "", 0},
+        {"typed minecraft, a file in the pack", "assets/mypack",
+         {{"assets/minecraft/sounds/block/note/bell.ogg", two}}, "minecraft:block/note/bell",
+         "minecraft:block/note/bell", says::stereo("block/note/bell", game), 0},
+        {"typed minecraft, no file in the pack", "assets/mypack",
+         {{"assets/minecraft/sounds/", ""}}, "minecraft:bell", "minecraft:bell",
+         notinpack("bell", game), 3},
+        {"typed another namespace", "assets/mypack", {{"assets/other/sounds/horn.ogg", two}},
+         "other:horn", "other:horn", says::stereo("horn", "../other/sounds"), 0},
+        {"typed another namespace, no file", "assets/mypack", {{"assets/other/sounds/", ""}},
+         "other:horn", "other:horn", nosound("horn", "../other/sounds"), 3},
+        {"typed minecraft in minecraft", "assets/minecraft",
+         {{"assets/minecraft/sounds/bell.ogg", two}}, "minecraft:bell", "minecraft:bell",
+         says::stereo("bell"), 0},
+        {"typed, no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
+         "mypack:bell", "mypack:bell", nosound("bell", "../mypack/sounds"), 3},
+        {"typed, a capital in the list's namespace", "assets/MyPack", {}, "other:bell",
+         "other:bell", badspace("MyPack"), 3},
     };
     for (const spacecase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -116,10 +142,11 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
             put(folder, file.first, file.second);
         put(folder, c.listdir + "/sounds.json", old);
         outcome got = runtool(folder.path(c.listdir), c.name + "\n");
-        EXPECT_EQ(got.out, session({done(c.name) + c.lines}));
+        const std::string key = c.name.substr(c.name.find(':') + 1);
+        EXPECT_EQ(got.out, session({done(key) + c.lines}));
         EXPECT_EQ(got.status, c.status);
         EXPECT_TRUE(same(readfile(folder.path(c.listdir + "/sounds.json")),
-                         lineends(block(c.name, true, c.sound) + old.substr(1))));
+                         lineends(block(key, true, c.sound) + old.substr(1))));
         for (const auto &file : c.files) {
             if (file.first.back() != '/') {
                 EXPECT_TRUE(same(readfile(folder.path(file.first)), file.second));
@@ -179,20 +206,20 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
                                     + badtext("X", 7),
                                 present("horn") + notinpack("horn") + badspace("My-Pack")
                                     + badtext("X", 7),
-                                quoted("Bell", badchars)}));
+                                quoted("Bell", badchars) + smallletters("bell")}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
                      lineends(block("bell") + list.substr(1))));
 }
 
-TEST_F(Tool, ATypedNamespaceStaysRefused)
+TEST_F(Tool, ATypedNamespaceNamesTheSoundAndTheNameAfterItTheEntry)
 {
     put(folder, "assets/mypack/sounds.json", old);
-    outcome got = runtool(folder.path("assets/mypack"), "mypack:bell minecraft:bell\n");
-    EXPECT_EQ(got.out, session({quoted("mypack:bell", badchars),
-                                quoted("minecraft:bell", badchars)}));
-    EXPECT_EQ(got.status, 2);
-    EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), old));
+    outcome got = runtool(folder.path("assets/mypack"), "mypack:bell minecraft:bell bell\n");
+    EXPECT_EQ(got.out, session({done("bell"), present("bell"), present("bell")}));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                     lineends(block("bell", true, "mypack:bell") + old.substr(1))));
 }
 
 struct presentcase {

@@ -358,7 +358,7 @@ static bool readscreen(int master, std::string &raw, int ms)
 }
 
 outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps,
-                    const std::vector<std::string> &arguments)
+                    const std::vector<std::string> &arguments, int columns)
 {
     std::vector<std::string> args;
     if (onwindows())
@@ -379,7 +379,7 @@ outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps
     char name[128];
     struct winsize size = {};
     size.ws_row = 50;
-    size.ws_col = 200;
+    size.ws_col = (unsigned short)columns;
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0
         || ptsname_r(master, name, sizeof name) != 0 || ioctl(master, TIOCSWINSZ, &size) != 0)
         throw std::runtime_error("cannot make a pseudo-terminal");

@@ -72,7 +72,7 @@ struct keystrokes {
 };
 
 // Runs the program under test in dir, with arguments, on a pseudo-terminal
-// of its own, 200 columns wide, as its controlling terminal and its
+// of its own, columns wide, as its controlling terminal and its
 // standard input and output, the way a console window runs it: Wine gives
 // the Windows program a console there, and is told that the terminal speaks
 // UTF-8. Goes through steps in turn, then waits for the program to end.
@@ -81,7 +81,7 @@ struct keystrokes {
 // still running a minute after the last step, is killed (signal SIGKILL),
 // with what showed until then.
 outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps,
-                    const std::vector<std::string> &arguments = {});
+                    const std::vector<std::string> &arguments = {}, int columns = 200);
 
 // Tells whether the process pid is stopped (by a signal), waiting up to ten
 // seconds for it.

@@ -99,8 +99,10 @@ inline void expectwarned(const std::vector<warned> &cases)
             writefile(folder.path("sounds.json"), old);
             outcome got = runtool(folder.dir, "bell\n");
             EXPECT_EQ(got.out, session({done("bell") + c.warnings}));
+            // The entry takes the line ends of the list's first line.
+            const std::string entry = ends == "\n" ? block("bell") : crlf(block("bell"));
             EXPECT_TRUE(same(readfile(folder.path("sounds.json")),
-                             lineends(block("bell") + old.substr(1))));
+                             lineends(entry + old.substr(1))));
         }
     }
 }

@@ -61,6 +61,8 @@ struct layout {
     std::string after;  // what follows it
     bool empty;         // the object has no member
     bool json;          // the list is valid JSON
+    bool crlf = false;  // its first line ends with CR LF: so does each line
+                        // of the entry
 };
 
 TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
@@ -69,7 +71,15 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
     const std::vector<layout> cases = {
         {"three lines", "", "\n" + member + "}\n", false, true},
         {"no line end at the end", "", "\n" + member + "}", false, true},
-        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true},
+        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, true},
+        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, true},
+        {"a first line of LF, then CR LF", "", "\n  \"a\": {},\r\n  \"b\": {}\r\n}\r\n", false,
+         true},
+        {"a CR LF after members on the brace's line", "", " \"a\": {},\r\n  \"b\": {}\n}\n", false,
+         true, true},
+        // A CR alone ends no line: the first line ends at its first line feed.
+        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, true},
+        {"empty object, CR LF", "", "\r\n}\r\n", true, true, true},
         {"members on the brace's line", "", " \"a\": {\"sounds\": [\"a\"]}, \"b\": {\"sounds\": []}}", false, true},
         {"byte-order mark", bom, "\n" + member + "}\n", false, true},
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
@@ -97,7 +107,8 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         EXPECT_EQ(got.out, session({done("bell")}));
         EXPECT_EQ(got.status, 0);
         std::string now = readfile(folder.path("sounds.json"));
-        EXPECT_TRUE(same(now, lineends(c.before + block("bell", !c.empty) + c.after)));
+        std::string entry = block("bell", !c.empty);
+        EXPECT_TRUE(same(now, lineends(c.before + (c.crlf ? crlf(entry) : entry) + c.after)));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(c.after)));
         if (!c.json)
             continue;
@@ -162,8 +173,22 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"too long, with a backslash", std::string(99, 'n') + "\\", toolong, n40},
         {"backslash", "mob\\fox\\yip", backslash},
         {"backslash before a capital", "Mob\\fox", backslash},
-        {"capital", "Bell", badchars},
-        {"colon", "minecraft:bell", badchars},
+        {"capital", "Bell", badchars + smallletters("bell")},
+        // A namespace typed in front: each part checked.
+        {"two colons", "mypack:mob:bell", twocolons},
+        {"a colon alone", ":", emptyspace},
+        {"an empty namespace", ":bell", emptyspace},
+        {"a capital in the namespace", "MyPack:bell", spacecase + smallletters("mypack:bell")},
+        {"a / in the namespace", "my/pack:bell", spacechars},
+        {"a backslash in the namespace", "my\\pack:bell", spacechars},
+        {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
+         "My\\u0001Pack:bell"},
+        {"an empty name after the namespace", "mypack:", emptyname},
+        {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
+        {"capitals that small would not make a name", "Bell.ogg", badchars},
+        {"a capital and a blank-like byte", "Bell\x01", badchars, "Bell\\u0001"},
+        {".ogg after the namespace", "mypack:bell.ogg", withogg},
+        {"a / in front after the namespace", "mypack:/bell", badfolder},
         {"double quote", "say\"hi", badchars},
         {"UTF-8 letter", "glocke_l\xC3\xA4uten", badchars},
         {"code page 437", "glocke_l\x84uten", badchars, "glocke_l\xEF\xBF\xBDuten"},
@@ -411,7 +436,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
         writefile(folder.path(name), "{}");
         outcome got = runtool(folder.dir, "bell Bell\n");
-        std::string refusal = quoted("Bell", badchars);
+        std::string refusal = quoted("Bell", badchars) + smallletters("bell");
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
@@ -480,8 +505,9 @@ TEST_F(Tool, AnEmptyListIsToldHowToStartOne)
         SCOPED_TRACE(testing::PrintToString(text.substr(0, 8)));
         expectunchanged(text, "bell\n", session({emptylist}));
     }
-    // The start of a mark is no white space: a list cut before its brace.
-    expectunchanged("\xEF\xBB", "bell\n", session({badend}));
+    // The start of a mark is no white space: a list cut before its brace,
+    // with no sounds.backup to name.
+    expectunchanged("\xEF\xBB", "bell\n", session({badendalone}));
 }
 
 struct scripted {
@@ -553,7 +579,7 @@ TEST_F(Tool, ACtrlZIsCarriedOverOrTheListIsLeftAlone)
             EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         } else {
             EXPECT_EQ(got.out, session({done("bell") + badjson(7)}));
-            EXPECT_TRUE(same(list, block("bell") + rest));
+            EXPECT_TRUE(same(list, (ends == "\n" ? block("bell") : crlf(block("bell"))) + rest));
         }
     }
 }
@@ -610,6 +636,24 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.list));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
         EXPECT_EQ(newbackup(folder.dir), "");
+    }
+}
+
+TEST_F(Tool, ACutListsMessageNamesSoundsBackupOnlyWhereItStands)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\n" + member, badendalone},
+        {std::string("{}\0", 3), nulbytesalone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.first));
+        scratch folder;
+        writefile(folder.path("sounds.json"), c.first);
+        outcome got = runtool(folder.dir, "bell\n");
+        EXPECT_EQ(got.out, session({c.second}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.first));
+        EXPECT_FALSE(exists(folder.path("sounds.backup")));
     }
 }
 
@@ -857,6 +901,36 @@ TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
         EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
     EXPECT_TRUE(same(list(), lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
     EXPECT_TRUE(same(backup(), lineends(block("bell").substr(1) + old.substr(1))));
+}
+
+TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
+{
+    // A window 70 columns wide: a line holds at most 69 characters, so that
+    // the console's own wrap never cuts a word. The Windows program breaks
+    // each message between words there; natively, and through pipes (every
+    // other test), the text goes out unchanged.
+    std::filesystem::create_directory(folder.path("sounds"));
+    putlist("{}");
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Bell", onwindows()
+                     ? "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
+                       "was added.\n" + smallletters("bell")
+                     : quoted("Bell", badchars) + smallletters("bell")},
+        {"bell", done("bell")
+                     + (onwindows() ? "Warning: there is no sounds/bell.ogg in this pack, so the "
+                                      "game plays\nnothing for bell unless it has a sound of "
+                                      "that name itself.\n"
+                                    : notinpack("bell"))},
+    };
+    std::vector<keystrokes> steps;
+    for (const auto &line : lines)
+        steps.push_back({promptshown, line.first + "\r"});
+    steps.push_back({promptshown, "\x03"});
+    outcome got = runterminal(folder.dir, steps, {}, 70);
+    std::vector<std::string> shown = answers(got.out);
+    ASSERT_EQ(shown.size(), lines.size() + 1) << got.out;
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
 }
 
 TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
