@@ -201,9 +201,10 @@ sysresult enterfolder(const char *path);
 // The full path of name from the working directory into out (size bytes),
 // in UTF-8, folders separated by / (on Windows too), with no . or ..
 // folder: a .. is taken as the system takes it (on Windows off the path's
-// text, with the folder before it; elsewhere through what a link before it
-// leads to, and from the working directory itself where name begins with
-// one). False if it cannot be told, or does not fit, or a .. leads nowhere.
+// text, with the folder before it; elsewhere, under Wine too, through what
+// a link before it leads to, and from the working directory itself where
+// name begins with one). False if it cannot be told, or does not fit, or a
+// .. leads nowhere.
 bool fullname(const char *name, char *out, size_t size);
 
 // Tells whether the last part of name is one that Windows takes for a

@@ -1105,11 +1105,83 @@ sysresult enterfolder(const char *path)
     return sysok;
 }
 
+// Tells whether the n units at part are the part ..
+static bool dotdot(const wchar_t *part, size_t n)
+{
+    return n == 2 && part[0] == L'.' && part[1] == L'.';
+}
+
+// Under Wine, where the folders are Unix folders, a .. in wide leads above
+// the folder that a link before it leads to, as the system's own programs
+// take it there: up to its last .. part, wide is made a full path into
+// full (pathmax units), each .. taken from the folder's own path, with its
+// links followed. False where a folder before a .. is not there. Elsewhere,
+// and where wide has no .. part, full is wide as it stands.
+static bool dotsfollowed(const wchar_t *wide, wchar_t *full)
+{
+    static wchar_t folder[pathmax];
+    size_t first = 0, length = wcslen(wide);
+    while (first < length) {
+        size_t n = wcscspn(wide + first, L"\\/");
+        if (dotdot(wide + first, n))
+            break;
+        first += n + 1;
+    }
+    ntcalls();
+    lookuppaths();
+    if (first >= length || !underwine || finalpathof == nullptr) {
+        memcpy(full, wide, (length + 1) * sizeof(wchar_t));
+        return length < pathmax;
+    }
+    // The part before the first .., which has none, is taken as it stands.
+    memcpy(folder, wide, first * sizeof(wchar_t));
+    folder[first] = 0;
+    DWORD m = GetFullPathNameW(first > 0 ? folder : L".", pathmax, full, nullptr);
+    if (m == 0 || m >= pathmax)
+        return false;
+    for (size_t at = first; at < length;) {
+        size_t n = wcscspn(wide + at, L"\\/");
+        if (dotdot(wide + at, n)) {
+            HANDLE h = CreateFileW(full, FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                return false;
+            m = finalpathof(h, folder, pathmax, 0);
+            CloseHandle(h);
+            if (m == 0 || m >= pathmax)
+                return false;
+            // \\?\C:\ as C:\, which every call takes.
+            const wchar_t *own = folder;
+            if (wcsncmp(own, L"\\\\?\\", 4) == 0 && own[4] != 0 && own[5] == L':')
+                own += 4;
+            wchar_t *cut = wcsrchr(const_cast<wchar_t *>(own), L'\\');
+            if (cut != nullptr && cut > own && cut[-1] != L':')
+                *cut = 0;
+            else if (cut != nullptr)
+                cut[1] = 0;
+            memmove(full, own, (wcslen(own) + 1) * sizeof(wchar_t));
+        } else if (n > 0) {
+            size_t f = wcslen(full);
+            if (f + 1 + n >= pathmax)
+                return false;
+            if (f > 0 && full[f - 1] != L'\\')
+                full[f++] = L'\\';
+            memcpy(full + f, wide + at, n * sizeof(wchar_t));
+            full[f + n] = 0;
+        }
+        at += n + 1;
+    }
+    return true;
+}
+
 bool fullname(const char *name, char *out, size_t size)
 {
     static wchar_t wide[pathmax];
+    static wchar_t given[pathmax];
     static wchar_t full[pathmax];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, pathmax) == 0)
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, given, pathmax) == 0
+        || !dotsfollowed(given, wide))
         return false;
     DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
     if (n == 0 || n >= pathmax)

@@ -291,8 +291,8 @@ TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
 {
     // Through a link, .. leads above the folder the link leads to; from a
     // working folder reached through a link, above that folder itself.
-    // Windows takes .. off a path's text: the Windows program does too,
-    // from the working folder that Wine starts it in, the folder itself.
+    // Windows takes .. off a path's text; under Wine, whose folders are
+    // Unix folders, the Windows program takes it as the system does.
     scratch folder;
     std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
     for (std::string pack : {"packA/assets/a/", "packB/assets/b/", "real/pk/assets/ns/"}) {
@@ -306,14 +306,17 @@ TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
     std::filesystem::create_directory_symlink(folder.path("real/work"), folder.path("work"));
     runoptions options;
     outcome got;
-    if (!onwindows()) {
-        options.arguments = {"packA/assets/a/sounds/lnk/../bell.ogg"};
+    // Added by the first way of giving the path, there already for the
+    // others.
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        options.arguments = {inform(form, folder, "packA/assets/a/sounds/lnk/../bell.ogg")};
         got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, done("bell"));
-        EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
-        EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
-                         block("bell", false, "b:bell") + "}"));
+        EXPECT_EQ(got.out, lineends(form == forms()[0] ? done("bell") : present("bell")));
     }
+    EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
+    EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
+                     lineends(block("bell", false, "b:bell") + "}")));
     options.arguments = {"../pk/assets/ns/sounds/bell.ogg"};
     got = runtool(folder.path("work"), "", options);
     EXPECT_EQ(got.out, lineends(done("bell")));
