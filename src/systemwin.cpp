@@ -440,25 +440,35 @@ static DWORD renameopen(HANDLE h, const char *to)
     static wchar_t wide[MAX_PATH];
     static wchar_t full[pathmax];
     static newname info;
-    if (MultiByteToWideChar(CP_ACP, 0, to, -1, wide, MAX_PATH) == 0)
-        return GetLastError();
-    DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
-    if (n == 0)
-        return GetLastError();
-    // The NT path, as Windows' own calls make it from a full one.
-    const wchar_t *prefix = L"\\??\\";
-    const wchar_t *rest = full;
-    if (wcsncmp(full, L"\\\\?\\", 4) == 0 || wcsncmp(full, L"\\\\.\\", 4) == 0) {
-        rest = full + 4;
-    } else if (wcsncmp(full, L"\\\\", 2) == 0) {
-        prefix = L"\\??\\UNC\\";
-        rest = full + 2;
+    info = {};
+    info.replace = TRUE;
+    // A plain name goes into the folder held, where one is: Windows takes
+    // it there wherever the folder's path leads now (Wine by that path all
+    // the same). Else the NT path, as Windows' own calls make it from a
+    // full one.
+    const wchar_t *prefix = L"";
+    const wchar_t *rest = wide;
+    DWORD n = 0;
+    if (keptfolder != INVALID_HANDLE_VALUE && innername(to, wide, MAX_PATH)) {
+        info.root = keptfolder;
+    } else {
+        if (MultiByteToWideChar(CP_ACP, 0, to, -1, wide, MAX_PATH) == 0)
+            return GetLastError();
+        n = GetFullPathNameW(wide, pathmax, full, nullptr);
+        if (n == 0)
+            return GetLastError();
+        prefix = L"\\??\\";
+        rest = full;
+        if (wcsncmp(full, L"\\\\?\\", 4) == 0 || wcsncmp(full, L"\\\\.\\", 4) == 0) {
+            rest = full + 4;
+        } else if (wcsncmp(full, L"\\\\", 2) == 0) {
+            prefix = L"\\??\\UNC\\";
+            rest = full + 2;
+        }
     }
     size_t p = wcslen(prefix), r = wcslen(rest);
     if (n >= pathmax || p + r >= pathmax)
         return ERROR_FILENAME_EXCED_RANGE;
-    info = {};
-    info.replace = TRUE;
     memcpy(info.path, prefix, p * sizeof(wchar_t));
     memcpy(info.path + p, rest, r * sizeof(wchar_t));
     info.length = (ULONG)((p + r) * sizeof(wchar_t));
