@@ -60,6 +60,19 @@ inline std::string nofile(const std::string &arg)
     return "No file or folder " + arg + ". Nothing was added.\n";
 }
 
+// A sound file argument whose name, name, Windows takes for a device.
+inline std::string devicefile(const std::string &name)
+{
+    return name + " is a device name on Windows: rename the file.\n";
+}
+
+// folder: the list's folder in full, as the program tells it.
+inline std::string nolist(const std::string &folder, const std::string &arg)
+{
+    return "There is no sounds.json in " + folder + ", beside the folder sounds that " + arg
+        + " is in. Nothing was added.\n";
+}
+
 // A file in a folder named sounds, or under one, whose name does not end
 // with .ogg in any letters.
 inline std::string notogg(const std::string &arg)
