@@ -130,10 +130,10 @@ addresult expected(const std::string &name, const std::string &list, std::string
     if (answer->present)
         return present;
     // The entry takes the line ends of the list's first line.
-    size_t feed = list.find('\n');
+    size_t end = list.find_first_of("\r\n");
     std::string entry = block(key, !answer->empty, key == name ? "" : name);
-    if (feed != std::string::npos && feed > 0 && list[feed - 1] == '\r')
-        entry = crlf(entry);
+    if (end != std::string::npos && list[end] == '\r')
+        entry = withends(entry, end + 1 < list.size() && list[end + 1] == '\n' ? "\r\n" : "\r");
     *newlist = list.substr(0, at) + entry + *backup;
     *down = 5;
     return added;

@@ -952,8 +952,10 @@ static void placelist(const char *start)
 static int addfiles(int count)
 {
     static char shown[6 * sizeof arg + 4];
-    static char line[sizeof shown + 160];
     static char start[3 * 4096 + 1];
+    static char there[sizeof start];
+    static char shownthere[6 * sizeof there + 4];
+    static char line[sizeof shown + sizeof shownthere + 160];
     static char argfull[3 * 4096 + 1];
     bool back = fullname(".", start, sizeof start);
     // The first file is placed from where the program started: after the
@@ -987,7 +989,18 @@ static int addfiles(int count)
             got = addname(nfile, n);
         else if (place == notthere)
             snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
-        else if (notogg)
+        else if (place == placeddevice) {
+            const char *last = arg + strlen(arg);
+            while (last > arg && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
+                last--;
+            showtext(last, (int)strlen(last), false, shownthere);
+            snprintf(line, sizeof line, "%s is a device name on Windows: rename the file.\n",
+                     shownthere);
+        } else if (place == placednolist && fullname(".", there, sizeof there)) {
+            showtext(there, (int)strlen(there), false, shownthere);
+            snprintf(line, sizeof line, "There is no sounds.json in %s, beside the folder "
+                     "sounds that %s is in. Nothing was added.\n", shownthere, shown);
+        } else if (notogg)
             snprintf(line, sizeof line, "%s is not an .ogg file: the game plays only Ogg "
                      "Vorbis. Convert it, then add the .ogg. Nothing was added.\n", shown);
         else

@@ -223,7 +223,8 @@ TEST_F(Tool, LinesEndAtALineFeedACrLfOrACrAlone)
     putlist(old);
     outcome got = run("bell\n");
     EXPECT_EQ(got.out, session({done("bell") + badkey("K", 11)}));
-    EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
+    // The entry takes the line end of the list's first line.
+    EXPECT_TRUE(same(list(), lineends(withends(block("bell"), "\r") + old.substr(1))));
 }
 
 TEST_F(Tool, AListsProblemsAreToldOnceInARunAtTheFirstNameThatReadsIt)

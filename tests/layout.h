@@ -15,14 +15,20 @@ inline std::string block(const std::string &name, bool comma = true,
          + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
 }
 
-// text with each line feed made CR LF: the block as a list whose first line
-// ends so gets it.
-inline std::string crlf(const std::string &text)
+// text with each line feed made ends: CR LF, or a CR alone, as a list
+// whose first line ends so gets the block.
+inline std::string withends(const std::string &text, const std::string &ends)
 {
     std::string out;
     for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        out += c == '\n' ? ends : std::string(1, c);
     return out;
+}
+
+// text with each line feed made CR LF.
+inline std::string crlf(const std::string &text)
+{
+    return withends(text, "\r\n");
 }
 
 inline std::string done(const std::string &name, const std::string &list = "sounds.json")
@@ -52,6 +58,19 @@ inline const std::string usage =
 inline std::string nofile(const std::string &arg)
 {
     return "No file or folder " + arg + ". Nothing was added.\n";
+}
+
+// A sound file argument whose name, name, Windows takes for a device.
+inline std::string devicefile(const std::string &name)
+{
+    return name + " is a device name on Windows: rename the file.\n";
+}
+
+// folder: the list's folder in full, as the program tells it.
+inline std::string nolist(const std::string &folder, const std::string &arg)
+{
+    return "There is no sounds.json in " + folder + ", beside the folder sounds that " + arg
+        + " is in. Nothing was added.\n";
 }
 
 // A file in a folder named sounds, or under one, whose name does not end

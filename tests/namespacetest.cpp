@@ -550,3 +550,31 @@ TEST(Namespace, FoldersTypedInOtherLettersAreNamedAsTheyAre)
                          lineends(block("bell", true, c.sound) + old.substr(1))));
     }
 }
+
+TEST(Namespace, TheGamesFolderIsLookedForInThePackAsItsNamespaceWasReached)
+{
+    // assets/ns is a link to a folder outside the pack, beside which a
+    // folder minecraft has the sound: that one is not the pack's, and the
+    // new sound keeps its namespace. The pack's own assets/minecraft is
+    // where the game looks.
+    for (bool inpack : {false, true}) {
+        SCOPED_TRACE(inpack ? "the pack's own minecraft has it" : "only one outside has it");
+        scratch folder;
+        put(folder, "shared/nsreal/sounds.json", old);
+        put(folder, "shared/minecraft/sounds/bell.ogg", audio("mono.ogg"));
+        put(folder, "pack/assets/", "");
+        if (inpack)
+            put(folder, "pack/assets/minecraft/sounds/bell.ogg", audio("mono.ogg"));
+        std::filesystem::create_directory_symlink("../../shared/nsreal",
+                                                  folder.path("pack/assets/ns"));
+        // The folder given as the argument is the path it was reached by.
+        runoptions options;
+        options.arguments = {"pack/assets/ns"};
+        outcome got = runtool(folder.dir, "bell\n", options);
+        // The namespace has no folder sounds: nothing is said of the file.
+        EXPECT_EQ(got.out, session({done("bell")}));
+        EXPECT_TRUE(same(readfile(folder.path("shared/nsreal/sounds.json")),
+                         lineends(block("bell", true, inpack ? "bell" : "ns:bell")
+                                  + old.substr(1))));
+    }
+}
