@@ -8,6 +8,7 @@
 // then the list. The flags shape the list toward the places where faults
 // hide: a byte-order mark and white space before the brace, long lines, NUL
 // bytes, an empty object, no last line end, the name as a key.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -146,13 +147,19 @@ bool sameproblems(int count, int kept, const problem *shown, const modelanswer &
 {
     if (count != (int)want.problems.size())
         return false;
+    // Those of single sounds (names ending with .ogg) are shown after all others.
+    std::vector<modelproblem> order = want.problems;
+    std::stable_partition(order.begin(), order.end(),
+                          [](const modelproblem &p) { return p.kind != oggname; });
     int compared = count < problemsshown ? count : problemsshown;
+    // Past so many entries taken back, those kept of the first group may be
+    // fewer than it holds, and those of the second stand after them.
     if (want.takenback > problemskept - problemsshown)
-        compared = kept < compared ? kept : compared;
+        compared = 0;
     else if (kept < compared)
         return false;
     for (int i = 0; i < compared; i++) {
-        const modelproblem &m = want.problems[i];
+        const modelproblem &m = order[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
             return false;

@@ -6,7 +6,9 @@
 // (which brings a brace of its own), and the text read back from the backup.
 #include "soundlist.h"
 
+#include "rules.h"
 #include "system.h"
+#include "told.h"
 
 #include <cstring>
 
@@ -62,6 +64,9 @@ struct call {
     textfile backup;    // the new backup; fp null where none was made
     bool made;          // newname stands for it
     bool scanned;       // the list was scanned to its end
+    listid folder;      // the list's folder, for what the run has told of it
+    unsigned readno;    // the number of this read of it
+    bool first;         // no earlier read of it has been told
 };
 
 // Closes fp; false if what it held could not be written or closing failed.
@@ -264,6 +269,14 @@ static addresult check(call *c, const char *name, int length)
     const char *key = eventname(name);
     scanstart(&scan, key, length - (int)(key - name), c->ns, firstline);
     c->lineend = firstend(c, piece + at, got - at);
+    scan.tellonce = c->readno != 0;
+    scan.read = c->readno;
+    scan.list = c->folder;
+    scan.firstread = c->first;
+    // The sounds of the entries are followed to their files at the first
+    // read of the list that is told.
+    if (c->first)
+        followstart(&scan, c->ns);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -436,12 +449,22 @@ addresult checkname(const char *name, int length)
     return added;
 }
 
+// The list's folder, known by its full path; 0 where that cannot be had.
+static listid folderid()
+{
+    static char path[3 * 4096 + 1];
+    if (!fullname(".", path, sizeof path))
+        return 0;
+    size_t n = strlen(path);
+    return keyhash(mix(0, reinterpret_cast<const unsigned char *>(path), n), (long long)n);
+}
+
 // Fills report with what the scan found, where the list was read to its end
-// and what it found still stands in sounds.json.
-static void tell(const call *c, addresult result, listreport *report)
+// and what it found still stands in sounds.json: true if so.
+static bool tell(const call *c, addresult result, listreport *report)
 {
     if (!c->scanned)
-        return;
+        return false;
     switch (result) {
     case added:
     case present:
@@ -454,8 +477,9 @@ static void tell(const call *c, addresult result, listreport *report)
     case restored:
         break;
     default:
-        return;
+        return false;
     }
+    toldall(c->readno, c->folder);
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
@@ -465,6 +489,7 @@ static void tell(const call *c, addresult result, listreport *report)
         report->shown[i] = scan.shown[i];
         report->shown[i].line += down;
     }
+    return true;
 }
 
 addresult addentry(const char *name, listreport *report)
@@ -473,6 +498,7 @@ addresult addentry(const char *name, listreport *report)
     report->problems = 0;
     report->kept = 0;
     report->presentplays = playsnone;
+    report->followed = {};
     report->space = spacenone;
     report->ns[0] = '\0';
     report->assets[0] = '\0';
@@ -509,6 +535,8 @@ addresult addentry(const char *name, listreport *report)
     report->written = key != name ? typedsound(c.ns, name, (int)(key - name) - 1, sound)
                                   : newsound(c.ns, name, sound);
     c.sound = sound;
+    c.folder = folderid();
+    c.readno = toldstart(c.folder, &c.first);
     sysresult lock = locklist(c.list, c.writable);
     if (lock == sysfailed) {
         closefile(c.list); // read-only so far
@@ -541,7 +569,14 @@ addresult addentry(const char *name, listreport *report)
     // the entry is in the list, which went with its folder.
     if (result == added && !stillnamed(&c) && infolder() == sysok)
         result = replaced;
-    tell(&c, result, report);
+    bool told = tell(&c, result, report);
     releasestops();
+    // The sounds folder is read through outside the stretch in which stops
+    // are held.
+    if (told)
+        followend(&scan, result == added && !report->written.ingame
+                             && strcmp(report->written.folder, "sounds") == 0
+                             ? eventname(name) : nullptr,
+                  &report->followed);
     return result;
 }

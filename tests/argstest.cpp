@@ -368,10 +368,92 @@ TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"mob/fox/yip", "bell"})));
 }
 
+// The line after the files of a folder of sounds, FOLDER as given.
+std::string droppedline(const std::string &folder, int added, int present, int other)
+{
+    return folder + ": " + std::to_string(added) + " added, " + std::to_string(present)
+         + " already in sounds.json, " + std::to_string(other) + " not added.\n";
+}
+
+TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
+{
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        makepack(folder);
+        // A folder inside sounds, then the folder sounds itself: the name
+        // already in is passed over, a refused one gets its line.
+        runoptions options;
+        std::string mob = inform(form, folder, ns + "sounds/mob");
+        options.arguments = {mob};
+        outcome got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)));
+        EXPECT_EQ(got.status, 0);
+        std::string sounds = inform(form, folder, ns + "sounds");
+        options.arguments = {sounds};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar") + done("ambient/sounds/drip")
+                                    + done("bell") + droppedline(sounds, 2, 1, 1)));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
+                         listwith(ns, {"mob/fox/yip", "ambient/sounds/drip", "bell"})));
+        // Beside other arguments too; each file goes to its namespace's list.
+        options.arguments = {inform(form, folder, "pack/assets/other/sounds/step.ogg"),
+                             inform(form, folder, "pack/assets/other/sounds/loud/sounds")};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(done("step") + done("loud/sounds/boom")
+                                    + droppedline(options.arguments[1], 1, 0, 0)));
+        EXPECT_EQ(got.status, 0);
+        EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),
+                         listwith("pack/assets/other/", {"step", "loud/sounds/boom"})));
+    }
+}
+
+TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)
+{
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    for (const std::string &form : forms()) {
+        for (const std::string &given : {std::string("solo"), std::string("solo/assets")}) {
+            SCOPED_TRACE(given + ", " + form);
+            scratch folder;
+            std::filesystem::create_directories(folder.path("solo/assets/mine/sounds"));
+            std::filesystem::create_directories(folder.path("solo/assets/minecraft/sounds"));
+            writefile(folder.path("solo/pack.mcmeta"), "{}");
+            writefile(folder.path("solo/assets/mine/sounds.json"), "{}");
+            writefile(folder.path("solo/assets/mine/sounds/bell.ogg"), mono);
+            runoptions options;
+            options.arguments = {inform(form, folder, given)};
+            outcome got = runtool(folder.dir, "bell\n", options);
+            std::string path = given == "solo" ? "assets/mine/sounds.json" : "mine/sounds.json";
+            EXPECT_EQ(got.out, lineends("Note: the list is " + path + ".\n") + session({done("bell")}));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(readfile(folder.path("solo/assets/mine/sounds.json")),
+                             lineends(block("bell", false, "mine:bell") + "}")));
+        }
+    }
+}
+
+TEST(Arguments, APacksFolderWithSeveralListsNamesThemAndWritesNothing)
+{
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        makepack(folder);
+        runoptions options;
+        options.arguments = {inform(form, folder, "pack")};
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, lineends(options.arguments[0] + " holds 3 lists: assets/gl\xC3\xB6"
+                                    "ck/sounds.json, assets/ns/sounds.json and "
+                                    "assets/other/sounds.json. Give the folder of one of them. "
+                                    "Nothing was added.\n"));
+        EXPECT_EQ(got.status, 2);
+        for (const std::string &list : lists)
+            EXPECT_TRUE(same(readfile(folder.path(list + "sounds.json")), listwith(list, {})));
+    }
+}
+
 TEST(Arguments, AFolderOrItsListAloneIsWorkedInWithThePrompt)
 {
-    const std::string at = "The list is at assets/gl\xC3\xB6" "ck/sounds.json: start addsound "
-                           "in that folder.\n";
     const struct {
         const char *label;
         std::string arg;
@@ -383,7 +465,6 @@ TEST(Arguments, AFolderOrItsListAloneIsWorkedInWithThePrompt)
         {"a folder named in UTF-8", glock, done("bell") + notinpack("bell") + badspace("gl\xC3\xB6" "ck"),
          glock},
         {"a folder sounds without a list beside it", "loose", notfound + fresh, ""},
-        {"a pack's top folder", "pack", notfound + at, ""},
     };
     for (const auto &c : cases) {
         for (const std::string &form : forms()) {

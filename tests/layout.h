@@ -262,6 +262,35 @@ inline std::string oggname(const std::string &name, int line)
          + ") ends with .ogg, so the game plays nothing for it.\n";
 }
 
+// A sound of an entry already in the list, followed to its file: a sound
+// without a namespace that plays minecraft's file, not the list's own.
+inline std::string playsgame(const std::string &sound, int line, const std::string &ns)
+{
+    std::string name = sound.substr(sound.find(':') + 1);
+    return "Warning: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+         + ") plays minecraft's " + name + ", not sounds/" + name + ".ogg: write \"" + ns + ":"
+         + name + "\" to play that file.\n";
+}
+
+// The file at path that such a sound leads to, and the rest of the line:
+// "which is not there, so the game plays nothing for it." by default.
+inline std::string leadsto(const std::string &sound, int line, const std::string &path,
+                           const std::string &rest = "which is not there, so the game plays "
+                                                     "nothing for it.")
+{
+    return "Warning: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+         + ") leads to " + path + ", " + rest + "\n";
+}
+
+// The sound files in the list's own sounds folder that no entry leads to:
+// count of them, the first three in byte order named.
+inline std::string unled(int count, const std::string &names)
+{
+    return "Note: " + std::to_string(count) + (count == 1 ? " sound file in sounds/ is" : " sound files in sounds/ are")
+         + " in no entry: " + names + ". Drop the sounds folder on addsound to add "
+         + (count == 1 ? "it" : "them") + ".\n";
+}
+
 inline std::string more(int count)
 {
     return "Warning: and " + std::to_string(count) + " more such problem"

@@ -692,7 +692,13 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": {},\n",
          badkey("\\u202eX\\udb40\\udc41", 8)},
         {"four problems", "  \"A\": {},\n  \"B\": {},\n  \"a\": {},\n  \"C\": {},\n",
-         badkey("A", 8) + badkey("B", 9) + twice("a", 10) + more(1)},
+         badkey("A", 8) + badkey("B", 9) + twice("a", 10) + badkey("C", 11)},
+        {"twelve problems: ten shown",
+         "  \"A\": {},\n  \"B\": {},\n  \"C\": {},\n  \"D\": {},\n  \"E\": {},\n  \"F\": {},\n"
+         "  \"G\": {},\n  \"H\": {},\n  \"I\": {},\n  \"J\": {},\n  \"K\": {},\n  \"L\": {},\n",
+         badkey("A", 8) + badkey("B", 9) + badkey("C", 10) + badkey("D", 11) + badkey("E", 12)
+             + badkey("F", 13) + badkey("G", 14) + badkey("H", 15) + badkey("I", 16)
+             + badkey("J", 17) + more(2)},
         {"a syntax error, then a bad key", "  \"f\": {} 2,\n  \"B\": {},\n", badjson(8)},
         {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
          badkey("Across", 9)},
@@ -2801,7 +2807,7 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         {"a file in place of a folder", "note/x", {{"note", mono}}, notinpack("note/x")},
     };
     // Each line stands between the call's message and the list's own
-    // warning, the key X, five lines further down after each insertion.
+    // warning, the key X, which the first name of a run alone is told.
     putlist("{\n  \"X\": {}\n}\n");
     std::string input;
     std::vector<std::string> first, again;
@@ -2811,8 +2817,9 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         for (const auto &file : c.files)
             putsound(folder, file.first, file.second);
         input += c.name + "\n";
-        first.push_back(done(c.name) + c.line + badkey("X", 7 + 5 * i));
-        again.push_back(present(c.name) + c.line + badkey("X", 2 + 5 * count));
+        // The list's own, told once in a run.
+        first.push_back(done(c.name) + c.line + (i == 0 ? badkey("X", 7) : ""));
+        again.push_back(present(c.name) + c.line + (i == 0 ? badkey("X", 2 + 5 * count) : ""));
     }
     outcome got = run(input);
     EXPECT_TRUE(same(got.out, session(first)));
