@@ -51,6 +51,8 @@ inline const std::string usage =
     "                              sounds.json given)\n"
     "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
     "                              sounds, to the sounds.json beside that folder\n"
+    "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
+    "                              named sounds or one inside it\n"
     "       addsound --help        shows this text\n"
     "       addsound --version     shows the program's version\n";
 
