@@ -8,6 +8,7 @@
 // then the list. The flags shape the list toward the places where faults
 // hide: a byte-order mark and white space before the brace, long lines, NUL
 // bytes, an empty object, no last line end, the name as a key.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -129,10 +130,10 @@ addresult expected(const std::string &name, const std::string &list, std::string
     if (answer->present)
         return present;
     // The entry takes the line ends of the list's first line.
-    size_t feed = list.find('\n');
+    size_t end = list.find_first_of("\r\n");
     std::string entry = block(key, !answer->empty, key == name ? "" : name);
-    if (feed != std::string::npos && feed > 0 && list[feed - 1] == '\r')
-        entry = crlf(entry);
+    if (end != std::string::npos && list[end] == '\r')
+        entry = withends(entry, end + 1 < list.size() && list[end + 1] == '\n' ? "\r\n" : "\r");
     *newlist = list.substr(0, at) + entry + *backup;
     *down = 5;
     return added;
@@ -146,13 +147,19 @@ bool sameproblems(int count, int kept, const problem *shown, const modelanswer &
 {
     if (count != (int)want.problems.size())
         return false;
+    // Those of single sounds (names ending with .ogg) are shown after all others.
+    std::vector<modelproblem> order = want.problems;
+    std::stable_partition(order.begin(), order.end(),
+                          [](const modelproblem &p) { return p.kind != oggname; });
     int compared = count < problemsshown ? count : problemsshown;
+    // Past so many entries taken back, those kept of the first group may be
+    // fewer than it holds, and those of the second stand after them.
     if (want.takenback > problemskept - problemsshown)
-        compared = kept < compared ? kept : compared;
+        compared = 0;
     else if (kept < compared)
         return false;
     for (int i = 0; i < compared; i++) {
-        const modelproblem &m = want.problems[i];
+        const modelproblem &m = order[i];
         if (shown[i].kind != m.kind || shown[i].line != m.line + down
             || std::string(shown[i].text, shown[i].length) != m.text || shown[i].cut != m.cut)
             return false;

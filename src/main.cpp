@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dropfolder.h"
 #include "findlist.h"
 #include "placefile.h"
 #include "soundfile.h"
 #include "soundlist.h"
 #include "soundway.h"
 #include "system.h"
+#include "told.h"
 
 static const char prompt[] =
     "Insert your audio file name you want to add into sounds.json: ";
@@ -306,11 +308,111 @@ static void showtext(const char *text, int n, bool cut, char *out)
     out[o] = '\0';
 }
 
+// The words for each kind of audio that the game does not play (below).
+static const char *kindname(soundkind kind);
+
+// The line for a problem of a file sound of the list, followed to its file
+// (badfile or gamesound), into line (size bytes); ns is the list's
+// namespace.
+static void soundproblem(const problem *p, const char *ns, char *line, size_t size)
+{
+    char text[6 * textmax + 4];
+    showtext(p->text, p->length, p->cut, text);
+    const char *colon = static_cast<const char *>(memchr(p->text, ':', p->length));
+    const char *name = colon != nullptr ? colon + 1 : p->text;
+    int n = p->length - (int)(name - p->text);
+    int at = snprintf(line, size, "Warning: the sound \"%s\" in sounds.json (line %lld) ", text,
+                      p->line);
+    line += at;
+    size -= at;
+    if (p->kind == gamesound) {
+        snprintf(line, size, "plays minecraft's %.*s, not sounds/%.*s.ogg: write \"%s:%.*s\" to "
+                 "play that file.\n", n, name, n, name, ns, n, name);
+        return;
+    }
+    char path[wheremax + textmax + 8];
+    snprintf(path, sizeof path, "%s/%.*s.ogg", p->where, n, name);
+    char found[6 * foundmax + 4];
+    showtext(p->found, p->foundlength, false, found);
+    switch ((soundverdict)p->what) {
+    case soundcase:
+        snprintf(line, size, "leads to %s, but the file is %s/%s. Rename it: in a zipped pack, "
+                 "and outside Windows, the game tells capitals apart.\n", path, p->where, found);
+        break;
+    case soundelse:
+        snprintf(line, size, "leads to %s, which is not there, but %s/%s is. The game plays only "
+                 "Ogg Vorbis files, named as the sound with .ogg after it.\n", path, p->where,
+                 found);
+        break;
+    case soundunread:
+        snprintf(line, size, "leads to %s, which cannot be read, so the game plays nothing for "
+                 "it.\n", path);
+        break;
+    case soundempty:
+        snprintf(line, size, "leads to %s, which is empty, so the game plays nothing for it.\n",
+                 path);
+        break;
+    case soundnotvorbis:
+        snprintf(line, size, "leads to %s, which holds %s, not Ogg Vorbis, so the game plays "
+                 "nothing for it.\n", path, kindname((soundkind)p->detail));
+        break;
+    case soundchannels:
+        snprintf(line, size, "leads to %s, which has %d channels, so the game plays nothing for "
+                 "it: it plays only mono and stereo sounds.\n", path, p->detail);
+        break;
+    default:
+        snprintf(line, size, "leads to %s, which is not there, so the game plays nothing for "
+                 "it.\n", path);
+        break;
+    }
+}
+
+// Whether the names come from files given as arguments, which are added
+// whether or not an entry leads to them.
+static bool fromfiles = false;
+
+// After the list's warnings, at the first read of a list whose sounds were
+// followed: the lines on the sounds not followed, and, for names typed, on
+// the sound files that no entry leads to. False if the console cannot be
+// written.
+static bool tellfollowed(const followreport *report)
+{
+    char line[3 * (6 * unledmax + 4) + 200];
+    if (report->past) {
+        snprintf(line, sizeof line, "Note: sounds.json holds more than %d sounds: those after "
+                 "the first %d were not followed to their files.\n", followmax, followmax);
+        if (!say(line))
+            return false;
+    }
+    if (report->unled == 0 || fromfiles)
+        return true;
+    char names[3][6 * unledmax + 4];
+    for (int i = 0; i < report->shown; i++)
+        showtext(report->names[i], (int)strlen(report->names[i]), false, names[i]);
+    int at = snprintf(line, sizeof line, "Note: %d sound file%s in sounds/ %s in no entry: ",
+                      report->unled, report->unled == 1 ? "" : "s",
+                      report->unled == 1 ? "is" : "are");
+    if (report->unled == 1)
+        at += snprintf(line + at, sizeof line - at, "%s", names[0]);
+    else if (report->unled == 2)
+        at += snprintf(line + at, sizeof line - at, "%s and %s", names[0], names[1]);
+    else if (report->unled == 3)
+        at += snprintf(line + at, sizeof line - at, "%s, %s and %s", names[0], names[1],
+                       names[2]);
+    else
+        at += snprintf(line + at, sizeof line - at, "%s, %s, %s and %d more", names[0],
+                       names[1], names[2], report->unled - 3);
+    snprintf(line + at, sizeof line - at, ". Drop the sounds folder on addsound to add %s.\n",
+             report->unled == 1 ? "it" : "them");
+    return say(line);
+}
+
 // Writes one line for each problem shown, then how many more there are.
 static bool warn(const listreport *report)
 {
     char text[6 * textmax + 4];
-    char line[sizeof text + 160];
+    // A followed sound's line names the file found in its place.
+    char line[sizeof text + 6 * foundmax + 400];
     const char *refused = "The game refuses the whole file.";
     const char *stops = "The game loads no entry from this one on.";
     for (int i = 0; i < report->kept; i++) {
@@ -324,7 +426,9 @@ static bool warn(const listreport *report)
             : p->kind == nottext ? "must be text in quotes"
             : p->kind == badtype ? "must be \"file\" or \"event\""
             : p->kind == bigexponent ? "has an exponent the game cannot read" : nullptr;
-        if (p->kind == twice)
+        if (p->kind == badfile || p->kind == gamesound)
+            soundproblem(p, report->ns, line, sizeof line);
+        else if (p->kind == twice)
             snprintf(line, sizeof line, "Warning: \"%s\" stands twice in sounds.json "
                      "(line %lld). %s\n", text, p->line, refused);
         else if (p->kind == badtext || p->kind == badkey)
@@ -550,13 +654,17 @@ static int worse(int a, int b)
     return a == 1 || b == 1 ? 1 : a == 2 || b == 2 ? 2 : a > b ? a : b;
 }
 
+// The outcome of the last name added.
+static addresult lastresult;
+
 // Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)
 // to sounds.json in the working directory and tells the user how it went:
 // the outcome, where the list is when it is not here, the sound file's
-// line and the list's warnings. Returns 0 when the name is in the list, 3
+// line and the list's warnings (quiet: nothing of its own for a name
+// already in). Returns 0 when the name is in the list, 3
 // when so but a warning has been written, 2 when it is not in the list, 1
 // when the console cannot be written.
-static int addname(const char *nfile, int n)
+static int addname(const char *nfile, int n, bool quiet = false)
 {
     // The name as typed, shown in front of a refusal: the first 40 bytes
     // of a name too long.
@@ -567,6 +675,7 @@ static int addname(const char *nfile, int n)
     addresult result = checkname(nfile, n);
     if (result == added)
         result = addentry(nfile, &report);
+    lastresult = result;
     // The entry's key: NAME of a name typed NS:NAME. A word too long is
     // not ended by a NUL byte, and is refused whole.
     const char *key = n <= namemax ? eventname(nfile) : nfile;
@@ -584,9 +693,12 @@ static int addname(const char *nfile, int n)
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, message(result));
     } else
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result));
-    if (!writetext(said) || !tellsmall(result, nfile, n) || (result == notfound && !hint())
-        || !tellname(result)
-        || !tellsound(result, key, &report) || !tellspace(&report) || !warn(&report))
+    // A name already in, passed over quietly, gets no line of its own.
+    bool pass = quiet && result == present;
+    if ((!pass && !writetext(said)) || !tellsmall(result, nfile, n)
+        || (result == notfound && !hint()) || !tellname(result)
+        || (!pass && !tellsound(result, key, &report)) || !tellspace(&report) || !warn(&report)
+        || !tellfollowed(&report.followed))
         return 1;
     if (result != added && result != present)
         return 2;
@@ -616,6 +728,8 @@ static const char usage[] =
     "                              sounds.json given)\n"
     "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
     "                              sounds, to the sounds.json beside that folder\n"
+    "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
+    "                              named sounds or one inside it\n"
     "       addsound --help        shows this text\n"
     "       addsound --version     shows the program's version\n";
 
@@ -660,6 +774,86 @@ static int options(int count)
     if (version)
         return writetext("addsound " ADDSOUND_VERSION "\n") ? 0 : 1;
     return -1;
+}
+
+// How the files of a folder of sounds went, for its line.
+struct dropcount {
+    int added;
+    int present;
+    int other;
+    int status;
+};
+
+// Adds the sound file at the full path as if given as an argument, a name
+// already in the list passed over quietly, and counts how it went in the
+// dropcount at arg. False, to stop, where the console cannot be written.
+static bool addogg(const char *path, void *arg)
+{
+    dropcount *count = static_cast<dropcount *>(arg);
+    char nfile[namemax + 1];
+    int n = 0;
+    int got = 2;
+    // The done message names no other list.
+    listpath[0] = '\0';
+    if (placefile(path, false, nfile, sizeof nfile, &n) == placedsound)
+        got = addname(nfile, n, true);
+    else {
+        static char shown[6 * (3 * 4096 + 1) + 4];
+        static char line[sizeof shown + 160];
+        showtext(path, (int)strlen(path), false, shown);
+        snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds. Nothing "
+                 "was added.\n", shown);
+        if (!writetext(line))
+            got = 1;
+    }
+    if (got != 0 && got != 3)
+        count->other++;
+    else if (lastresult == present)
+        count->present++;
+    else
+        count->added++;
+    count->status = worse(count->status, got);
+    return count->status != 1;
+}
+
+// A folder given as an argument, the working directory now: a folder of
+// sounds has its .ogg files added, and a line for them all; a pack's folder
+// with one list has the prompt run beside that list, or, with several,
+// names them. Returns the exit status, or -1 where the prompt loop is to
+// run; alone tells whether it was the only argument.
+static int addfolder(const char *shown, bool alone)
+{
+    static packlists lists;
+    static char line[6 * sizeof arg + 4 + sizeof lists.paths + 200];
+    dropkind kind = dropfolder(&lists);
+    if (kind == dropsounds) {
+        dropcount count = {0, 0, 0, 0};
+        eachogg(addogg, &count);
+        snprintf(line, sizeof line, "%s: %d added, %d already in sounds.json, %d not added.\n",
+                 shown, count.added, count.present, count.other);
+        return count.status == 1 || !writetext(line) ? 1 : count.status;
+    }
+    if (!alone) {
+        snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
+                 "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
+        return writetext(line) ? 2 : 1;
+    }
+    if (kind == droppack) {
+        snprintf(line, sizeof line, "Note: the list is %s.\n", lists.paths[0]);
+        return writetext(line) ? -1 : 1;
+    }
+    if (kind == dropprompt)
+        return -1;
+    int at = snprintf(line, sizeof line, "%s holds %d lists: ", shown, lists.count);
+    int named = lists.count < listsnamed ? lists.count : listsnamed;
+    for (int i = 0; i < named; i++)
+        at += snprintf(line + at, sizeof line - at, "%s%s", lists.paths[i],
+                       i + 1 == lists.count ? "" : i + 2 == lists.count ? " and " : ", ");
+    if (lists.count > named)
+        at += snprintf(line + at, sizeof line - at, "and %d more", lists.count - named);
+    snprintf(line + at, sizeof line - at, ". Give the folder of one of them. Nothing was "
+             "added.\n");
+    return writetext(line) ? 2 : 1;
 }
 
 // Tells whether the full path full (as fullname gives it) names a file
@@ -760,8 +954,10 @@ static void placelist(const char *start)
 static int addfiles(int count)
 {
     static char shown[6 * sizeof arg + 4];
-    static char line[sizeof shown + 160];
     static char start[3 * 4096 + 1];
+    static char there[sizeof start];
+    static char shownthere[6 * sizeof there + 4];
+    static char line[sizeof shown + sizeof shownthere + 160];
     static char argfull[3 * 4096 + 1];
     bool back = fullname(".", start, sizeof start);
     // The first file is placed from where the program started: after the
@@ -769,6 +965,7 @@ static int addfiles(int count)
     bool looked = count > 2 && back;
     bool several = looked && severallists(count, start);
     int status = 0;
+    fromfiles = true;
     for (int i = 1; i < count; i++) {
         char nfile[namemax + 1];
         int n = 0;
@@ -779,26 +976,39 @@ static int addfiles(int count)
             strcpy(arg, "...");
         else if ((i == 1 && !looked) || (back && enterfolder(start) == sysok)) {
             bool full = fullname(arg, argfull, sizeof argfull);
-            place = placefile(arg, count == 2, nfile, sizeof nfile, &n);
+            place = placefile(arg, true, nfile, sizeof nfile, &n);
             notogg = place == placedother && full && notoggfile(argfull);
         }
-        if (place == placedfolder)
-            return -1;
         int got = 2;
         showtext(arg, (int)strlen(arg), false, shown);
         if (place == placedsound && several)
             placelist(start);
-        if (place == placedsound)
+        if (place == placedfolder) {
+            got = addfolder(shown, count == 2);
+            if (got < 0)
+                return -1;
+        } else if (place == placedsound)
             got = addname(nfile, n);
         else if (place == notthere)
             snprintf(line, sizeof line, "No file or folder %s. Nothing was added.\n", shown);
-        else if (notogg)
+        else if (place == placeddevice) {
+            const char *last = arg + strlen(arg);
+            while (last > arg && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
+                last--;
+            showtext(last, (int)strlen(last), false, shownthere);
+            snprintf(line, sizeof line, "%s is a device name on Windows: rename the file.\n",
+                     shownthere);
+        } else if (place == placednolist && fullname(".", there, sizeof there)) {
+            showtext(there, (int)strlen(there), false, shownthere);
+            snprintf(line, sizeof line, "There is no sounds.json in %s, beside the folder "
+                     "sounds that %s is in. Nothing was added.\n", shownthere, shown);
+        } else if (notogg)
             snprintf(line, sizeof line, "%s is not an .ogg file: the game plays only Ogg "
                      "Vorbis. Convert it, then add the .ogg. Nothing was added.\n", shown);
         else
             snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
                      "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
-        if (place != placedsound && !writetext(line))
+        if (place != placedsound && place != placedfolder && !writetext(line))
             got = 1;
         status = worse(status, got);
         if (status == 1)
@@ -820,6 +1030,7 @@ int main(int argc, char **argv)
     // Where the folder cannot be held, names go wherever its path leads, as
     // they would without the check.
     keepfolder();
+    toldonce();
     int count = arguments(argc, argv);
     int status = count > 1 ? options(count) : -1;
     if (status < 0 && count > 1)

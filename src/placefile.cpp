@@ -1,7 +1,8 @@
 // Where a path given to the program belongs: a sound file dropped on it or
-// named on its command line is added to the list beside the folder named
-// sounds above it, under its path from there; a folder is worked in. Only
-// names are looked at: no file is opened.
+// named on its command line is added to the list beside the folder sounds
+// of its namespace (assets/NS/sounds) above it, or else beside the nearest
+// folder named sounds within its pack, under its path from there; a folder
+// is worked in. Only names are looked at: no file is opened.
 #include "placefile.h"
 
 #include "system.h"
@@ -21,14 +22,35 @@ static sysresult enterfirst(size_t n)
     return enterfolder(folder);
 }
 
-// Tells whether the folder in front of /sounds/ at from holds a list.
-static bool haslist(size_t from)
+// Tells whether the folder in front of /sounds/ at from is assets/NS
+// (assets in any letters, as Windows finds it).
+static bool inassets(size_t from)
 {
-    return enterfirst(from + 1) == sysok && fileat("sounds.json");
+    size_t ns = from;
+    while (ns > 0 && full[ns - 1] != '/')
+        ns--;
+    if (ns == from || ns < 8 || full[ns - 1] != '/')
+        return false;
+    const char *assets = full + ns - 8;
+    static const char want[] = "/assets";
+    for (int i = 0; i < 7; i++)
+        if ((assets[i] | (i > 0 ? 0x20 : 0)) != want[i])
+            return false;
+    return true;
+}
+
+// Tells whether the folder in front of the / at end is a pack's top: it
+// holds pack.mcmeta or assets.
+static bool packtop(size_t end)
+{
+    return enterfirst(end + 1) == sysok && (entryat("pack.mcmeta") || entryat("assets"));
 }
 
 placeresult placefile(const char *path, bool takefolder, char *name, int size, int *length)
 {
+    size_t given = strlen(path);
+    if (given > 4 && strcmp(path + given - 4, ".ogg") == 0 && devicename(path))
+        return placeddevice;
     if (!fullname(path, full, sizeof full))
         return entryat(path) ? placedother : notthere;
     // Wine enters a device (NUL, COM1, nul.ogg as Windows names it) as a
@@ -53,8 +75,11 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
     size_t baselength = n - last;
     if (!fileat(base) || baselength <= 4 || strcmp(base + baselength - 4, ".ogg") != 0)
         return placedother;
-    // Each /sounds/ above the file, the nearest first: the first whose
-    // folder holds a list, else the nearest.
+    // The folder sounds that stands directly in assets/NS/, the nearest
+    // to the file; where there is none, the nearest folder named sounds
+    // above it, but none above a folder of a pack's top (one that holds
+    // pack.mcmeta or assets): the list beside another pack's folder, or
+    // one outside every pack, is never taken.
     static const char mark[] = "/sounds/";
     const long marklength = sizeof mark - 1;
     long nearest = -1;
@@ -64,16 +89,22 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
             continue;
         if (nearest < 0)
             nearest = from;
-        if (haslist((size_t)from))
+        if (inassets((size_t)from))
             chosen = from;
     }
-    if (nearest < 0)
-        return placedother;
-    if (chosen < 0) {
-        chosen = nearest;
-        if (enterfirst((size_t)chosen + 1) != sysok)
-            return placedother;
+    if (chosen < 0 && nearest >= 0) {
+        for (long from = (long)last - 1; from > nearest + marklength - 1 && chosen < 0; from--)
+            if (full[from] == '/' && packtop((size_t)from))
+                chosen = -2;
+        if (chosen == -1)
+            chosen = nearest;
     }
+    if (chosen < 0)
+        return placedother;
+    if (enterfirst((size_t)chosen + 1) != sysok)
+        return placedother;
+    if (!fileat("sounds.json"))
+        return placednolist;
     const char *start = full + chosen + marklength;
     size_t namelength = n - 4 - (size_t)(start - full);
     *length = namelength < (size_t)size ? (int)namelength : size;

@@ -9,6 +9,9 @@ enum placeresult {
                   // directory is that folder now
     placedsound,  // a file NAME.ogg under a folder named sounds: the
                   // working directory is the folder of its list now
+    placeddevice, // NAME.ogg, NAME a device's name on this system
+    placednolist, // such a file, but no list stands beside its folder
+                  // sounds: the working directory is that list's folder
     notthere,     // nothing stands under the path
     placedother,  // anything else (a folder where folder is false)
 };
@@ -18,8 +21,11 @@ enum placeresult {
 // sounds.json, is taken. For placedsound, name (size bytes) gets the path
 // of the file under that sounds folder, without .ogg, and *length its
 // length, or size for a longer one (cut there, unterminated). The list of
-// a sound file is sounds.json beside the nearest folder above it named
-// exactly sounds that has one, else beside the nearest folder named sounds.
+// a sound file is sounds.json beside the folder named exactly sounds that
+// stands directly in assets/NS/ above it (assets in any letters), the
+// nearest such; where the path has none, beside the nearest folder named
+// sounds above it, unless a folder between the two holds pack.mcmeta or
+// assets. Any .. in path is taken as the system takes it.
 // Opens no file and changes nothing but the working directory, which may
 // have changed for any result.
 placeresult placefile(const char *path, bool folder, char *name, int size, int *length);

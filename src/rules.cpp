@@ -2,39 +2,76 @@
 // are seldom needed, kept out of the scan's inner loops.
 #include "rules.h"
 
+#include "told.h"
+
 bool pathbyte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
         || c == '.' || c == '_' || c == '-';
 }
 
-// Counts a problem that was found in the order given (see report), and
-// keeps it if it is among the first problemskept in that order; key is the
-// key hash of an entry given as null. Those kept are always the first ones:
-// none after one that was let go is kept, though entries taken back make
-// room.
-static void place(listscan *s, long long order, problemkind kind, long long line,
-                  const char *text, int length, bool cut, unsigned long long key = 0)
+// Tells whether a problem of kind is one of a single sound.
+static bool singlekind(problemkind kind)
 {
-    int shown = s->inshown;
+    return kind == oggname || kind == badfile || kind == gamesound;
+}
+
+// Tells whether a problem that a scan for a run that tells each problem
+// once has found is new: not told by an earlier read of the list.
+static bool isnew(const listscan *s, int kind, const char *text, int length)
+{
+    if (!s->tellonce)
+        return true;
+    unsigned long long h = mix((unsigned long long)kind + 1, (const unsigned char *)text,
+                               (size_t)length);
+    return toldnew(s->read, s->list, keyhash(h, length), s->firstread);
+}
+
+// Counts a problem that was found in the order given (see report), and
+// keeps it if it is among the first problemskept of its group in that
+// order: those that make the game refuse the whole file or stop loading
+// it, which stand first in shown, or those of single sounds, after them;
+// key is the key hash of an entry given as null. Those kept are always the
+// first ones of their group: none after one that was let go is kept, though
+// entries taken back make room. what tells more of a followed sound's
+// problem, which is returned to be filled in where it is kept.
+static problem *place(listscan *s, long long order, problemkind kind, long long line,
+                      const char *text, int length, bool cut, unsigned long long key = 0,
+                      int what = 0)
+{
+    if (!isnew(s, kind + 32 * what, text, length))
+        return nullptr;
     s->problems++;
-    if (order > s->firstlet)
-        return;
+    bool single = singlekind(kind);
+    if (order > s->firstlet[single])
+        return nullptr;
+    int from = single ? s->nfatal : 0;
+    int count = single ? s->inshown - s->nfatal : s->nfatal;
     // Mostly they come in order, and go last.
-    int at = shown;
-    while (at > 0 && s->shownorder[at - 1] > order)
+    int at = from + count;
+    while (at > from && s->shownorder[at - 1] > order)
         at--;
-    if (at == problemskept) {
-        s->firstlet = order;
-        return;
+    if (at == from + problemskept) {
+        s->firstlet[single] = order;
+        return nullptr;
     }
-    if (shown == problemskept)
-        s->firstlet = s->shownorder[--shown];
-    else
-        s->inshown++;
-    memmove(&s->shown[at + 1], &s->shown[at], (shown - at) * sizeof s->shown[0]);
-    memmove(&s->shownorder[at + 1], &s->shownorder[at], (shown - at) * sizeof s->shownorder[0]);
-    memmove(&s->shownkey[at + 1], &s->shownkey[at], (shown - at) * sizeof s->shownkey[0]);
+    const size_t size = sizeof s->shown[0], ordersize = sizeof s->shownorder[0],
+                 keysize = sizeof s->shownkey[0];
+    if (count == problemskept) {
+        // The group's last goes.
+        int last = from + count - 1, after = s->inshown - last - 1;
+        s->firstlet[single] = s->shownorder[last];
+        memmove(&s->shown[last], &s->shown[last + 1], after * size);
+        memmove(&s->shownorder[last], &s->shownorder[last + 1], after * ordersize);
+        memmove(&s->shownkey[last], &s->shownkey[last + 1], after * keysize);
+        s->inshown--;
+        s->nfatal -= !single;
+    }
+    memmove(&s->shown[at + 1], &s->shown[at], (s->inshown - at) * size);
+    memmove(&s->shownorder[at + 1], &s->shownorder[at], (s->inshown - at) * ordersize);
+    memmove(&s->shownkey[at + 1], &s->shownkey[at], (s->inshown - at) * keysize);
+    s->inshown++;
+    s->nfatal += !single;
     problem *p = &s->shown[at];
     s->shownorder[at] = order;
     s->shownkey[at] = key;
@@ -44,12 +81,20 @@ static void place(listscan *s, long long order, problemkind kind, long long line
     p->cut = cut;
     if (length > 0)
         memcpy(p->text, text, length);
+    p->what = what;
+    return p;
 }
 
 void report(listscan *s, problemkind kind, long long line, const char *text, int length,
             bool cut)
 {
     place(s, s->order++, kind, line, text, length, cut);
+}
+
+problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
+                     int length)
+{
+    return place(s, s->order++, kind, line, text, length, false, 0, what);
 }
 
 void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
@@ -71,6 +116,7 @@ void takeback(listscan *s, unsigned long long h)
             memmove(&s->shownorder[i], &s->shownorder[i + 1], after * sizeof s->shownorder[0]);
             memmove(&s->shownkey[i], &s->shownkey[i + 1], after * sizeof s->shownkey[0]);
             s->inshown--;
+            s->nfatal--;
             return;
         }
 }
@@ -87,9 +133,13 @@ void soundsagain(listscan *s)
             s->shownorder[kept++] = s->shownorder[i];
         }
     s->inshown = kept;
+    s->nfatal = 0;
+    for (int i = 0; i < kept; i++)
+        s->nfatal += !singlekind(s->shown[i].kind);
     // Those let go go with them.
-    if (s->firstlet >= r->soundsorder)
-        s->firstlet = nolet;
+    for (long long &let : s->firstlet)
+        if (let >= r->soundsorder)
+            let = nolet;
     s->problems = r->soundsmark + s->twices;
     if (r->present)
         s->presentplays = playsnone;
@@ -113,11 +163,17 @@ void hold(listscan *s, int field, problemkind kind, long long line, const char *
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut)
 {
     int kind = what >> 4 & 31, field = what & 15;
-    if (what & noteline) {
-        // A sound object's name that ends with .ogg, for when it closes.
+    if (what & followit) {
+        s->follow(s, text, kept, line);
+        return;
+    }
+    if (what & (noteline | notename)) {
+        // A sound object's name that ends with .ogg, or that is to be
+        // followed, for when it closes.
         s->rules.nameline = line;
         s->rules.namekept = kept;
         s->rules.namecut = cut;
+        s->rules.named = (what & notename) != 0;
         memcpy(s->rules.nametext, text, kept);
         return;
     }
@@ -147,6 +203,10 @@ void ruleclosed(listscan *s, int what)
                       (int)strlen(fieldwords[f]), false);
         }
         what &= ~(heldentry | heldsound);
+    }
+    if (what & followit) {
+        s->follow(s, r->nametext, r->namekept, r->nameline);
+        return;
     }
     if (what == 0)
         return;

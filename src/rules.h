@@ -21,12 +21,18 @@
 // The number of the first problem let go before any was.
 const long long nolet = 0x7FFFFFFFFFFFFFFFll;
 
-// Counts a problem, and keeps it to show if it is among the first three
-// found, with the text that goes with it (length bytes kept, cut if it was
+// Counts a problem, and keeps it to show if it is among the first of its
+// group found (see listscan's shown), with the text that goes with it (length bytes kept, cut if it was
 // longer). A problem of a field, held until its entry or sound object
 // closes, counts as found where it was held.
 void report(listscan *s, problemkind kind, long long line, const char *text, int length,
             bool cut);
+
+// Counts a problem of a followed file sound, of kind and what (see
+// problem), as report does: the problem kept to show, for the caller to
+// fill in, or null.
+problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
+                     int length);
 
 // One word of 8 bytes of a key's text mixed into its hash h.
 inline unsigned long long mixword(unsigned long long h, unsigned long long w)
@@ -370,9 +376,12 @@ inline __attribute__((always_inline)) bool textvalue(const rulestate *r, long lo
 // (the beginning of a sound object). The field the problem goes with is
 // kept in the low 4 bits, the problem's kind in the 5 above. Where an entry
 // or a sound object closes, ruleclose may ask for the problems of its
-// fields, held until then (heldentry, heldsound).
-enum { noteline = 1 << 9, heldentry = 1 << 10, heldsound = 1 << 11 };
-static_assert(bigexponent < 32, "a kind in 5 bits");
+// fields, held until then (heldentry, heldsound). A file sound is to be
+// followed to its file (followit), or a sound object's name is kept for
+// that until the object closes (notename).
+enum { noteline = 1 << 9, heldentry = 1 << 10, heldsound = 1 << 11, notename = 1 << 12,
+       followit = 1 << 13 };
+static_assert(gamesound < 32, "a kind in 5 bits");
 
 // The fields of an entry, and of a sound object, whose problems are held,
 // as bits of soundrules' heldmask.
@@ -417,6 +426,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
             return list ? nottext << 4 | field : 0;
         case namefield:
             s->rules.ogg = false;
+            s->rules.named = false;
             s->rules.plays = playsnone;
             r->check = kind == stringvalue ? soundcheck : kind == numbervalue ? namecheck : nocheck;
             return list ? nottext << 4 | field : 0;
@@ -445,6 +455,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
         r->inelement = true;
         s->rules.hasname = false;
         s->rules.ogg = false;
+        s->rules.named = false;
         s->rules.typeword = 0;
         s->rules.plays = playsnone;
         return noteline;
@@ -460,7 +471,7 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
 // Acts on what rulevalue or a check gave, the value beginning on line, but
 // for the beginning of a sound object; text (kept bytes, cut if longer) is
 // the top-level key for a value that is not an object, the sound name for
-// one that ends with .ogg.
+// one that ends with .ogg or that is to be followed.
 void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut);
 
 // Acts on what rulevalue or a check gave, as rulereport does.
@@ -500,7 +511,9 @@ inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, 
         // A name in quotes alone is a file sound.
         if (s->rules.present && s->presentplays == playsnone)
             s->presentplays = plays;
-        return ogg ? oggname << 4 : 0;
+        if (ogg)
+            return oggname << 4;
+        return s->follow != nullptr && !cut ? followit : 0;
     }
     // A sound object's name: the last one counts, with the last "type", when
     // the object closes.
@@ -508,7 +521,7 @@ inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, 
     s->rules.ogg = ogg;
     if (ogg)
         return noteline | oggname << 4;
-    return 0;
+    return s->follow != nullptr && !cut ? notename : 0;
 }
 
 // Starts a number.
@@ -710,6 +723,8 @@ inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, l
         s->presentplays = s->rules.plays;
     if (s->rules.ogg && file)
         return held | oggname << 4;
+    if (file && s->rules.named)
+        return held | followit;
     return held;
 }
 

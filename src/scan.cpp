@@ -666,7 +666,7 @@ void scanstart(listscan *s, const char *name, int namelength, const char *ns,
     s->ns = ns;
     s->nslength = (int)strlen(ns);
     s->line = firstline;
-    s->firstlet = nolet;
+    s->firstlet[0] = s->firstlet[1] = nolet;
     s->depth = 1;
     s->literal = -1;
     s->gdepth = 1;

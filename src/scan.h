@@ -24,7 +24,7 @@ bool pathbyte(unsigned char c);
 const int textmax = 100;
 
 // How many problems are shown; the others are only counted.
-const int problemsshown = 3;
+const int problemsshown = 10;
 
 // How many of the first problems the scan keeps, more than it shows: an
 // entry given as null is told where it stands, and taken back where its key
@@ -62,7 +62,19 @@ enum problemkind {
                  // alone (KEY)
     bigexponent, // "weight" or "attenuation_distance" has an exponent that
                  // the game's reading of a whole number cannot hold (FIELD)
+    badfile,     // a file sound followed to its file, in the list's own
+                 // namespace or another of the pack, finds none there, or
+                 // one that the game does not play (NAME; what, where and
+                 // found tell)
+    gamesound,   // a sound without a namespace in a list outside minecraft
+                 // leads to minecraft's file, though the list's own sounds
+                 // folder holds it (NAME)
 };
+
+// The longest folder that a followed sound's file is looked for in, and
+// the longest name of the file found there instead, in bytes.
+const int wheremax = 40;
+const int foundmax = 880;
 
 // Tells whether the game, for a problem of kind, loads the entries before
 // it and no more, rather than refusing the whole file (or, for oggname,
@@ -78,6 +90,15 @@ struct problem {
     int length;       // bytes kept in text, escapes decoded
     bool cut;         // the text was longer than textmax
     char text[textmax];
+    // For badfile: what was found (soundfile.h's soundverdict), the count
+    // of channels or the kind of audio, the folder looked in (sounds,
+    // ../minecraft/sounds, ../NS/sounds), and the file's name as the folder
+    // holds it, where another stands in its place.
+    int what;
+    int detail;
+    char where[wheremax + 1];
+    int foundlength;
+    char found[foundmax];
 };
 
 // The fields of entries and sound objects that the game reads, the first
@@ -129,6 +150,7 @@ struct soundrules {
     long long nameline;
     int namekept;
     bool namecut;
+    bool named;           // its name, kept, is to be followed
     char nametext[textmax];
     // What a sound name in that entry plays, as its bytes come.
     bool pcolon;          // its namespace ended
@@ -183,24 +205,39 @@ struct listscan {
                           // the JSON holds
     int problems;         // problems found, each at most once
     int inshown;          // how many of them are kept in shown
-    problem shown[problemskept]; // the first of them, in the order they
-                                 // stand in the list (a sound object's
-                                 // missing "name" after any problem
-                                 // inside it)
+    int nfatal;           // and of the first group
+    // The first problemskept of them that make the game refuse the whole
+    // file or stop loading it, then the first problemskept of those of
+    // single sounds (oggname, badfile, gamesound), each group in the order
+    // they stand in the list (a sound object's missing "name" after any
+    // problem inside it).
+    problem shown[2 * problemskept];
 
     // What the scan carries from piece to piece.
     int twices;           // top-level keys that stand twice, counted
     long long order;      // problems found, held ones too: each takes the
-                          // next number, and the first three in that order
-                          // are shown
-    long long shownorder[problemskept]; // the number of each one kept
-    long long firstlet;   // the number of the first problem that was let go
-                          // for want of room and still counts; all kept
-                          // ones come before it
-    unsigned long long shownkey[problemskept]; // the key hash of a null
-                                               // entry kept
+                          // next number, and the first ones of each group
+                          // in that order are kept
+    long long shownorder[2 * problemskept]; // the number of each one kept
+    long long firstlet[2]; // for each group, the number of the first problem
+                           // that was let go for want of room and still
+                           // counts; all kept ones of the group come before it
+    unsigned long long shownkey[2 * problemskept]; // the key hash of a null
+                                                   // entry kept
     const char *name;     // the name about to be added
     int namelength;
+    // Where a run tells each problem of a list once (told.h): the problems
+    // told by an earlier read of the list are not counted.
+    bool tellonce;
+    unsigned read;        // the number of this read
+    unsigned long long list; // the list's folder
+    bool firstread;       // no earlier read of it has been told
+    // Where each file sound of each entry is followed to its file: called
+    // with the sound's text (kept bytes, never cut) and its line, as the
+    // scan meets it (rules.present tells whether in the entry named as the
+    // name), but for those that end with .ogg. Null where they are not
+    // followed.
+    void (*follow)(listscan *s, const char *text, int kept, long long line);
     const char *ns;       // the list's namespace, "" where none is known
     int nslength;
     long long line;       // the line of the next byte; a line ends at a

@@ -6,7 +6,9 @@
 // (which brings a brace of its own), and the text read back from the backup.
 #include "soundlist.h"
 
+#include "rules.h"
 #include "system.h"
+#include "told.h"
 
 #include <cstring>
 
@@ -20,9 +22,6 @@ static const char newname[] = "sounds.backup.new";
 // text's lines stand five further down after it.
 static const char entry[] =
     "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
-// The same with CR LF line ends, for a list whose first line ends so.
-static const char crlfentry[] =
-    "{\r\n  \"%s\": {\r\n    \"sounds\": [\r\n       \"%s\"\r\n]\r\n}%s";
 static const int entrylines = 5;
 
 // At most this much white space may stand before the opening brace, after
@@ -61,10 +60,13 @@ struct call {
     long long read;     // bytes read of the list
     char lead[sizeof bom - 1 + leadmax];
     int nlead;          // bytes before the brace
-    bool crlf;          // the list's first line ends with CR LF
+    const char *lineend; // the line end of the list's first line
     textfile backup;    // the new backup; fp null where none was made
     bool made;          // newname stands for it
     bool scanned;       // the list was scanned to its end
+    listid folder;      // the list's folder, for what the run has told of it
+    unsigned readno;    // the number of this read of it
+    bool first;         // no earlier read of it has been told
 };
 
 // Closes fp; false if what it held could not be written or closing failed.
@@ -212,17 +214,24 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
     return added;
 }
 
-// Tells whether the list's first line ends with CR LF: the first line feed
-// in the lead, else in the n bytes at p after the brace (the rest of the
-// first piece read), has a CR before it. A list with no line feed there
-// counts as one of line feeds alone.
-static bool firstcrlf(const call *c, const char *p, size_t n)
+// The line end that ends the list's first line: the first CR LF, LF or CR
+// alone in the lead, else in the n bytes at p after the brace (the rest of
+// the first piece read). A list with no line end there counts as one of
+// line feeds alone; a CR at the piece's very end, as the start of a CR LF.
+static const char *firstend(const call *c, const char *p, size_t n)
 {
-    const char *at = static_cast<const char *>(memchr(c->lead, '\n', c->nlead));
-    if (at != nullptr)
-        return at > c->lead && at[-1] == '\r';
-    at = static_cast<const char *>(memchr(p, '\n', n));
-    return at != nullptr && at > p && at[-1] == '\r';
+    for (int pass = 0; pass < 2; pass++) {
+        const char *at = pass == 0 ? c->lead : p;
+        const char *end = pass == 0 ? c->lead + c->nlead : p + n;
+        for (; at < end; at++) {
+            if (*at == '\n')
+                return "\n";
+            if (*at == '\r')
+                return at + 1 == end && pass == 1 ? "\r\n"
+                     : at + 1 < end && at[1] == '\n' ? "\r\n" : "\r";
+        }
+    }
+    return "\n";
 }
 
 // Tells whether the name sounds.json leads to the file that was read.
@@ -259,7 +268,15 @@ static addresult check(call *c, const char *name, int length)
         return result;
     const char *key = eventname(name);
     scanstart(&scan, key, length - (int)(key - name), c->ns, firstline);
-    c->crlf = firstcrlf(c, piece + at, got - at);
+    c->lineend = firstend(c, piece + at, got - at);
+    scan.tellonce = c->readno != 0;
+    scan.read = c->readno;
+    scan.list = c->folder;
+    scan.firstread = c->first;
+    // The sounds of the entries are followed to their files at the first
+    // read of the list that is told.
+    if (c->first)
+        followstart(&scan, c->ns);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
@@ -321,15 +338,21 @@ static bool writelist(call *c, const char *name, bool empty)
         || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
     textfile list = {c->list, false, 0, 0, true, 0};
-    char head[sizeof c->lead + sizeof crlfentry + namemax + soundmax];
+    char block[sizeof entry + namemax + soundmax];
+    char head[sizeof c->lead + 2 * sizeof block];
     int n = c->nlead;
     memcpy(head, c->lead, n);
     // The entry takes the line ends of the list's first line; where text
-    // files end lines with CR LF, putlines makes every line end so anyway.
-    if (name != nullptr)
-        n += snprintf(head + n, sizeof head - n, c->crlf ? crlfentry : entry, eventname(name),
-                      c->sound, empty ? "" : ",");
-    else
+    // files end lines with CR LF, putlines makes every line feed so anyway.
+    if (name != nullptr) {
+        snprintf(block, sizeof block, entry, eventname(name), c->sound, empty ? "" : ",");
+        for (const char *b = block; *b != '\0'; b++)
+            if (*b != '\n')
+                head[n++] = *b;
+            else
+                for (const char *e = c->lineend; *e != '\0'; e++)
+                    head[n++] = *e;
+    } else
         head[n++] = '{';
     long long read = 0;
     return putlines(&list, head, n) && fseek(c->backup.fp, 0, SEEK_SET) == 0
@@ -426,12 +449,22 @@ addresult checkname(const char *name, int length)
     return added;
 }
 
+// The list's folder, known by its full path; 0 where that cannot be had.
+static listid folderid()
+{
+    static char path[3 * 4096 + 1];
+    if (!fullname(".", path, sizeof path))
+        return 0;
+    size_t n = strlen(path);
+    return keyhash(mix(0, reinterpret_cast<const unsigned char *>(path), n), (long long)n);
+}
+
 // Fills report with what the scan found, where the list was read to its end
-// and what it found still stands in sounds.json.
-static void tell(const call *c, addresult result, listreport *report)
+// and what it found still stands in sounds.json: true if so.
+static bool tell(const call *c, addresult result, listreport *report)
 {
     if (!c->scanned)
-        return;
+        return false;
     switch (result) {
     case added:
     case present:
@@ -444,8 +477,9 @@ static void tell(const call *c, addresult result, listreport *report)
     case restored:
         break;
     default:
-        return;
+        return false;
     }
+    toldall(c->readno, c->folder);
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
@@ -455,6 +489,7 @@ static void tell(const call *c, addresult result, listreport *report)
         report->shown[i] = scan.shown[i];
         report->shown[i].line += down;
     }
+    return true;
 }
 
 addresult addentry(const char *name, listreport *report)
@@ -463,6 +498,7 @@ addresult addentry(const char *name, listreport *report)
     report->problems = 0;
     report->kept = 0;
     report->presentplays = playsnone;
+    report->followed = {};
     report->space = spacenone;
     report->ns[0] = '\0';
     report->assets[0] = '\0';
@@ -480,6 +516,7 @@ addresult addentry(const char *name, listreport *report)
         return foldermoved;
 
     call c = {};
+    c.lineend = "\n";
     switch (openlist(listname, &c.list, &c.writable)) {
     case sysok:
         break;
@@ -498,6 +535,8 @@ addresult addentry(const char *name, listreport *report)
     report->written = key != name ? typedsound(c.ns, name, (int)(key - name) - 1, sound)
                                   : newsound(c.ns, name, sound);
     c.sound = sound;
+    c.folder = folderid();
+    c.readno = toldstart(c.folder, &c.first);
     sysresult lock = locklist(c.list, c.writable);
     if (lock == sysfailed) {
         closefile(c.list); // read-only so far
@@ -530,7 +569,14 @@ addresult addentry(const char *name, listreport *report)
     // the entry is in the list, which went with its folder.
     if (result == added && !stillnamed(&c) && infolder() == sysok)
         result = replaced;
-    tell(&c, result, report);
+    bool told = tell(&c, result, report);
     releasestops();
+    // The sounds folder is read through outside the stretch in which stops
+    // are held.
+    if (told)
+        followend(&scan, result == added && !report->written.ingame
+                             && strcmp(report->written.folder, "sounds") == 0
+                             ? eventname(name) : nullptr,
+                  &report->followed);
     return result;
 }

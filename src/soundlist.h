@@ -67,6 +67,8 @@ struct listreport {
     char assets[spacemax + 1]; // the name of the folder above it, where that
                                // is assets in other letter case, else ""
     soundway written;    // added: where the sound written for the name leads
+    followreport followed; // the sounds of the list's entries, followed at
+                           // the first read of the list that is told
 };
 
 // Tells whether the length bytes at name can be added as a name: added if
@@ -92,8 +94,12 @@ const char *eventname(const char *name);
 // sounds.backup: the list is written only after that. One call at a time
 // per list, across processes: a call waits for another's to end. A stop
 // that comes while the list is read ends the call with nothing changed; one
-// that comes later is held until the list is whole again. Fills report;
-// prints nothing.
+// that comes later is held until the list is whole again. Where the run
+// tells each problem once (told.h), the problems told by an earlier read of
+// the list are not counted, and at its first read that is told each file
+// sound of its entries is followed to its file as the list is read, then
+// its sounds folder looked through (soundway.h's followstart). Fills
+// report; prints nothing.
 addresult addentry(const char *name, listreport *report);
 
 #endif

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rules.h"
 #include "soundfile.h"
+#include "soundlist.h"
 #include "system.h"
 
 static const char ownfolder[] = "sounds";
@@ -97,4 +99,203 @@ soundway oldsound(const char *ns, int plays)
     if (plays == playsgame)
         return {ownspace(ns) ? gamefolder : ownfolder, true};
     return {nullptr, false};
+}
+
+// The sounds of the list being followed: its namespace, how many were
+// followed, and the paths under its own sounds folder that they lead to,
+// by a hash of their text in small letters (0 for none), as the game finds
+// a file in another letter case where the system does: a file that a
+// sound leads to but for case is told apart by the sound's own line.
+static char followns[spacemax + 1];
+static bool ownthere; // the folder sounds stands beside the list
+static int followed;
+static bool followpast;
+static const unsigned ledslots = 2 * followmax;
+static unsigned led[ledslots];
+static bool ledused;
+
+// The hash of a path under sounds, in small letters; never 0.
+static unsigned ledhash(const char *path, int n)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)path[i];
+        h = (h ^ (c >= 'A' && c <= 'Z' ? c | 0x20 : c)) * 16777619u;
+    }
+    return h == 0 ? 1 : h;
+}
+
+// Remembers a path under sounds that a sound leads to, or tells whether
+// one was (look).
+static bool ledto(const char *path, int n, bool look)
+{
+    unsigned h = ledhash(path, n);
+    for (unsigned at = h % ledslots;; at = (at + 1) % ledslots) {
+        if (led[at] == h)
+            return true;
+        if (led[at] == 0) {
+            if (!look) {
+                led[at] = h;
+                ledused = true;
+            }
+            return false;
+        }
+    }
+}
+
+// The file that the sound's file is looked for beside, and what was found.
+static void followsound(listscan *s, const char *text, int kept, long long line)
+{
+    if (followed == followmax) {
+        followpast = true;
+        return;
+    }
+    followed++;
+    const char *colon = static_cast<const char *>(memchr(text, ':', kept));
+    int nslength = colon != nullptr ? (int)(colon - text) : 0;
+    const char *path = colon != nullptr ? colon + 1 : text;
+    int n = kept - (int)(path - text);
+    char name[namemax + 1];
+    if (n > namemax)
+        return;
+    memcpy(name, path, n);
+    name[n] = '\0';
+    // A name the game cannot load is told as such already.
+    if (checkname(name, n) != added || memchr(text, '/', nslength) != nullptr)
+        return;
+    char ns[spacemax + 1];
+    memcpy(ns, text, nslength);
+    ns[nslength] = '\0';
+    if (!spacename(ns))
+        return;
+    bool game = nslength == 0 || strcmp(ns, "minecraft") == 0;
+    // Where it leads, as for the sound of an entry that holds a name.
+    soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown
+                                                                              : playsnone);
+    if (way.folder == ownfolder && !way.ingame)
+        ledto(name, n, false);
+    // The sounds of the entry named as the name are told by its own line.
+    if (s->rules.present)
+        return;
+    char folder[wheremax + 1];
+    if (way.folder == gamefolder) {
+        // A file of the list's own folder that the sound does not lead to.
+        char own[sizeof ownfolder + namemax + sizeof ".ogg"];
+        char there[sizeof gamefolder + namemax + sizeof ".ogg"];
+        snprintf(own, sizeof own, "%s/%s.ogg", ownfolder, name);
+        snprintf(there, sizeof there, "%s/%s.ogg", gamefolder, name);
+        if (fileat(own) && !fileat(there)) {
+            reportsound(s, gamesound, 0, line, text, kept);
+            return;
+        }
+    }
+    if (way.folder != nullptr)
+        snprintf(folder, sizeof folder, "%s", way.folder);
+    else {
+        // Another namespace of this pack; one whose folder is not here may
+        // be another pack's.
+        char top[sizeof "../" + spacemax];
+        snprintf(top, sizeof top, "../%s", ns);
+        if (snprintf(folder, sizeof folder, "%s/sounds", top) >= (int)sizeof folder || !folderat(top))
+            return;
+    }
+    soundreport found;
+    found.kind = otherkind;
+    found.channels = 0;
+    found.foundlength = 0;
+    bool there = strcmp(folder, ownfolder) == 0 ? ownthere : folderat(folder);
+    soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found);
+    // A sound of minecraft's that the pack has no file for may be the
+    // game's own.
+    if (verdict == soundquiet || verdict == soundstereo
+        || (way.ingame && (verdict == soundmissing || verdict == soundelse)))
+        return;
+    problem *p = reportsound(s, badfile, verdict, line, text, kept);
+    if (p == nullptr)
+        return;
+    p->detail = verdict == soundchannels ? found.channels : (int)found.kind;
+    snprintf(p->where, sizeof p->where, "%s", folder);
+    p->foundlength = 0;
+    if (verdict == soundcase || verdict == soundelse) {
+        p->foundlength = found.foundlength < foundmax ? found.foundlength : foundmax;
+        memcpy(p->found, found.found, p->foundlength);
+    }
+}
+
+void followstart(listscan *s, const char *ns)
+{
+    if (ns[0] == '\0')
+        return;
+    snprintf(followns, sizeof followns, "%s", ns);
+    followed = 0;
+    followpast = false;
+    ownthere = folderat(ownfolder);
+    if (ledused)
+        memset(led, 0, sizeof led);
+    ledused = false;
+    s->follow = followsound;
+}
+
+// The look through the sounds folder: the path of the folder being read,
+// from the list's folder, and what was found.
+static char walked[3 * 4096 + 1];
+static int walkdepth;
+
+// Keeps name, a path under sounds, among the first three in byte order.
+static void keepname(followreport *report, const char *name)
+{
+    int at = report->shown;
+    while (at > 0 && strcmp(report->names[at - 1], name) > 0)
+        at--;
+    if (at == 3)
+        return;
+    int last = report->shown < 3 ? report->shown : 2;
+    for (int i = last; i > at; i--)
+        memcpy(report->names[i], report->names[i - 1], sizeof report->names[i]);
+    snprintf(report->names[at], sizeof report->names[at], "%s", name);
+    if (report->shown < 3)
+        report->shown++;
+}
+
+// Looks at one entry of the folder walked: a folder is walked in turn, a
+// file NAME.ogg counted where no sound leads to it.
+static bool walkentry(const char *entry, bool isfolder, void *arg)
+{
+    followreport *report = static_cast<followreport *>(arg);
+    size_t n = strlen(walked), length = strlen(entry);
+    if (n + 1 + length >= sizeof walked)
+        return true;
+    walked[n] = '/';
+    memcpy(walked + n + 1, entry, length + 1);
+    // Past a depth that no pack needs, folders are not walked: a link may
+    // lead to a folder above.
+    if (isfolder && walkdepth < 32) {
+        walkdepth++;
+        listfolder(walked, walkentry, arg);
+        walkdepth--;
+    } else if (!isfolder && length > 4 && strcmp(entry + length - 4, ".ogg") == 0) {
+        const char *under = walked + sizeof ownfolder;
+        if (!ledto(under, (int)strlen(under) - 4, true)) {
+            report->unled++;
+            keepname(report, under);
+        }
+    }
+    walked[n] = '\0';
+    return true;
+}
+
+void followend(const listscan *s, const char *added, followreport *report)
+{
+    *report = {};
+    if (s->follow != followsound)
+        return;
+    if (added != nullptr)
+        ledto(added, (int)strlen(added), false);
+    report->followed = true;
+    report->past = followpast;
+    if (!ownspace(followns) || !folderat(ownfolder))
+        return;
+    snprintf(walked, sizeof walked, "%s", ownfolder);
+    walkdepth = 0;
+    listfolder(walked, walkentry, report);
 }

@@ -56,4 +56,34 @@ soundway typedsound(const char *ns, const char *typed, int nslength, char *sound
 // (plays, one of playsnone, playsown, playsgame), in the namespace ns.
 soundway oldsound(const char *ns, int plays);
 
+// At most this many sounds of a list are followed to their files.
+const int followmax = 65536;
+
+// The longest name told of a sound file that no sound leads to, in bytes.
+const int unledmax = 200;
+
+// What following the sounds of a list found beside the problems: the .ogg
+// files in its own sounds folder that no sound of any entry leads to.
+struct followreport {
+    bool followed;   // the list's sounds were followed
+    bool past;       // more than followmax sounds: the rest were not
+    int unled;       // .ogg files under sounds that no sound leads to
+    int shown;       // of them, named in names: the first in byte order
+    char names[3][unledmax + 1]; // their paths under sounds, cut to unledmax
+};
+
+// Has the scan s follow each file sound of each entry of the list (see
+// listscan's follow), from the list's folder, where its namespace ns is
+// known: each sound's file is looked at as a new name's is, and a problem
+// counted for it where the game plays nothing for it, or another file than
+// the one the list's own sounds folder holds. Looks at files only; never
+// grows: past followmax sounds, the rest are counted as not followed.
+void followstart(listscan *s, const char *ns);
+
+// Once the scan that followstart set up has ended: fills report, looking
+// through the sounds folder for the files that no sound led to, nor added,
+// the name just added with a sound in the list's own namespace, where
+// there is one.
+void followend(const listscan *s, const char *added, followreport *report);
+
 #endif

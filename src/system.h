@@ -44,7 +44,10 @@ sysresult openlist(const char *name, FILE **fp, bool *writable);
 // permission bits (and, where allowed, the owner) of the open file like.
 // Only ever a new file: a link or anything else standing under that name,
 // as a stop may leave, has its name removed (never what it leads to) and
-// the file is made anew; a folder there is refused.
+// the file is made anew; a folder there is refused. On Windows the file is
+// made under a name of its own beside name (name, a dot and eight hex
+// digits), through the folder held, and those left by earlier calls are
+// removed: replacefile and removefile take it by that name.
 sysresult makefile(const char *name, FILE *like, FILE **fp);
 
 // Gives the file open as fp, which makefile made as from, the name to, in
@@ -61,7 +64,11 @@ sysresult syncfolder();
 // link there leads to.
 sysresult removefile(FILE *fp, const char *name);
 
-// Tells whether name stands for a folder (a link to one counts).
+// Tells whether name stands for a folder (a link to one counts). Here and
+// in fileat, readhead and listfolder, a name that begins with ../ from a
+// namespace's folder is looked up in the assets folder that the working
+// directory's path as it was reached names (see enterfolder), as the game
+// reaches it: not beside the folder a link to the namespace leads to.
 bool folderat(const char *name);
 
 // Tells whether name stands for a regular file (a link to one counts),
@@ -193,10 +200,17 @@ sysresult enterfolder(const char *path);
 
 // The full path of name from the working directory into out (size bytes),
 // in UTF-8, folders separated by / (on Windows too), with no . or ..
-// folder: those are taken off with the folder before them, as the system
-// takes off a .. that a path begins with. False if it cannot be told or
-// does not fit.
+// folder: a .. is taken as the system takes it (on Windows off the path's
+// text, with the folder before it; elsewhere, under Wine too, through what
+// a link before it leads to, and from the working directory itself where
+// name begins with one). False if it cannot be told, or does not fit, or a
+// .. leads nowhere.
 bool fullname(const char *name, char *out, size_t size);
+
+// Tells whether the last part of name is one that Windows takes for a
+// device in any folder: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9,
+// in any letters, alone or before a dot. False elsewhere.
+bool devicename(const char *name);
 
 // Tells whether anything stands under name itself, a link that leads
 // nowhere included.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -27,6 +28,40 @@
 
 const bool crlftext = false;
 const bool slashhelp = false;
+
+// The working directory's path as it was reached, links kept as the user
+// went through them (a shell's $PWD): the game reaches a pack's folders by
+// the same names. "" where none is known.
+static char workpath[PATH_MAX];
+
+// Tells whether path and "." are the one folder.
+static bool leadshere(const char *path)
+{
+    struct stat there, here;
+    return stat(path, &there) == 0 && stat(".", &here) == 0 && there.st_dev == here.st_dev
+        && there.st_ino == here.st_ino;
+}
+
+// name, where it begins with ../, as the folder above the working
+// directory's path as it was reached names it, where that folder is named
+// assets (in any letters), into path (PATH_MAX bytes): the namespace's own
+// assets folder, as the game reaches it, where the namespace's folder is a
+// link. Else name itself.
+static const char *reached(const char *name, char *path)
+{
+    if (strncmp(name, "../", 3) != 0 || workpath[0] == '\0' || !leadshere(workpath))
+        return name;
+    size_t n = (size_t)(strrchr(workpath, '/') - workpath);
+    size_t above = n;
+    while (above > 0 && workpath[above - 1] != '/')
+        above--;
+    if (n - above != 6 || strncasecmp(workpath + above, "assets", 6) != 0
+        || n + strlen(name + 2) >= PATH_MAX)
+        return name;
+    memcpy(path, workpath, n);
+    memcpy(path + n, name + 2, strlen(name + 2) + 1);
+    return path;
+}
 
 static sysresult fromerrno(int error)
 {
@@ -250,14 +285,17 @@ sysresult removefile(FILE *fp, const char *name)
 
 bool folderat(const char *name)
 {
+    static char path[PATH_MAX];
     struct stat st;
-    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(reached(name, path), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Looked up as the list is, then opened only to be read, and never waited
 // for: a file under another program's lease is told denied at once.
 sysresult readhead(const char *name, unsigned char *head, int size, int *n)
 {
+    static char above[PATH_MAX];
+    name = reached(name, above);
     *n = 0;
     int found;
     char path[64 + 4096];
@@ -318,7 +356,8 @@ sysresult realname(const char *name, char *real, int size)
 sysresult listfolder(const char *name, bool (*each)(const char *entry, bool folder, void *arg),
                      void *arg)
 {
-    DIR *folder = opendir(name);
+    static char path[PATH_MAX];
+    DIR *folder = opendir(reached(name, path));
     if (folder == nullptr)
         return fromerrno(errno);
     sysresult result = sysok;
@@ -348,26 +387,14 @@ sysresult listfolder(const char *name, bool (*each)(const char *entry, bool fold
 
 bool fileat(const char *name)
 {
+    static char path[PATH_MAX];
     struct stat st;
-    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+    return stat(reached(name, path), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The folder held open, by a descriptor that opens nothing where the
 // system has one (a folder that may not be read is held all the same).
 static int keptfolder = -1;
-
-// The working directory's path as it was reached, links kept as the user
-// went through them (a shell's $PWD): the game reaches a pack's folders by
-// the same names. "" where none is known.
-static char workpath[PATH_MAX];
-
-// Tells whether path and "." are the one folder.
-static bool leadshere(const char *path)
-{
-    struct stat there, here;
-    return stat(path, &there) == 0 && stat(".", &here) == 0 && there.st_dev == here.st_dev
-        && there.st_ino == here.st_ino;
-}
 
 // Keeps path, a full path, as the working directory's path where it leads
 // there and has no empty, . or .. part; a / at its end is left out.
@@ -657,11 +684,33 @@ sysresult enterfolder(const char *path)
 }
 
 // The working directory's path, then name's parts one by one: an empty or
-// . part is left out, a .. part takes the last one off.
+// . part is left out. Up to its last .. part, name is taken as the system
+// takes it: through the folder that a link before a .. leads to, and from
+// the working directory itself (not the path it was reached by) where it
+// begins with one.
 bool fullname(const char *name, char *out, size_t size)
 {
     size_t n = 0;
-    if (name[0] != '/') {
+    size_t through = 0; // the end of the last .. part
+    for (size_t i = 0; name[i] != '\0'; i++)
+        if (name[i] == '.' && name[i + 1] == '.' && (i == 0 || name[i - 1] == '/')
+            && (name[i + 2] == '/' || name[i + 2] == '\0'))
+            through = i + 2;
+    if (through > 0) {
+        static char head[PATH_MAX];
+        static char real[PATH_MAX];
+        if (through >= sizeof head)
+            return false;
+        memcpy(head, name, through);
+        head[through] = '\0';
+        if (realpath(head, real) == nullptr || strlen(real) >= size)
+            return false;
+        n = strlen(real);
+        memcpy(out, real, n + 1);
+        if (n == 1)
+            n = 0;
+        name += through;
+    } else if (name[0] != '/') {
         if (!workdir(out, size))
             return false;
         n = strlen(out);
@@ -691,6 +740,11 @@ bool fullname(const char *name, char *out, size_t size)
         out[n++] = '/';
     out[n] = '\0';
     return true;
+}
+
+bool devicename(const char *)
+{
+    return false;
 }
 
 bool entryat(const char *name)

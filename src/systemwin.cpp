@@ -57,13 +57,101 @@ static bool held(DWORD error)
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Opens the existing name with CreateFileA, shared with every other handle
-// of the file.
+// The folder held open (see keepfolder), and its stamp as it was taken.
+// Wine keeps the working directory as a path, which leads wherever the
+// folder's name leads now: names in it are opened through this handle.
+static HANDLE keptfolder = INVALID_HANDLE_VALUE;
+static filestamp keptstamp; // as it was taken
+
+static bool ntcalls();
+
+// ntdll's call to open a file by a name relative to an open folder, and
+// what it is told: the name, and where it stands.
+struct countedname {
+    USHORT length; // in bytes
+    USHORT size;
+    wchar_t *text;
+};
+struct objectnamed {
+    ULONG size;
+    HANDLE root;
+    countedname *name;
+    ULONG attributes;
+    void *security;
+    void *quality;
+};
+typedef LONG(WINAPI *createfile)(HANDLE *, ACCESS_MASK, objectnamed *, void *, LARGE_INTEGER *,
+                                 ULONG, ULONG, ULONG, ULONG, void *, ULONG);
+static createfile createfileat;
+typedef ULONG(WINAPI *statustoerror)(LONG);
+static statustoerror errorofstatus;
+
+// Tells whether name, in UTF-8, is a plain name in the working directory
+// or under folders of it: no drive, no root, no . or .. part. Into wide
+// (pathmax units) with backslashes, if so.
+static bool innername(const char *name, wchar_t *wide, int size)
+{
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, size) <= 1)
+        return false;
+    for (wchar_t *c = wide; *c != 0; c++) {
+        if (*c == L'/')
+            *c = L'\\';
+        if (*c == L':')
+            return false;
+    }
+    for (const wchar_t *part = wide;;) {
+        const wchar_t *end = wcschr(part, L'\\');
+        size_t n = end != nullptr ? (size_t)(end - part) : wcslen(part);
+        if (n == 0 || (n == 1 && part[0] == L'.') || (n == 2 && part[0] == L'.' && part[1] == L'.'))
+            return false;
+        if (end == nullptr)
+            return true;
+        part = end + 1;
+    }
+}
+
+// Opens name with CreateFileW's disposition (OPEN_EXISTING or CREATE_NEW)
+// and flags. A plain name in the working directory is opened through the
+// folder held, where one is: under Wine the server then opens it through
+// that folder's own descriptor, wherever its path leads now. Anything else,
+// or where no folder is held, by its path. Sets the last error and returns
+// INVALID_HANDLE_VALUE on failure.
+static HANDLE openat(const char *name, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
+    static wchar_t wide[MAX_PATH];
+    if (keptfolder == INVALID_HANDLE_VALUE || !ntcalls() || !innername(name, wide, MAX_PATH))
+        return CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
+    countedname counted = {(USHORT)(wcslen(wide) * sizeof(wchar_t)),
+                           (USHORT)(wcslen(wide) * sizeof(wchar_t)), wide};
+    const ULONG caseless = 0x40; // OBJ_CASE_INSENSITIVE, as CreateFile opens
+    objectnamed object = {sizeof object, keptfolder, &counted, caseless, nullptr, nullptr};
+    // NtCreateFile's options, as CreateFile makes them from its flags.
+    ULONG options = 0x20; // synchronous
+    if (flags & FILE_FLAG_BACKUP_SEMANTICS)
+        options |= 0x4000;
+    else
+        options |= 0x40; // not a folder
+    if (flags & FILE_FLAG_OPEN_REPARSE_POINT)
+        options |= 0x200000;
+    if (flags & FILE_FLAG_WRITE_THROUGH)
+        options |= 0x2;
+    ULONG how = disposition == CREATE_NEW ? 2 : 1; // FILE_CREATE, FILE_OPEN
+    HANDLE h;
+    ULONG_PTR io[2] = {};
+    LONG status = createfileat(&h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &object, io,
+                               nullptr, flags & 0xFFFF, share, how, options, nullptr, 0);
+    if (status < 0) {
+        SetLastError(errorofstatus(status));
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Opens the existing name, shared with every other handle of the file.
 static HANDLE openfile(const char *name, DWORD access, DWORD flags)
 {
-    return CreateFileA(name, access,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, flags, nullptr);
+    return openat(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  OPEN_EXISTING, flags);
 }
 
 // Opens the list as openfile does. A program that holds it without sharing
@@ -225,11 +313,9 @@ static bool samefile(const filestamp &a, const filestamp &b)
 // like as not.
 typedef LONG(WINAPI *setinformation)(HANDLE, void *, void *, ULONG, int);
 typedef LONG(WINAPI *queryinformation)(HANDLE, void *, void *, ULONG, int);
-typedef ULONG(WINAPI *statustoerror)(LONG);
 typedef wchar_t(WINAPI *upcase)(wchar_t);
 static setinformation setinformationfile;
 static queryinformation queryinformationfile;
-static statustoerror errorofstatus;
 static upcase upcasechar;
 static bool underwine; // ntdll is Wine's
 static bool ntlookedup;
@@ -275,13 +361,15 @@ static bool ntcalls()
                 reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
             upcasechar = reinterpret_cast<upcase>(
                 reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlUpcaseUnicodeChar")));
+            createfileat = reinterpret_cast<createfile>(
+                reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtCreateFile")));
             // Wine's own mark, there for programs to tell it by.
             underwine = GetProcAddress(ntdll, "wine_get_version") != nullptr;
         }
         ntlookedup = true;
     }
     return setinformationfile != nullptr && queryinformationfile != nullptr
-        && errorofstatus != nullptr && upcasechar != nullptr;
+        && errorofstatus != nullptr && upcasechar != nullptr && createfileat != nullptr;
 }
 
 // The path that the system keeps for the open handle h, into kept; false
@@ -331,8 +419,10 @@ static bool ownpath(HANDLE h, const char *name)
     bool known = keptpath(here, &folder) && keptpath(h, &file)
         && stamphandle(here, &folderid) == sysok && stamphandle(h, &fileid) == sysok;
     CloseHandle(here);
-    int n = MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH);
-    if (!known || n <= 1 || folderid.id[0] != fileid.id[0])
+    int n = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, MAX_PATH);
+    // The folder asked by its path must be the one held.
+    if (!known || n <= 1 || folderid.id[0] != fileid.id[0]
+        || (keptfolder != INVALID_HANDLE_VALUE && !samefile(folderid, keptstamp)))
         return false;
     size_t length = (size_t)n - 1, f = folder.length / 2;
     // The root of a volume is the one folder whose path ends with a
@@ -350,25 +440,35 @@ static DWORD renameopen(HANDLE h, const char *to)
     static wchar_t wide[MAX_PATH];
     static wchar_t full[pathmax];
     static newname info;
-    if (MultiByteToWideChar(CP_ACP, 0, to, -1, wide, MAX_PATH) == 0)
-        return GetLastError();
-    DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
-    if (n == 0)
-        return GetLastError();
-    // The NT path, as Windows' own calls make it from a full one.
-    const wchar_t *prefix = L"\\??\\";
-    const wchar_t *rest = full;
-    if (wcsncmp(full, L"\\\\?\\", 4) == 0 || wcsncmp(full, L"\\\\.\\", 4) == 0) {
-        rest = full + 4;
-    } else if (wcsncmp(full, L"\\\\", 2) == 0) {
-        prefix = L"\\??\\UNC\\";
-        rest = full + 2;
+    info = {};
+    info.replace = TRUE;
+    // A plain name goes into the folder held, where one is: Windows takes
+    // it there wherever the folder's path leads now (Wine by that path all
+    // the same). Else the NT path, as Windows' own calls make it from a
+    // full one.
+    const wchar_t *prefix = L"";
+    const wchar_t *rest = wide;
+    DWORD n = 0;
+    if (keptfolder != INVALID_HANDLE_VALUE && innername(to, wide, MAX_PATH)) {
+        info.root = keptfolder;
+    } else {
+        if (MultiByteToWideChar(CP_ACP, 0, to, -1, wide, MAX_PATH) == 0)
+            return GetLastError();
+        n = GetFullPathNameW(wide, pathmax, full, nullptr);
+        if (n == 0)
+            return GetLastError();
+        prefix = L"\\??\\";
+        rest = full;
+        if (wcsncmp(full, L"\\\\?\\", 4) == 0 || wcsncmp(full, L"\\\\.\\", 4) == 0) {
+            rest = full + 4;
+        } else if (wcsncmp(full, L"\\\\", 2) == 0) {
+            prefix = L"\\??\\UNC\\";
+            rest = full + 2;
+        }
     }
     size_t p = wcslen(prefix), r = wcslen(rest);
     if (n >= pathmax || p + r >= pathmax)
         return ERROR_FILENAME_EXCED_RANGE;
-    info = {};
-    info.replace = TRUE;
     memcpy(info.path, prefix, p * sizeof(wchar_t));
     memcpy(info.path + p, rest, r * sizeof(wchar_t));
     info.length = (ULONG)((p + r) * sizeof(wchar_t));
@@ -389,6 +489,9 @@ static DWORD removeopen(HANDLE h)
     return status >= 0 ? 0 : errorofstatus(status);
 }
 
+// The name of its own that the file makefile made last was made under.
+static char madename[MAX_PATH];
+
 // Opens name, a link standing there itself (but under Wine), for renaming
 // or removing the file open as fp, only if it is still that file and the
 // system keeps name for it (see ownpath). Sets the last error and returns
@@ -408,113 +511,161 @@ static HANDLE openmade(const char *name, FILE *fp)
     return h;
 }
 
-// Makes name, only where nothing stands under it, not even a link that
-// leads nowhere: with FILE_FLAG_OPEN_REPARSE_POINT a link there is what
-// stands under the name, never followed to make a file where it leads.
-// (Wine makes a new file with O_EXCL, which no Unix link passes either.)
-static HANDLE makenew(const char *name)
-{
-    // Shared for deleting and open for it, so that it can be renamed or
-    // removed while open.
-    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE | DELETE,
-                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr);
-}
-
 // Makes a new file under a name of its own beside name (name, a dot and
-// eight hex digits), then gives it the name name, in place of whatever stood
-// there: a link is replaced, never followed, and what it leads to is not
-// touched; a folder is refused. A new file whose kept path is not its own
-// (see ownpath) is neither renamed nor removed: its name is another
-// program's now. Returns the file's handle, or INVALID_HANDLE_VALUE with the
-// last error set.
-static HANDLE makeinstead(const char *name)
+// eight hex digits; into made, MAX_PATH bytes), only where nothing stands
+// under it, not even a link that leads nowhere: with
+// FILE_FLAG_OPEN_REPARSE_POINT a link there is what stands under the name,
+// never followed to make a file where it leads. (Wine makes a new file with
+// O_EXCL, which no Unix link passes either.) Shared for deleting and open
+// for it, so that it can be renamed or removed while open. Returns the
+// file's handle, or INVALID_HANDLE_VALUE with the last error set.
+static HANDLE maketagged(const char *name, char *made)
 {
     static unsigned counter;
-    char temporary[MAX_PATH];
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int tries = 0; h == INVALID_HANDLE_VALUE && tries < 16; tries++) {
         unsigned tag = (unsigned)GetCurrentProcessId() * 2654435761u
             + (unsigned)GetTickCount() + 40503u * ++counter;
-        int n = snprintf(temporary, sizeof temporary, "%s.%08x", name, tag);
-        if (n < 0 || n >= (int)sizeof temporary) {
+        int n = snprintf(made, MAX_PATH, "%s.%08x", name, tag);
+        if (n < 0 || n >= MAX_PATH) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
         }
-        h = makenew(temporary);
+        h = openat(made, GENERIC_READ | GENERIC_WRITE | DELETE,
+                   FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
+                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
         DWORD error = GetLastError();
         if (h == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS
             && error != ERROR_ALREADY_EXISTS)
             return h;
     }
-    if (h == INVALID_HANDLE_VALUE)
-        return h;
-    if (!ownpath(h, temporary)) {
+    if (h != INVALID_HANDLE_VALUE && !ownpath(h, made)) {
         CloseHandle(h);
         SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    DWORD error = renameopen(h, name);
-    if (error != 0) {
-        removeopen(h);
-        CloseHandle(h);
-        SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     return h;
 }
 
+// Removes the open h, opened as name, only while the system keeps name for
+// it in the folder held (see ownpath): under Wine a file is removed by the
+// path kept for it. False where it is not removed.
+static bool removeown(HANDLE h, const char *name)
+{
+    return ownpath(h, name) && removeopen(h) == 0;
+}
+
+// What leftovers looks for: the name that makefile was asked for.
+struct leftover {
+    const char *name;
+    bool plain; // it stands itself, in any letters
+};
+
+// Removes entry where it is a file made under a name of its own beside the
+// name at arg (see maketagged) by an earlier call that was stopped, and
+// notes whether it is that name itself.
+static bool dropleftover(const char *entry, bool folder, void *arg)
+{
+    leftover *l = static_cast<leftover *>(arg);
+    size_t n = strlen(l->name);
+    if (_strnicmp(entry, l->name, n) != 0)
+        return true;
+    if (entry[n] == '\0') {
+        l->plain = true;
+        return true;
+    }
+    if (folder || entry[n] != '.' || strlen(entry + n + 1) != 8
+        || strspn(entry + n + 1, "0123456789abcdefABCDEF") != 8)
+        return true;
+    HANDLE h = openfile(entry, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                        FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h != INVALID_HANDLE_VALUE) {
+        removeown(h, entry);
+        CloseHandle(h);
+    }
+    return true;
+}
+
 // Windows files have no permission bits to copy: a new file takes what its
-// folder gives. Whatever stands under name, as a stop or another program
-// may leave it, is replaced by a new file renamed over it, not removed by
-// name: under Wine that would remove what a link there leads to. The new
-// file is removed through its handle only while its kept path is name's
-// (see ownpath).
+// folder gives. The file is made under a name of its own beside name (see
+// maketagged), opened through the folder held, and keeps that name until
+// replacefile gives it another: under Wine a rename goes by the path kept
+// for the file, which leads into another folder once the folder's name
+// leads there, and no other folder holds that name. What an earlier call
+// left is removed first: its files under names of their own, and whatever
+// stands under name itself, as a stop or another program may leave it,
+// which a new file renamed over it replaces (a link is replaced, never
+// followed: under Wine removing by name removes what a link leads to), and
+// that new file is then removed by its handle. A folder there is refused.
 sysresult makefile(const char *name, FILE *, FILE **fp)
 {
     if (!ntcalls())
         return sysfailed;
-    HANDLE h = makenew(name);
-    if (h == INVALID_HANDLE_VALUE) {
+    leftover l = {name, false};
+    listfolder(".", dropleftover, &l);
+    // Wine lists no link that leads nowhere: where nothing is listed, the
+    // name is made, which fails where anything stands there.
+    if (!l.plain) {
+        HANDLE h = openat(name, DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return fromerror(error);
-        h = makeinstead(name);
+        if (h != INVALID_HANDLE_VALUE) {
+            removeown(h, name);
+            CloseHandle(h);
+        }
+        l.plain = h == INVALID_HANDLE_VALUE
+            && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+    }
+    static char cleared[MAX_PATH];
+    if (l.plain) {
+        HANDLE h = maketagged(name, cleared);
         if (h == INVALID_HANDLE_VALUE)
             return fromerror(GetLastError());
+        // What then stands under name is another program's.
+        DWORD error = renameopen(h, name);
+        bool removed = removeown(h, error == 0 ? name : cleared);
+        CloseHandle(h);
+        if (error != 0)
+            return fromerror(error);
+        if (!removed)
+            return sysfailed;
     }
+    HANDLE h = maketagged(name, madename);
+    if (h == INVALID_HANDLE_VALUE)
+        return fromerror(GetLastError());
     // Removed by its handle, should the stream fail.
     HANDLE spare;
     if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &spare, 0, FALSE,
                          DUPLICATE_SAME_ACCESS)) {
-        if (ownpath(h, name))
-            removeopen(h);
+        removeown(h, madename);
         CloseHandle(h);
         return sysfailed;
     }
     madehandle = stamphandle(h, &madestamp) == sysok ? h : INVALID_HANDLE_VALUE;
     sysresult result = streamof(h, true, fp);
-    if (result != sysok && ownpath(spare, name))
-        removeopen(spare);
+    if (result != sysok)
+        removeown(spare, madename);
     if (!CloseHandle(spare) && result == sysok) {
-        fclose(*fp); // the file is left, for the next call to replace
+        fclose(*fp); // the file is left, for the next call to remove
         *fp = nullptr;
         return sysfailed;
     }
     return result;
 }
 
-// The file that makefile made is renamed by a handle of its own, opened
-// once it is known to be that file: whatever another program put in its
-// place is not moved (Windows would move a link, Wine what it leads to).
-// The handle is opened with FILE_FLAG_WRITE_THROUGH, so that the new name
-// is on the disk once this returns, as MOVEFILE_WRITE_THROUGH asks of
-// MoveFileEx. A program that holds the old file for a moment is waited for, a
-// second at most, as stops may be held.
-sysresult replacefile(FILE *fp, const char *from, const char *to)
+// The file that makefile made, under the name of its own it was made under
+// (from stands for that), is renamed by a handle of its own, opened once it
+// is known to be that file: whatever another program put in its place is
+// not moved (Windows would move a link, Wine what it leads to). The handle
+// is opened with FILE_FLAG_WRITE_THROUGH, so that the new name is on the
+// disk once this returns, as MOVEFILE_WRITE_THROUGH asks of MoveFileEx. A
+// program that holds the old file for a moment is waited for, a second at
+// most, as stops may be held.
+sysresult replacefile(FILE *fp, const char *, const char *to)
 {
-    HANDLE h = openmade(from, fp);
+    if (handleof(fp) != madehandle)
+        return sysfailed;
+    HANDLE h = openmade(madename, fp);
     if (h == INVALID_HANDLE_VALUE)
         return fromerror(GetLastError());
     for (int tries = 0;; tries++) {
@@ -536,9 +687,11 @@ sysresult syncfolder()
 
 // The file that makefile made is removed by a handle of its own, opened
 // once it is known to be that file, as replacefile renames it.
-sysresult removefile(FILE *fp, const char *name)
+sysresult removefile(FILE *fp, const char *)
 {
-    HANDLE h = openmade(name, fp);
+    if (handleof(fp) != madehandle)
+        return sysfailed;
+    HANDLE h = openmade(madename, fp);
     if (h == INVALID_HANDLE_VALUE)
         return fromerror(GetLastError());
     DWORD error = removeopen(h);
@@ -594,6 +747,11 @@ static bool fullpath(const char *name, wchar_t *out, DWORD size)
     memmove(out + p, out + skip, (n - skip) * sizeof(wchar_t));
     memcpy(out, prefix, p * sizeof(wchar_t));
     n = p + n - skip;
+    // . is the folder itself: Windows takes a \\?\ path's . as a name.
+    if (strcmp(name, ".") == 0) {
+        out[n] = 0;
+        return true;
+    }
     if (!slash)
         out[n++] = L'\\';
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, out + n, m);
@@ -728,7 +886,8 @@ sysresult listfolder(const char *name, bool (*each)(const char *entry, bool fold
     static wchar_t path[pathmax];
     if (!fullpath(name, path, pathmax - 2))
         return sysfailed;
-    wcscat(path, L"\\*");
+    size_t n = wcslen(path);
+    wcscat(path, n > 0 && path[n - 1] == L'\\' ? L"*" : L"\\*");
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW(path, &found);
     if (h == INVALID_HANDLE_VALUE)
@@ -764,11 +923,6 @@ bool fileat(const char *name)
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-// The folder held open, and its stamp as it was taken. Wine keeps the
-// working directory as a path, which leads wherever the folder's name
-// leads now.
-static HANDLE keptfolder = INVALID_HANDLE_VALUE;
-static filestamp keptstamp;
 
 sysresult keepfolder()
 {
@@ -805,6 +959,69 @@ static DWORD resolvedfolder(wchar_t *path)
     return finalpathof(keptfolder, path, pathmax, 0);
 }
 
+// The length of the root of the full path path (C:\, \\server\share\,
+// after any \\?\), or 0 where it has none of those.
+static size_t rootlength(const wchar_t *path)
+{
+    size_t at = wcsncmp(path, L"\\\\?\\", 4) == 0 ? 4 : 0;
+    if (path[at] != 0 && path[at + 1] == L':' && path[at + 2] == L'\\')
+        return at + 3;
+    if (at > 0 || wcsncmp(path, L"\\\\", 2) != 0)
+        return 0;
+    const wchar_t *server = wcschr(path + 2, L'\\');
+    const wchar_t *share = server != nullptr ? wcschr(server + 1, L'\\') : nullptr;
+    return share != nullptr ? (size_t)(share - path) + 1 : 0;
+}
+
+// Each part of the full path path (n units; pathmax in all) as its folder
+// holds it: its long name in place of a short 8.3 one (LONG~4XV), in the
+// letters it has (sounds for SOUNDS). Parts from the first that cannot be
+// found are left as they are. Returns the new length, or 0 where it does
+// not fit.
+static DWORD ownletters(wchar_t *path, DWORD n)
+{
+    static wchar_t out[pathmax];
+    static wchar_t asked[pathmax];
+    size_t root = rootlength(path);
+    if (root == 0)
+        return n;
+    memcpy(out, path, root * sizeof(wchar_t));
+    size_t m = root;
+    bool found = true;
+    for (size_t at = root; at < n;) {
+        size_t end = at;
+        while (end < n && path[end] != L'\\')
+            end++;
+        size_t length = end - at;
+        const wchar_t *part = path + at;
+        WIN32_FIND_DATAW entry;
+        // A wildcard would find another name; . and .. are no names.
+        if (found && length > 0 && wcscspn(part, L"*?") >= length
+            && !(length <= 2 && part[0] == L'.' && (length == 1 || part[1] == L'.'))) {
+            memcpy(asked, out, m * sizeof(wchar_t));
+            memcpy(asked + m, part, length * sizeof(wchar_t));
+            asked[m + length] = 0;
+            HANDLE h = FindFirstFileW(asked, &entry);
+            found = h != INVALID_HANDLE_VALUE;
+            if (found) {
+                FindClose(h);
+                part = entry.cFileName;
+                length = wcslen(part);
+            }
+        }
+        if (m + length + 1 >= pathmax)
+            return 0;
+        memcpy(out + m, part, length * sizeof(wchar_t));
+        m += length;
+        if (end < n)
+            out[m++] = L'\\';
+        at = end + 1;
+    }
+    memcpy(path, out, m * sizeof(wchar_t));
+    path[m] = 0;
+    return (DWORD)m;
+}
+
 // The last two parts of the n units of path into parts, cut off there. The
 // parts are told apart at each \, / and the drive's colon, so that the part
 // before a drive's root is "".
@@ -829,8 +1046,12 @@ bool foldernames(char *above, char *here, size_t size, bool resolved)
     static wchar_t path[pathmax];
     static wchar_t real[pathmax];
     DWORD n = resolved ? resolvedfolder(path) : 0;
-    if (n == 0 || n >= pathmax)
+    if (n == 0 || n >= pathmax) {
+        // A short 8.3 name typed for a folder is told by its long one.
         n = GetCurrentDirectoryW(pathmax, path);
+        if (n > 0 && n < pathmax)
+            n = ownletters(path, n);
+    }
     if (n == 0 || n >= pathmax)
         return false;
     wchar_t *parts[2];
@@ -846,6 +1067,23 @@ bool foldernames(char *above, char *here, size_t size, bool resolved)
     }
     return WideCharToMultiByte(CP_UTF8, 0, parts[0], -1, above, (int)size, nullptr, nullptr) > 0
         && WideCharToMultiByte(CP_UTF8, 0, parts[1], -1, here, (int)size, nullptr, nullptr) > 0;
+}
+
+// A name that ends in spaces before its dot names the device too.
+bool devicename(const char *name)
+{
+    const char *last = name;
+    for (const char *c = name; *c != '\0'; c++)
+        if (*c == '/' || *c == '\\' || *c == ':')
+            last = c + 1;
+    size_t n = strcspn(last, ". ");
+    if (n == 4 && (_strnicmp(last, "com", 3) == 0 || _strnicmp(last, "lpt", 3) == 0))
+        return last[3] >= '1' && last[3] <= '9';
+    static const char *const devices[] = {"con", "prn", "aux", "nul"};
+    for (const char *device : devices)
+        if (n == 3 && _strnicmp(last, device, 3) == 0)
+            return true;
+    return false;
 }
 
 // Neither follows a link: the attributes are those of the name itself.
@@ -877,14 +1115,89 @@ sysresult enterfolder(const char *path)
     return sysok;
 }
 
+// Tells whether the n units at part are the part ..
+static bool dotdot(const wchar_t *part, size_t n)
+{
+    return n == 2 && part[0] == L'.' && part[1] == L'.';
+}
+
+// Under Wine, where the folders are Unix folders, a .. in wide leads above
+// the folder that a link before it leads to, as the system's own programs
+// take it there: up to its last .. part, wide is made a full path into
+// full (pathmax units), each .. taken from the folder's own path, with its
+// links followed. False where a folder before a .. is not there. Elsewhere,
+// and where wide has no .. part, full is wide as it stands.
+static bool dotsfollowed(const wchar_t *wide, wchar_t *full)
+{
+    static wchar_t folder[pathmax];
+    size_t first = 0, length = wcslen(wide);
+    while (first < length) {
+        size_t n = wcscspn(wide + first, L"\\/");
+        if (dotdot(wide + first, n))
+            break;
+        first += n + 1;
+    }
+    ntcalls();
+    lookuppaths();
+    if (first >= length || !underwine || finalpathof == nullptr) {
+        memcpy(full, wide, (length + 1) * sizeof(wchar_t));
+        return length < pathmax;
+    }
+    // The part before the first .., which has none, is taken as it stands.
+    memcpy(folder, wide, first * sizeof(wchar_t));
+    folder[first] = 0;
+    DWORD m = GetFullPathNameW(first > 0 ? folder : L".", pathmax, full, nullptr);
+    if (m == 0 || m >= pathmax)
+        return false;
+    for (size_t at = first; at < length;) {
+        size_t n = wcscspn(wide + at, L"\\/");
+        if (dotdot(wide + at, n)) {
+            HANDLE h = CreateFileW(full, FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                return false;
+            m = finalpathof(h, folder, pathmax, 0);
+            CloseHandle(h);
+            if (m == 0 || m >= pathmax)
+                return false;
+            // \\?\C:\ as C:\, which every call takes.
+            const wchar_t *own = folder;
+            if (wcsncmp(own, L"\\\\?\\", 4) == 0 && own[4] != 0 && own[5] == L':')
+                own += 4;
+            wchar_t *cut = wcsrchr(const_cast<wchar_t *>(own), L'\\');
+            if (cut != nullptr && cut > own && cut[-1] != L':')
+                *cut = 0;
+            else if (cut != nullptr)
+                cut[1] = 0;
+            memmove(full, own, (wcslen(own) + 1) * sizeof(wchar_t));
+        } else if (n > 0) {
+            size_t f = wcslen(full);
+            if (f + 1 + n >= pathmax)
+                return false;
+            if (f > 0 && full[f - 1] != L'\\')
+                full[f++] = L'\\';
+            memcpy(full + f, wide + at, n * sizeof(wchar_t));
+            full[f + n] = 0;
+        }
+        at += n + 1;
+    }
+    return true;
+}
+
 bool fullname(const char *name, char *out, size_t size)
 {
     static wchar_t wide[pathmax];
+    static wchar_t given[pathmax];
     static wchar_t full[pathmax];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, pathmax) == 0)
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, given, pathmax) == 0
+        || !dotsfollowed(given, wide))
         return false;
     DWORD n = GetFullPathNameW(wide, pathmax, full, nullptr);
     if (n == 0 || n >= pathmax)
+        return false;
+    n = ownletters(full, n);
+    if (n == 0)
         return false;
     for (DWORD i = 0; i < n; i++)
         if (full[i] == L'\\')
@@ -926,13 +1239,18 @@ bool sameentry(const char *name, FILE *fp)
     return same;
 }
 
-// The stream's next seek sets the position it keeps for itself.
+// The stream's next seek sets the position it keeps for itself. A file of
+// that size already is left as it is: Wine's server sets a file's size by
+// writing a byte at its new end first, which a full disk refuses, and the
+// old text put back over the list after a failed write has the list's size.
 sysresult cutfile(FILE *fp, long long size)
 {
     if (fflush(fp) != 0)
         return sysfailed;
     HANDLE h = handleof(fp);
     LARGE_INTEGER at;
+    if (h != INVALID_HANDLE_VALUE && GetFileSizeEx(h, &at) && at.QuadPart == size)
+        return sysok;
     at.QuadPart = size;
     bool ok = h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, at, nullptr, FILE_BEGIN)
         && SetEndOfFile(h);

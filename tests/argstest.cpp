@@ -84,6 +84,14 @@ std::string inform(const std::string &form, const scratch &folder, const std::st
     return windows;
 }
 
+// The full path of path in folder, as the program tells a folder's: on
+// Windows with the drive.
+std::string infull(const scratch &folder, const std::string &path)
+{
+    std::string full = std::filesystem::canonical(folder.dir).string() + "/" + path;
+    return onwindows() ? "Z:" + full : full;
+}
+
 // Each argument's outcome, with @ standing for the argument as given.
 struct filecase {
     const char *label;
@@ -103,19 +111,22 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {done("bell", ns + "sounds.json"), done("step", "pack/assets/other/sounds.json"),
           done("mob/fox/yip", ns + "sounds.json")}, 0,
          {{ns, {"bell", "mob/fox/yip"}}, {"pack/assets/other/", {"step"}}}},
+        // The namespace's own list, not one inside its folder sounds.
         {"a list inside another's sounds folder, and one refused",
          {"pack/assets/other/sounds/loud/sounds/boom.ogg", ns + "sounds/Roar.ogg",
           "pack/assets/other/sounds/step.ogg"},
-         {done("boom", "pack/assets/other/sounds/loud/sounds.json"),
+         {done("loud/sounds/boom", "pack/assets/other/sounds.json"),
           quoted("Roar", badchars) + smallletters("roar"),
           done("step", "pack/assets/other/sounds.json")}, 2,
-         {{"pack/assets/other/sounds/loud/", {"boom"}}, {"pack/assets/other/", {"step"}}}},
+         {{"pack/assets/other/", {"loud/sounds/boom", "step"}}}},
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
          {{ns, {"ambient/sounds/drip"}}}},
-        {"the nearest folder sounds with a list",
-         {"pack/assets/other/sounds/loud/sounds/boom.ogg"}, {done("boom")}, 0,
-         {{"pack/assets/other/sounds/loud/", {"boom"}}}},
+        // The namespace's own folder sounds, even where a nearer one has a
+        // list beside it.
+        {"a folder sounds with a list inside the namespace's",
+         {"pack/assets/other/sounds/loud/sounds/boom.ogg"}, {done("loud/sounds/boom")}, 0,
+         {{"pack/assets/other/", {"loud/sounds/boom"}}}},
         // The game loads no namespace with a capital or a byte past ASCII.
         {"a folder named in UTF-8", {glock + "sounds/ding.ogg"},
          {done("ding") + badspace("gl\xC3\xB6" "ck")}, 3, {{glock, {"ding"}}}},
@@ -137,12 +148,15 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a list among several", {ns + "sounds.json", ns + "sounds/bell.ogg"},
          {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
         {"a folder sounds without a list beside it", {"loose/sounds/x.ogg"},
-         {notfound + fresh}, 2, {}},
+         {nolist("#loose", "@")}, 2, {}},
         // Windows names a device so, in any folder and with any extension:
         // it is no folder to work in.
         {"a device's name alone", {"nul"}, {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
         {"a device's name as a sound file alone", {ns + "sounds/com1.ogg"},
-         {onwindows() ? notsoundfile("@") : nofile("@")}, 2, {}},
+         {onwindows() ? devicefile("com1.ogg") : nofile("@")}, 2, {}},
+        {"device names as sound files", {ns + "sounds/aux.ogg", ns + "sounds/CON.ogg"},
+         {onwindows() ? devicefile("aux.ogg") : nofile("@"),
+          onwindows() ? devicefile("CON.ogg") : nofile("@")}, 2, {}},
     };
     for (const filecase &c : cases) {
         for (const std::string &form : forms()) {
@@ -158,6 +172,11 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
                 size_t at = said.find('@');
                 if (at != std::string::npos)
                     said.replace(at, 1, arg);
+                // # stands for the scratch folder in full, as the program
+                // tells it.
+                at = said.find('#');
+                if (at != std::string::npos)
+                    said.replace(at, 1, infull(folder, ""));
                 want += said;
             }
             outcome got = runtool(folder.dir, "", options);
@@ -174,6 +193,135 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
             EXPECT_FALSE(exists(folder.path("loose/sounds.json")));
         }
     }
+}
+
+TEST(Arguments, AFileIsAddedToTheListOfItsOwnPackOrRefused)
+{
+    // Packs kept in a folder named sounds, beside a list of its own: a
+    // file's list is its namespace's, beside assets/NS/sounds; a folder
+    // sounds above a pack's top is never taken. Where the list is missing,
+    // the folder looked in is named.
+    const std::string top = "sounds/mc/newpack/";
+    const struct {
+        const char *label;
+        std::string arg;
+        std::string list; // where bell is added, if anywhere
+        std::string said; // @ the argument, # the scratch folder in full
+    } cases[] = {
+        {"a namespace's file", top + "assets/ns/sounds/bell.ogg", top + "assets/ns/",
+         done("bell")},
+        {"a namespace's file, its list missing", top + "assets/gone/sounds/bell.ogg", "",
+         nolist("#" + top + "assets/gone", "@")},
+        {"a file under a folder sounds of the pack's top, its list missing",
+         top + "sounds/bell.ogg", "", nolist("#" + top.substr(0, top.size() - 1), "@")},
+        {"a file under a folder of the pack's top", top + "extra/bell.ogg", "",
+         notsoundfile("@")},
+    };
+    for (const auto &c : cases) {
+        for (const std::string &form : forms()) {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            scratch folder;
+            std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+            std::filesystem::create_directories(folder.path(top + "assets/ns"));
+            writefile(folder.path("sounds.json"), "{}");
+            writefile(folder.path(top + "pack.mcmeta"), "{}");
+            writefile(folder.path(top + "assets/ns/sounds.json"), "{}");
+            for (const char *file : {"assets/ns/sounds/bell.ogg", "assets/gone/sounds/bell.ogg",
+                                             "sounds/bell.ogg", "extra/bell.ogg"}) {
+                std::filesystem::create_directories(
+                    std::filesystem::path(folder.path(top + file)).parent_path());
+                writefile(folder.path(top + file), mono);
+            }
+            runoptions options;
+            std::string arg = inform(form, folder, c.arg);
+            options.arguments = {arg};
+            std::string want = c.said;
+            for (size_t at; (at = want.find('@')) != std::string::npos;)
+                want.replace(at, 1, arg);
+            for (size_t at; (at = want.find('#')) != std::string::npos;)
+                want.replace(at, 1, infull(folder, ""));
+            outcome got = runtool(folder.dir, "", options);
+            EXPECT_EQ(got.out, lineends(want));
+            EXPECT_EQ(got.status, c.list.empty() ? 2 : 0);
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), "{}"));
+            EXPECT_FALSE(exists(folder.path("sounds.backup")));
+            EXPECT_TRUE(same(readfile(folder.path(top + "assets/ns/sounds.json")),
+                             c.list.empty() ? "{}" : lineends(block("bell", false, "ns:bell") + "}")));
+        }
+    }
+}
+
+TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
+{
+    // Windows finds a file whatever the letters of its path, and by a
+    // folder's short 8.3 name: the folders' own names tell the list, the
+    // namespace and the name.
+    if (!onwindows())
+        GTEST_SKIP() << "folders found in other letters, and short names, are Windows'";
+    scratch folder;
+    makepack(folder);
+    const std::string longer = "pack/assets/longnamespace1/";
+    std::filesystem::create_directories(folder.path(longer + "sounds"));
+    writefile(folder.path(longer + "sounds.json"), "{}");
+    writefile(folder.path(longer + "sounds/bell.ogg"),
+              readfile(std::string(SOUNDFILES) + "/mono.ogg"));
+    runoptions ask;
+    ask.program = "winepath";
+    ask.arguments = {"-s", inform("as Windows writes it", folder, longer + "sounds")};
+    std::string shortname = runtool(folder.dir, "", ask).out;
+    while (!shortname.empty() && (shortname.back() == '\n' || shortname.back() == '\r'))
+        shortname.pop_back();
+    ASSERT_EQ(shortname.find("longnamespace1"), std::string::npos) << shortname;
+    runoptions options;
+    options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
+                         ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
+    outcome got = runtool(folder.dir, "", options);
+    EXPECT_EQ(got.out, lineends(done("bell", ns + "sounds.json")
+                                + done("mob/fox/yip", ns + "sounds.json")
+                                + quoted("Roar", badchars) + smallletters("roar")
+                                + done("bell", longer + "sounds.json")));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
+                     listwith(ns, {"bell", "mob/fox/yip"})));
+    EXPECT_TRUE(same(readfile(folder.path(longer + "sounds.json")),
+                     lineends(block("bell", false, "longnamespace1:bell") + "}")));
+}
+
+TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
+{
+    // Through a link, .. leads above the folder the link leads to; from a
+    // working folder reached through a link, above that folder itself.
+    // Windows takes .. off a path's text; under Wine, whose folders are
+    // Unix folders, the Windows program takes it as the system does.
+    scratch folder;
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    for (std::string pack : {"packA/assets/a/", "packB/assets/b/", "real/pk/assets/ns/"}) {
+        std::filesystem::create_directories(folder.path(pack + "sounds/sub"));
+        writefile(folder.path(pack + "sounds.json"), "{}");
+        writefile(folder.path(pack + "sounds/bell.ogg"), mono);
+    }
+    std::filesystem::create_directory_symlink(folder.path("packB/assets/b/sounds/sub"),
+                                              folder.path("packA/assets/a/sounds/lnk"));
+    std::filesystem::create_directories(folder.path("real/work"));
+    std::filesystem::create_directory_symlink(folder.path("real/work"), folder.path("work"));
+    runoptions options;
+    outcome got;
+    // Added by the first way of giving the path, there already for the
+    // others.
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        options.arguments = {inform(form, folder, "packA/assets/a/sounds/lnk/../bell.ogg")};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(form == forms()[0] ? done("bell") : present("bell")));
+    }
+    EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
+    EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
+                     lineends(block("bell", false, "b:bell") + "}")));
+    options.arguments = {"../pk/assets/ns/sounds/bell.ogg"};
+    got = runtool(folder.path("work"), "", options);
+    EXPECT_EQ(got.out, lineends(done("bell")));
+    EXPECT_TRUE(same(readfile(folder.path("real/pk/assets/ns/sounds.json")),
+                     lineends(block("bell", false, "ns:bell") + "}")));
 }
 
 TEST(Arguments, FilesForSeveralListsNameEachListButTheWorkingFoldersOwn)
@@ -220,10 +368,92 @@ TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"mob/fox/yip", "bell"})));
 }
 
+// The line after the files of a folder of sounds, FOLDER as given.
+std::string droppedline(const std::string &folder, int added, int present, int other)
+{
+    return folder + ": " + std::to_string(added) + " added, " + std::to_string(present)
+         + " already in sounds.json, " + std::to_string(other) + " not added.\n";
+}
+
+TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
+{
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        makepack(folder);
+        // A folder inside sounds, then the folder sounds itself: the name
+        // already in is passed over, a refused one gets its line.
+        runoptions options;
+        std::string mob = inform(form, folder, ns + "sounds/mob");
+        options.arguments = {mob};
+        outcome got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)));
+        EXPECT_EQ(got.status, 0);
+        std::string sounds = inform(form, folder, ns + "sounds");
+        options.arguments = {sounds};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar") + done("ambient/sounds/drip")
+                                    + done("bell") + droppedline(sounds, 2, 1, 1)));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
+                         listwith(ns, {"mob/fox/yip", "ambient/sounds/drip", "bell"})));
+        // Beside other arguments too; each file goes to its namespace's list.
+        options.arguments = {inform(form, folder, "pack/assets/other/sounds/step.ogg"),
+                             inform(form, folder, "pack/assets/other/sounds/loud/sounds")};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(done("step") + done("loud/sounds/boom")
+                                    + droppedline(options.arguments[1], 1, 0, 0)));
+        EXPECT_EQ(got.status, 0);
+        EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),
+                         listwith("pack/assets/other/", {"step", "loud/sounds/boom"})));
+    }
+}
+
+TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)
+{
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    for (const std::string &form : forms()) {
+        for (const std::string &given : {std::string("solo"), std::string("solo/assets")}) {
+            SCOPED_TRACE(given + ", " + form);
+            scratch folder;
+            std::filesystem::create_directories(folder.path("solo/assets/mine/sounds"));
+            std::filesystem::create_directories(folder.path("solo/assets/minecraft/sounds"));
+            writefile(folder.path("solo/pack.mcmeta"), "{}");
+            writefile(folder.path("solo/assets/mine/sounds.json"), "{}");
+            writefile(folder.path("solo/assets/mine/sounds/bell.ogg"), mono);
+            runoptions options;
+            options.arguments = {inform(form, folder, given)};
+            outcome got = runtool(folder.dir, "bell\n", options);
+            std::string path = given == "solo" ? "assets/mine/sounds.json" : "mine/sounds.json";
+            EXPECT_EQ(got.out, lineends("Note: the list is " + path + ".\n") + session({done("bell")}));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(readfile(folder.path("solo/assets/mine/sounds.json")),
+                             lineends(block("bell", false, "mine:bell") + "}")));
+        }
+    }
+}
+
+TEST(Arguments, APacksFolderWithSeveralListsNamesThemAndWritesNothing)
+{
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        makepack(folder);
+        runoptions options;
+        options.arguments = {inform(form, folder, "pack")};
+        outcome got = runtool(folder.dir, "bell\n", options);
+        EXPECT_EQ(got.out, lineends(options.arguments[0] + " holds 3 lists: assets/gl\xC3\xB6"
+                                    "ck/sounds.json, assets/ns/sounds.json and "
+                                    "assets/other/sounds.json. Give the folder of one of them. "
+                                    "Nothing was added.\n"));
+        EXPECT_EQ(got.status, 2);
+        for (const std::string &list : lists)
+            EXPECT_TRUE(same(readfile(folder.path(list + "sounds.json")), listwith(list, {})));
+    }
+}
+
 TEST(Arguments, AFolderOrItsListAloneIsWorkedInWithThePrompt)
 {
-    const std::string at = "The list is at assets/gl\xC3\xB6" "ck/sounds.json: start addsound "
-                           "in that folder.\n";
     const struct {
         const char *label;
         std::string arg;
@@ -235,7 +465,6 @@ TEST(Arguments, AFolderOrItsListAloneIsWorkedInWithThePrompt)
         {"a folder named in UTF-8", glock, done("bell") + notinpack("bell") + badspace("gl\xC3\xB6" "ck"),
          glock},
         {"a folder sounds without a list beside it", "loose", notfound + fresh, ""},
-        {"a pack's top folder", "pack", notfound + at, ""},
     };
     for (const auto &c : cases) {
         for (const std::string &form : forms()) {

@@ -5,6 +5,7 @@
 // reader reads the JSON, is left so. The same cases run against the Windows build
 // under Wine.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "layout.h"
 #include "run.h"
@@ -122,10 +123,17 @@ TEST_F(Tool, ValuesOfAKindTheGameRefusesArePointedOutByLine)
          ""},
         // Counted with the others, in the order they stand.
         {"five problems", "  \"k\": 1,\n  \"A\": {\"sounds\": [42, \"x.ogg\"]},\n  \"k\": {},\n",
-         notobject("k", 8) + badkey("A", 9) + notsound(9) + more(2)},
+         notobject("k", 8) + badkey("A", 9) + notsound(9) + twice("k", 10) + oggname("x.ogg", 9)},
         {"an entry's field before its sounds, shown first",
          "  \"k\": {\"replace\": null,\n    \"sounds\": [42, 43, 44]},\n",
-         badfield("replace", 8, truth) + notsound(9) + notsound(9) + more(1)},
+         badfield("replace", 8, truth) + notsound(9) + notsound(9) + notsound(9)},
+        // Those that make the game refuse the whole file come first, then
+        // those of single sounds, each in the order they stand.
+        {"the whole file's problem after four of single sounds",
+         "  \"k\": {\"sounds\": [\"a.ogg\", \"b.ogg\",\n    \"c.ogg\", {\"name\": \"d.ogg\"}]},\n"
+         "  \"K\": {},\n",
+         badkey("K", 10) + oggname("a.ogg", 8) + oggname("b.ogg", 8) + oggname("c.ogg", 9)
+             + oggname("d.ogg", 9)},
         // Of a field that stands twice in an entry or a sound object, the
         // game reads the last.
         {"volume 0, then 1", "  \"k\": {\"sounds\": [{\"name\": \"b\", \"volume\": 0, \"volume\": 1}]},\n", ""},
@@ -215,7 +223,49 @@ TEST_F(Tool, LinesEndAtALineFeedACrLfOrACrAlone)
     putlist(old);
     outcome got = run("bell\n");
     EXPECT_EQ(got.out, session({done("bell") + badkey("K", 11)}));
-    EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
+    // The entry takes the line end of the list's first line.
+    EXPECT_TRUE(same(list(), lineends(withends(block("bell"), "\r") + old.substr(1))));
+}
+
+TEST_F(Tool, AListsProblemsAreToldOnceInARunAtTheFirstNameThatReadsIt)
+{
+    // Told at the first name, however the insertions move them; the names'
+    // own lines every time, and the status still tells of the warning.
+    putlist("{\n  \"k\": {\"sounds\": [\"x.ogg\"]},\n  \"K\": {}\n}\n");
+    outcome got = run("a\nb\nk\nc\n");
+    EXPECT_EQ(got.out, session({done("a") + badkey("K", 8) + oggname("x.ogg", 7), done("b"),
+                                present("k"), done("c")}));
+    EXPECT_EQ(got.status, 3);
+    // A new run tells them again.
+    got = run("d\n");
+    EXPECT_EQ(got.out, session({done("d") + badkey("K", 23) + oggname("x.ogg", 22)}));
+    EXPECT_EQ(got.status, 3);
+}
+
+// Once the first name is in the list at path, another program adds an
+// entry that the game refuses, at the list's end.
+void addsproblem(int, void *arg)
+{
+    const std::string &path = *static_cast<const std::string *>(arg);
+    for (int i = 0; i < 1000 && readfile(path).find("\"a\": {") == std::string::npos; i++)
+        usleep(10000);
+    std::string text = readfile(path);
+    size_t at = text.rfind('}');
+    while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
+        at--;
+    writefile(path, text.substr(0, at) + ",\n  \"B\": {}" + text.substr(at));
+}
+
+TEST_F(Tool, ALaterNameIsToldOnlyTheProblemsThatAreNew)
+{
+    putlist("{\n  \"k\": {\"sounds\": [\"x.ogg\"]},\n  \"K\": {}\n}\n");
+    runoptions options;
+    options.later = "b\n";
+    std::string path = folder.path("sounds.json");
+    outcome got = runtool(folder.dir, "a\n", options, addsproblem, &path);
+    EXPECT_EQ(got.out, session({done("a") + badkey("K", 8) + oggname("x.ogg", 7),
+                                done("b") + badkey("B", 14)}));
+    EXPECT_EQ(got.status, 3);
 }
 
 } // namespace

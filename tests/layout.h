@@ -15,14 +15,20 @@ inline std::string block(const std::string &name, bool comma = true,
          + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
 }
 
-// text with each line feed made CR LF: the block as a list whose first line
-// ends so gets it.
-inline std::string crlf(const std::string &text)
+// text with each line feed made ends: CR LF, or a CR alone, as a list
+// whose first line ends so gets the block.
+inline std::string withends(const std::string &text, const std::string &ends)
 {
     std::string out;
     for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        out += c == '\n' ? ends : std::string(1, c);
     return out;
+}
+
+// text with each line feed made CR LF.
+inline std::string crlf(const std::string &text)
+{
+    return withends(text, "\r\n");
 }
 
 inline std::string done(const std::string &name, const std::string &list = "sounds.json")
@@ -45,6 +51,8 @@ inline const std::string usage =
     "                              sounds.json given)\n"
     "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
     "                              sounds, to the sounds.json beside that folder\n"
+    "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
+    "                              named sounds or one inside it\n"
     "       addsound --help        shows this text\n"
     "       addsound --version     shows the program's version\n";
 
@@ -52,6 +60,19 @@ inline const std::string usage =
 inline std::string nofile(const std::string &arg)
 {
     return "No file or folder " + arg + ". Nothing was added.\n";
+}
+
+// A sound file argument whose name, name, Windows takes for a device.
+inline std::string devicefile(const std::string &name)
+{
+    return name + " is a device name on Windows: rename the file.\n";
+}
+
+// folder: the list's folder in full, as the program tells it.
+inline std::string nolist(const std::string &folder, const std::string &arg)
+{
+    return "There is no sounds.json in " + folder + ", beside the folder sounds that " + arg
+        + " is in. Nothing was added.\n";
 }
 
 // A file in a folder named sounds, or under one, whose name does not end
@@ -241,6 +262,35 @@ inline std::string oggname(const std::string &name, int line)
 {
     return "Warning: the sound \"" + name + "\" in sounds.json (line " + std::to_string(line)
          + ") ends with .ogg, so the game plays nothing for it.\n";
+}
+
+// A sound of an entry already in the list, followed to its file: a sound
+// without a namespace that plays minecraft's file, not the list's own.
+inline std::string playsgame(const std::string &sound, int line, const std::string &ns)
+{
+    std::string name = sound.substr(sound.find(':') + 1);
+    return "Warning: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+         + ") plays minecraft's " + name + ", not sounds/" + name + ".ogg: write \"" + ns + ":"
+         + name + "\" to play that file.\n";
+}
+
+// The file at path that such a sound leads to, and the rest of the line:
+// "which is not there, so the game plays nothing for it." by default.
+inline std::string leadsto(const std::string &sound, int line, const std::string &path,
+                           const std::string &rest = "which is not there, so the game plays "
+                                                     "nothing for it.")
+{
+    return "Warning: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+         + ") leads to " + path + ", " + rest + "\n";
+}
+
+// The sound files in the list's own sounds folder that no entry leads to:
+// count of them, the first three in byte order named.
+inline std::string unled(int count, const std::string &names)
+{
+    return "Note: " + std::to_string(count) + (count == 1 ? " sound file in sounds/ is" : " sound files in sounds/ are")
+         + " in no entry: " + names + ". Drop the sounds folder on addsound to add "
+         + (count == 1 ? "it" : "them") + ".\n";
 }
 
 inline std::string more(int count)

@@ -72,17 +72,22 @@ inline testing::AssertionResult agrees(const listscan &s, const modelanswer &m, 
     // fewer than it would show, but those it keeps are the first.
     int shown = std::min(s.problems, problemsshown);
     if (m.takenback > problemskept - problemsshown)
-        shown = std::min(shown, s.inshown);
+        shown = std::min(shown, s.nfatal);
     else if (s.inshown < shown)
         why << "kept " << s.inshown << "; ";
-    for (int i = 0; i < shown && i < s.problems && i < (int)m.problems.size(); i++) {
+    // Those of single sounds (names ending with .ogg) are shown after all
+    // others.
+    std::vector<modelproblem> order = m.problems;
+    std::stable_partition(order.begin(), order.end(),
+                          [](const modelproblem &p) { return p.kind != oggname; });
+    for (int i = 0; i < shown && i < s.problems && i < (int)order.size(); i++) {
         const problem &p = s.shown[i];
         modelproblem got = {p.kind, p.line, std::string(p.text, p.length), p.cut};
-        if (!(got == m.problems[i]))
+        if (!(got == order[i]))
             why << "problem " << i << ": kind " << p.kind << " line " << p.line << " text "
-                << testing::PrintToString(got.text) << " not kind " << m.problems[i].kind
-                << " line " << m.problems[i].line << " text "
-                << testing::PrintToString(m.problems[i].text) << "; ";
+                << testing::PrintToString(got.text) << " not kind " << order[i].kind
+                << " line " << order[i].line << " text "
+                << testing::PrintToString(order[i].text) << "; ";
     }
     if (why.str().empty())
         return testing::AssertionSuccess();

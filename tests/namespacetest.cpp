@@ -187,7 +187,9 @@ TEST_F(Tool, OnlyTheNewEntrysSoundCarriesTheNamespace)
     put(folder, "assets/mypack/sounds.json", list);
     outcome got = runtool(folder.path("assets/mypack"), "horn bell\n");
     // bell's entry plays minecraft's bell, which is not in the pack.
-    EXPECT_EQ(got.out, session({done("horn"),
+    // The first name follows bell's entry: it leads past the pack's own file.
+    EXPECT_EQ(got.out, session({done("horn") + playsgame("bell", 7, "mypack")
+                                    + unled(1, "bell.ogg"),
                                 present("bell") + notinpack("bell", "../minecraft/sounds")}));
     EXPECT_EQ(got.status, 3);
     EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
@@ -204,8 +206,7 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
     outcome got = runtool(folder.path("assets/My-Pack"), "bell horn Bell\n");
     EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell") + badspace("My-Pack")
                                     + badkey("X", 7),
-                                present("horn") + notinpack("horn") + badspace("My-Pack")
-                                    + badkey("X", 7),
+                                present("horn") + notinpack("horn") + badspace("My-Pack"),
                                 quoted("Bell", badchars) + smallletters("bell")}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
@@ -227,6 +228,7 @@ struct presentcase {
     std::string entry; // the value of the key bell
     std::string line;  // the sound file line after "already in"
     bool scanned;      // needs the scan that follows the entry's sounds
+    bool unled = false; // no sound leads to the pack's own sounds/bell.ogg
 };
 
 // An entry bell already in assets/mypack/sounds.json, its own file stereo
@@ -243,7 +245,8 @@ void runpresent(const std::vector<presentcase> &cases, bool scanned)
         const std::string list = "{\n  \"bell\": " + c.entry + "\n}\n";
         put(folder, "assets/mypack/sounds.json", list);
         outcome got = runtool(folder.path("assets/mypack"), "bell\n");
-        EXPECT_EQ(got.out, session({present("bell") + c.line}));
+        EXPECT_EQ(got.out, session({present("bell") + c.line
+                                    + (c.unled ? unled(1, "bell.ogg") : "")}));
         EXPECT_EQ(got.status, c.line.rfind("Warning:", 0) == 0 ? 3 : 0);
         EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), list));
     }
@@ -251,9 +254,9 @@ void runpresent(const std::vector<presentcase> &cases, bool scanned)
 
 const std::string six = channels("bell", 6, "../minecraft/sounds");
 const std::vector<presentcase> presentcases = {
-    {"plain", "{\"sounds\": [\"bell\"]}", six, false},
-    {"in minecraft", "{\"sounds\": [\"minecraft:bell\"]}", six, false},
-    {"a file object", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"file\"}]}", six, false},
+    {"plain", "{\"sounds\": [\"bell\"]}", six, false, true},
+    {"in minecraft", "{\"sounds\": [\"minecraft:bell\"]}", six, false, true},
+    {"a file object", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"file\"}]}", six, false, true},
     {"plain first", "{\"sounds\": [\"bell\", \"mypack:bell\"]}", six, false},
     {"in the own namespace", "{\"sounds\": [\"mypack:bell\"]}", says::stereo("bell"), true},
     {"an object in the own namespace", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:bell\"}]}",
@@ -261,11 +264,11 @@ const std::vector<presentcase> presentcases = {
     {"the first that is the name decides",
      "{\"sounds\": [\"horn\", {\"name\": \"bell\", \"type\": \"event\"}, \"mypack:bell\", \"bell\"]}",
      says::stereo("bell"), true},
-    {"another sound", "{\"sounds\": [\"horn\"]}", "", true},
-    {"another namespace", "{\"sounds\": [\"other:bell\"]}", "", true},
-    {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true},
-    {"no sounds", "{\"subtitle\": \"bell\"}", "", true},
-    {"no sounds in the list", "{\"sounds\": []}", "", true},
+    {"another sound", "{\"sounds\": [\"horn\"]}", "", true, true},
+    {"another namespace", "{\"sounds\": [\"other:bell\"]}", "", true, true},
+    {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true, true},
+    {"no sounds", "{\"subtitle\": \"bell\"}", "", true, true},
+    {"no sounds in the list", "{\"sounds\": []}", "", true, true},
     // Of "sounds" standing twice, the game reads the last.
     {"the last sounds in the own namespace", "{\"sounds\": [\"bell\"], \"sounds\": [\"mypack:bell\"]}",
      says::stereo("bell"), true},
@@ -280,6 +283,119 @@ TEST_F(Tool, AnEntryAlreadyInIsFollowedToTheFileItsSoundPlays)
 TEST_F(Tool, AnEntryAlreadyInWhoseSoundsAreNotTheNameGetsTheirLineOrNone)
 {
     runpresent(presentcases, true);
+}
+
+struct followcase {
+    const char *label;
+    std::string entry; // the value of the key k, on line 2, then 7
+    std::vector<std::pair<std::string, std::string>> files; // under assets/, path, bytes
+    std::string lines; // after the name's own message
+};
+
+TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
+{
+    const std::string mono = audio("mono.ogg");
+    const std::string rename = "Rename it: in a zipped pack, and outside Windows, the game tells "
+                               "capitals apart.";
+    const std::vector<followcase> cases = {
+        {"a bare name, the file the pack's own", "{\"sounds\": [\"bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}},
+         playsgame("bell", 7, "mypack") + unled(1, "bell.ogg")},
+        {"minecraft's, the file the pack's own", "{\"sounds\": [\"minecraft:bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}},
+         playsgame("minecraft:bell", 7, "mypack") + unled(1, "bell.ogg")},
+        {"a bare name, the file in minecraft too", "{\"sounds\": [\"bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}, {"minecraft/sounds/bell.ogg", mono}},
+         unled(1, "bell.ogg")},
+        {"a bare name, no file: the game's own", "{\"sounds\": [\"bell\"]}", {}, ""},
+        {"a bare name, minecraft's file empty", "{\"sounds\": [\"bell\"]}",
+         {{"minecraft/sounds/bell.ogg", ""}},
+         leadsto("bell", 7, "../minecraft/sounds/bell.ogg",
+                 "which is empty, so the game plays nothing for it.")},
+        {"the own namespace, the file there", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", mono}}, ""},
+        {"the own namespace, stereo", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", audio("stereo.ogg")}}, ""},
+        {"the own namespace, no file", "{\"sounds\": [\"mypack:gone\"]}", {},
+         leadsto("mypack:gone", 7, "sounds/gone.ogg")},
+        {"the own namespace, no folders", "{\"sounds\": [\"mypack:a/b\"]}", {},
+         leadsto("mypack:a/b", 7, "sounds/a/b.ogg")},
+        {"the own namespace, other letters", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/Bell.ogg", mono}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg", "but the file is sounds/Bell.ogg. " + rename)},
+        {"the own namespace, empty", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", ""}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which is empty, so the game plays nothing for it.")},
+        {"the own namespace, Opus", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", audio("opus.ogg")}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which holds Ogg Opus audio, not Ogg Vorbis, so the game plays nothing for it.")},
+        {"the own namespace, six channels", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.ogg", audio("six.ogg")}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which has 6 channels, so the game plays nothing for it: it plays only mono "
+                 "and stereo sounds.")},
+        {"the own namespace, another kind of file", "{\"sounds\": [\"mypack:bell\"]}",
+         {{"mypack/sounds/bell.wav", audio("wave.wav")}},
+         leadsto("mypack:bell", 7, "sounds/bell.ogg",
+                 "which is not there, but sounds/bell.wav is. The game plays only Ogg Vorbis "
+                 "files, named as the sound with .ogg after it.")},
+        {"an object", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:gone\"}]}", {},
+         leadsto("mypack:gone", 7, "sounds/gone.ogg")},
+        {"an event", "{\"sounds\": [{\"name\": \"mypack:gone\", \"type\": \"event\"}]}", {}, ""},
+        {"another namespace of the pack, no file", "{\"sounds\": [\"other:x\"]}",
+         {{"other/sounds/", ""}}, leadsto("other:x", 7, "../other/sounds/x.ogg")},
+        {"another namespace of the pack, the file", "{\"sounds\": [\"other:x\"]}",
+         {{"other/sounds/x.ogg", mono}}, ""},
+        {"a namespace of another pack", "{\"sounds\": [\"elsewhere:x\"]}", {}, ""},
+        {"ending with .ogg, told as such alone", "{\"sounds\": [\"mypack:gone.ogg\"]}", {},
+         oggname("mypack:gone.ogg", 7)},
+        {"a name the game cannot load, told as such alone", "{\"sounds\": [\"mypack:Gone\"]}", {},
+         badtext("mypack:Gone", 7)},
+        {"files that no sound leads to, named in byte order",
+         "{\"sounds\": [\"mypack:b\"]}",
+         {{"mypack/sounds/b.ogg", mono}, {"mypack/sounds/d.ogg", mono},
+          {"mypack/sounds/a/c.ogg", mono}, {"mypack/sounds/c.ogg", mono},
+          {"mypack/sounds/e.ogg", mono}, {"mypack/sounds/e.wav", mono}},
+         unled(4, "a/c.ogg, c.ogg, d.ogg and 1 more")},
+    };
+    for (const followcase &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        put(folder, "assets/mypack/sounds/new.ogg", mono);
+        put(folder, "assets/minecraft/sounds/", "");
+        for (const auto &file : c.files)
+            put(folder, "assets/" + file.first, file.second);
+        const std::string list = "{\n  \"k\": " + c.entry + "\n}\n";
+        put(folder, "assets/mypack/sounds.json", list);
+        // Told at the first name alone.
+        outcome got = runtool(folder.path("assets/mypack"), "new\nk\n");
+        EXPECT_EQ(got.out, session({done("new") + c.lines, present("k")}));
+        EXPECT_EQ(got.status, c.lines.find("Warning:") != std::string::npos ? 3 : 0);
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                         lineends(block("new", true, "mypack:new") + list.substr(1))));
+    }
+}
+
+TEST_F(Tool, PastTheSoundsFollowedTheRestAreSaidNotToBe)
+{
+    // One sound more than are followed, none with its file.
+    std::string list = "{\n";
+    const int count = 65537;
+    for (int i = 0; i < count; i++)
+        list += "  \"k" + std::to_string(i) + "\": {\"sounds\": [\"mypack:gone\"]}"
+              + (i + 1 < count ? ",\n" : "\n}\n");
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "new\n");
+    std::string want = done("new");
+    for (int i = 0; i < 10; i++)
+        want += leadsto("mypack:gone", 7 + i, "sounds/gone.ogg");
+    want += more(65536 - 10)
+          + "Note: sounds.json holds more than 65536 sounds: those after the first 65536 were "
+            "not followed to their files.\n";
+    EXPECT_EQ(got.out, session({want}));
+    EXPECT_EQ(got.status, 3);
 }
 
 TEST_F(Tool, ASoundNameGivenAsANumberIsTakenAsItsText)
@@ -432,5 +548,33 @@ TEST(Namespace, FoldersTypedInOtherLettersAreNamedAsTheyAre)
         EXPECT_EQ(got.status, c.lines.empty() ? 0 : 3);
         EXPECT_TRUE(same(readfile(folder.path(c.listdir + "/sounds.json")),
                          lineends(block("bell", true, c.sound) + old.substr(1))));
+    }
+}
+
+TEST(Namespace, TheGamesFolderIsLookedForInThePackAsItsNamespaceWasReached)
+{
+    // assets/ns is a link to a folder outside the pack, beside which a
+    // folder minecraft has the sound: that one is not the pack's, and the
+    // new sound keeps its namespace. The pack's own assets/minecraft is
+    // where the game looks.
+    for (bool inpack : {false, true}) {
+        SCOPED_TRACE(inpack ? "the pack's own minecraft has it" : "only one outside has it");
+        scratch folder;
+        put(folder, "shared/nsreal/sounds.json", old);
+        put(folder, "shared/minecraft/sounds/bell.ogg", audio("mono.ogg"));
+        put(folder, "pack/assets/", "");
+        if (inpack)
+            put(folder, "pack/assets/minecraft/sounds/bell.ogg", audio("mono.ogg"));
+        std::filesystem::create_directory_symlink("../../shared/nsreal",
+                                                  folder.path("pack/assets/ns"));
+        // The folder given as the argument is the path it was reached by.
+        runoptions options;
+        options.arguments = {"pack/assets/ns"};
+        outcome got = runtool(folder.dir, "bell\n", options);
+        // The namespace has no folder sounds: nothing is said of the file.
+        EXPECT_EQ(got.out, session({done("bell")}));
+        EXPECT_TRUE(same(readfile(folder.path("shared/nsreal/sounds.json")),
+                         lineends(block("bell", true, inpack ? "bell" : "ns:bell")
+                                  + old.substr(1))));
     }
 }

@@ -2,6 +2,7 @@
 // its plain loop: random and hostile lists, cut into pieces at random places
 // and at the edges of the fast path's blocks, must give every way of
 // scanning the model's answers.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,6 +59,60 @@ std::string ending(size_t end, const std::string &key, const std::string &value)
     std::string head = "\n\"" + key + "\": \"";
     std::string filler(end > head.size() + value.size() ? end - head.size() - value.size() : 0, 'x');
     return head + filler + value + "\", \"bell\": 1}";
+}
+
+// The sounds a scan handed on to be followed: text, line, and whether in
+// the entry named as the name.
+std::vector<std::string> followed;
+
+void recordfollow(listscan *s, const char *text, int kept, long long line)
+{
+    followed.push_back(std::string(text, kept) + "@" + std::to_string(line)
+                       + (s->rules.present ? "*" : ""));
+}
+
+// Scans text the way asked for, cut at cuts, its sounds followed: what was
+// handed on.
+std::vector<std::string> followin(scanway way, const std::string &text,
+                                  const std::vector<size_t> &cuts)
+{
+    followed.clear();
+    scanstart(&first, "bell", 4, "mypack", 1);
+    first.follow = recordfollow;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        if (cut <= from || cut >= text.size())
+            continue;
+        scanwith(&first, way, text.data() + from, cut - from);
+        from = cut;
+    }
+    scanwith(&first, way, text.data() + from, text.size() - from);
+    return followed;
+}
+
+TEST(Scan, EachFileSoundIsHandedOnToBeFollowedOnceByEveryWay)
+{
+    // File sounds in quotes and as objects (by the line of their name, the
+    // last name counting); not events, names ending with .ogg, numbers, or
+    // what stands elsewhere.
+    const std::string text =
+        "\n  \"a\": {\"sounds\": [\"x\", {\"name\": \"y\", \"type\": \"event\"},\n"
+        "    {\"volume\": 1,\n     \"name\": \"ns:z\"}, \"w.ogg\", {\"name\": 5}, {\"name\": \"q\",\n"
+        "     \"name\": \"r\", \"type\": \"file\"}]},\n"
+        "  \"bell\": {\"sounds\": [\"bell\"], \"subtitle\": \"s\"},\n"
+        "  \"k\": {\"x\": [\"v\"], \"sounds\": [[\"u\"], \"t\"]}\n}\n";
+    const std::vector<std::string> want = {"x@2", "ns:z@4", "r@5", "bell@6*", "t@7"};
+    for (scanway way : ways())
+        EXPECT_EQ(followin(way, text, {}), want) << wayname(way);
+    // On random lists, cut at random, every way hands on the same.
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 2000; round++) {
+        std::string list = std::string(rng() % 33, ' ') + makelist(rng, "bell");
+        std::vector<size_t> cuts = makecuts(rng, list.size());
+        std::vector<std::string> plain = followin(plainway, list, {});
+        for (scanway way : ways())
+            ASSERT_EQ(followin(way, list, cuts), plain) << wayname(way) << ", round " << round;
+    }
 }
 
 TEST(Scan, EscapesAndBracesAtEveryEdgeOfABlockOrAPiece)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <csignal>
@@ -31,6 +32,20 @@ namespace {
 using namespace says;
 using namespace tool;
 
+// The new backup that a call is making in dir: sounds.backup.new, or the
+// Windows program's, made under a name of its own beside that name
+// (sounds.backup.new.XXXXXXXX); "" where there is none.
+std::string newbackup(const std::string &dir)
+{
+    if (exists(dir + "/sounds.backup.new"))
+        return dir + "/sounds.backup.new";
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, error))
+        if (entry.path().filename().string().rfind("sounds.backup.new.", 0) == 0)
+            return entry.path();
+    return "";
+}
+
 // The text after a list's brace, one member whose string holds piece at
 // offset at of that text: where the list is read in pieces of 256 KiB, a
 // backslash at a piece's end escapes the first character of the next.
@@ -46,8 +61,8 @@ struct layout {
     std::string after;  // what follows it
     bool empty;         // the object has no member
     bool json;          // the list is valid JSON
-    bool crlf = false;  // its first line ends with CR LF: so does each line
-                        // of the entry
+    std::string ends = "\n"; // the line end of its first line: so ends each
+                              // line of the entry
 };
 
 TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
@@ -56,15 +71,15 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
     const std::vector<layout> cases = {
         {"three lines", "", "\n" + member + "}\n", false, true},
         {"no line end at the end", "", "\n" + member + "}", false, true},
-        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, true},
-        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, true},
+        {"CR LF line ends", "", "\r\n  \"a\": {\"sounds\": [\"a\"]}\r\n}\r\n", false, true, "\r\n"},
+        {"CR LF in front", "\r\n", "\n" + member + "}\n", false, true, "\r\n"},
         {"a first line of LF, then CR LF", "", "\n  \"a\": {},\r\n  \"b\": {}\r\n}\r\n", false,
          true},
         {"a CR LF after members on the brace's line", "", " \"a\": {},\r\n  \"b\": {}\n}\n", false,
-         true, true},
-        // A CR alone ends no line: the first line ends at its first line feed.
-        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, true},
-        {"empty object, CR LF", "", "\r\n}\r\n", true, true, true},
+         true, "\r\n"},
+        {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, "\r"},
+        {"a lone CR in front", " \r", "\n" + member + "}\n", false, true, "\r"},
+        {"empty object, CR LF", "", "\r\n}\r\n", true, true, "\r\n"},
         {"members on the brace's line", "", " \"a\": {\"sounds\": [\"a\"]}, \"b\": {\"sounds\": []}}", false, true},
         {"byte-order mark", bom, "\n" + member + "}\n", false, true},
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
@@ -93,7 +108,7 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         EXPECT_EQ(got.status, 0);
         std::string now = readfile(folder.path("sounds.json"));
         std::string entry = block("bell", !c.empty);
-        EXPECT_TRUE(same(now, lineends(c.before + (c.crlf ? crlf(entry) : entry) + c.after)));
+        EXPECT_TRUE(same(now, lineends(c.before + withends(entry, c.ends) + c.after)));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(c.after)));
         if (!c.json)
             continue;
@@ -299,7 +314,7 @@ TEST_F(Tool, ANameThatIsAKeyAlreadyIsRefusedAndNothingChanges)
             EXPECT_EQ(got.out.rfind(lineends(prompt + done(c.name)), 0), 0u) << got.out;
             EXPECT_NE(list, c.list);
         }
-        EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+        EXPECT_EQ(newbackup(folder.dir), "");
     }
 }
 
@@ -622,7 +637,7 @@ TEST_F(Tool, AListCutShortOrWithMoreAfterItsObjectIsRefusedAndTheBackupKept)
         EXPECT_EQ(got.out, session({c.said}));
         EXPECT_TRUE(same(readfile(folder.path("sounds.json")), c.list));
         EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), kept));
-        EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+        EXPECT_EQ(newbackup(folder.dir), "");
     }
 }
 
@@ -677,7 +692,13 @@ TEST_F(Tool, WhatTheGameRefusesTheListForIsPointedOutByLine)
         {"format characters shown safely", "  \"\xE2\x80\xAEX\xF3\xA0\x81\x81\": {},\n",
          badkey("\\u202eX\\udb40\\udc41", 8)},
         {"four problems", "  \"A\": {},\n  \"B\": {},\n  \"a\": {},\n  \"C\": {},\n",
-         badkey("A", 8) + badkey("B", 9) + twice("a", 10) + more(1)},
+         badkey("A", 8) + badkey("B", 9) + twice("a", 10) + badkey("C", 11)},
+        {"twelve problems: ten shown",
+         "  \"A\": {},\n  \"B\": {},\n  \"C\": {},\n  \"D\": {},\n  \"E\": {},\n  \"F\": {},\n"
+         "  \"G\": {},\n  \"H\": {},\n  \"I\": {},\n  \"J\": {},\n  \"K\": {},\n  \"L\": {},\n",
+         badkey("A", 8) + badkey("B", 9) + badkey("C", 10) + badkey("D", 11) + badkey("E", 12)
+             + badkey("F", 13) + badkey("G", 14) + badkey("H", 15) + badkey("I", 16)
+             + badkey("J", 17) + more(2)},
         {"a syntax error, then a bad key", "  \"f\": {} 2,\n  \"B\": {},\n", badjson(8)},
         {"across a read of 256 KiB", "  \"long\": {\"x\": \"" + edge.substr(6) + "\"},\n  \"Across\": {},\n",
          badkey("Across", 9)},
@@ -782,7 +803,7 @@ void interruptat(int pid, void *arg)
 {
     ctrlc *c = static_cast<ctrlc *>(arg);
     waitdefaults(pid);
-    const std::string list = c->dir + "/sounds.json", made = c->dir + "/sounds.backup.new";
+    const std::string list = c->dir + "/sounds.json";
     struct stat before, now;
     if (stat(list.c_str(), &before) != 0)
         return;
@@ -793,7 +814,7 @@ void interruptat(int pid, void *arg)
                 && (now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec
                     || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
         else
-            c->seen = exists(made);
+            c->seen = !newbackup(c->dir).empty();
     }
     kill(pid, SIGINT);
 }
@@ -821,7 +842,7 @@ TEST_F(Tool, ACtrlCDuringAnInsertionOnWindowsWaitsForTheFiles)
             EXPECT_EQ(got.status, 0xC000013A & 0xFF);
             EXPECT_EQ(got.out.find("All done!"), std::string::npos);
             EXPECT_TRUE(same(readfile(folder.path("sounds.json")), rewriting ? added : old));
-            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+            EXPECT_EQ(newbackup(folder.dir), "");
             if (rewriting)
                 EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(old.substr(1))));
             else
@@ -1121,7 +1142,7 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
             EXPECT_TRUE(S_ISREG(st.st_mode));
             EXPECT_EQ(st.st_nlink, 1u);
             EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(old.substr(1))));
-            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+            EXPECT_EQ(newbackup(folder.dir), "");
         } else if (stat(folder.path("sounds.json").c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             EXPECT_TRUE(same(readfile(folder.path("sounds.json")), old));
         }
@@ -1387,7 +1408,7 @@ TEST_F(Tool, AFullDiskLeavesTheListWhole)
         EXPECT_EQ(got.out, session({c.message}));
         EXPECT_TRUE(same(readfile(dir + "/sounds.json"), old));
         EXPECT_TRUE(same(readfile(dir + "/sounds.backup"), c.spare == 0 ? kept : old.substr(1)));
-        EXPECT_FALSE(exists(dir + "/sounds.backup.new"));
+        EXPECT_EQ(newbackup(dir), "");
         ASSERT_EQ(unlink((dir + "/filler").c_str()), 0);
     }
 }
@@ -1512,7 +1533,7 @@ TEST_F(Tool, AListThatCannotBeWrittenIsNotChangedNorItsBackup)
     EXPECT_EQ(got.out, session({unwritable}));
     EXPECT_TRUE(same(list(), old));
     EXPECT_TRUE(same(backup(), kept));
-    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    EXPECT_EQ(newbackup(folder.dir), "");
 }
 
 TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
@@ -1541,7 +1562,7 @@ TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
     EXPECT_EQ(got.out, session({unwritable + badkey("X", 2)}));
     EXPECT_TRUE(same(list(), old));
     EXPECT_TRUE(same(backup(), kept));
-    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    EXPECT_EQ(newbackup(folder.dir), "");
 }
 
 TEST_F(Tool, ARewriteCutShortPutsTheOldTextBack)
@@ -2145,6 +2166,14 @@ struct holding {
     std::string to;
     pid_t strace;
     bool held = false;
+    // Where given, the link leads to a file of the planted name in this
+    // folder, made then with these bytes (to, before: what it is).
+    std::string tofolder = "";
+    std::string bytes = "";
+    struct stat before = {};
+    // Where given, the folder dir is moved away and a link to this one put
+    // in its place, in place of a planted link.
+    std::string other = "";
 };
 
 // Waits until strace's log shows that the server has entered its nth
@@ -2165,18 +2194,45 @@ void plantwhenheld(int, void *arg)
         if (!h->held)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (h->held && h->plant != nullptr) {
+    if (h->held && !h->other.empty()) {
+        EXPECT_EQ(rename(h->dir.c_str(), (h->dir + "-moved").c_str()), 0);
+        EXPECT_EQ(symlink(h->other.c_str(), h->dir.c_str()), 0);
+    } else if (h->held && h->plant != nullptr) {
         std::string name = h->plant;
         for (const auto &entry : std::filesystem::directory_iterator(h->dir))
             if (name.empty() && entry.path().filename().string().rfind("sounds.backup.new.", 0) == 0)
                 name = entry.path().filename();
         EXPECT_FALSE(name.empty()) << "no temporary file";
+        if (!h->tofolder.empty()) {
+            h->to = h->tofolder + "/" + name;
+            writefile(h->to, h->bytes);
+            EXPECT_EQ(lstat(h->to.c_str(), &h->before), 0);
+        }
         std::string link = h->dir + "/link";
         EXPECT_EQ(symlink(h->to.c_str(), link.c_str()), 0);
         EXPECT_EQ(rename(link.c_str(), (h->dir + "/" + name).c_str()), 0);
     }
     untrace(h->strace);
     h->strace = 0;
+}
+
+// Runs the program in h->dir with bell typed, the server held by strace at
+// its nth call of calls (of readlink: of the folder itself), and h's link
+// put in place, or the folder swapped, then.
+outcome runheld(int server, holding *h, const runoptions &options = {},
+                const std::string &calls = "readlink")
+{
+    std::vector<std::string> more = {"-e", "inject=" + calls + ":delay_enter=30s:when="
+                                               + std::to_string(h->nth)};
+    if (calls == "readlink")
+        more.insert(more.begin(), {"-P", h->dir});
+    h->strace = traceserver(server, h->log, more, calls);
+    EXPECT_NE(h->strace, 0);
+    if (h->strace == 0)
+        return {};
+    outcome got = runtool(h->dir, "bell\n", options, plantwhenheld, h);
+    EXPECT_TRUE(h->held) << "the server was never seen held there";
+    return got;
 }
 
 // Keeps a copy of the program waiting at its prompt, so that the server
@@ -2207,26 +2263,26 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         GTEST_SKIP() << "the path a server stores for an open file is Wine's";
     if (!exists("/usr/bin/strace"))
         GTEST_SKIP() << "needs strace";
+    // The Windows program makes its new backup under a name of its own
+    // ("" here), and clears a leftover under the plain name by renaming a
+    // file of that kind over it and removing that.
     const std::vector<moment> moments = {
-        {"once the new backup is written and flushed", false, "sounds.json", 3,
-         "sounds.backup.new", 0},
-        {"as the new backup is made", false, "sounds.backup.new", 1, "sounds.backup.new", 0},
-        {"as the new backup is opened to be renamed", false, "sounds.backup.new", 2,
-         "sounds.backup.new", 0},
-        {"the same, a link to the list", false, "sounds.backup.new", 2, "sounds.backup.new", 1},
+        {"once the new backup is written and flushed", false, "sounds.json", 3, "", 0},
+        {"as the new backup is made", false, "", 1, "", 0},
+        {"as the new backup is opened to be renamed", false, "", 2, "", 0},
+        {"the same, a link to the list", false, "", 2, "", 1},
         // Names in other letters are other names on Linux: letter case
         // counts in the path that Wine keeps.
-        {"the same, a link into a folder named like the pack in other letters", false,
-         "sounds.backup.new", 2, "sounds.backup.new", 2},
-        {"the same, nothing planted", false, "sounds.backup.new", 2, nullptr, 0},
+        {"the same, a link into a folder named like the pack in other letters", false, "", 2,
+         "", 2},
+        {"the same, nothing planted", false, "", 2, nullptr, 0},
         {"as the new backup has taken the name sounds.backup", false, "sounds.backup", 1,
          "sounds.backup", 0},
-        {"as the temporary file is made", true, "", 1, "", 0},
+        {"as the file that clears a leftover is made", true, "", 1, "", 0},
         {"the same, nothing planted", true, "", 1, nullptr, 0},
-        {"as the temporary file has taken the new backup's name", true, "sounds.backup.new", 2,
+        {"as that file has taken the leftover's name", true, "sounds.backup.new", 2,
          "sounds.backup.new", 0},
-        {"as that new backup is opened to be renamed", true, "sounds.backup.new", 3,
-         "sounds.backup.new", 0},
+        {"as the new backup is opened to be renamed, after a leftover", true, "", 3, "", 0},
     };
     const std::string old = "{\n" + member + "}\n";
     const std::string precious = "echo 'a start-up file'\n";
@@ -2269,21 +2325,22 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         writefile(list, old);
         if (m.leftover)
             writefile(dir + "/sounds.backup.new", "half a copy");
-        const std::string target = m.to == 0 ? base + "/outside/target"
-                                 : m.to == 1 ? list
-                                             : base + "/PACK/sounds.backup.new";
-        if (m.to != 1)
-            writefile(target, precious);
-        const std::string bytes = readfile(target);
-        struct stat before;
-        ASSERT_EQ(lstat(target.c_str(), &before), 0);
-        holding h = {dir, logs.path("held"), nth, m.plant, target, 0};
-        h.strace = traceserver(server, h.log,
-                               {"-P", dir, "-e",
-                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
-        ASSERT_NE(h.strace, 0);
-        outcome got = runtool(dir, "bell\n", {}, plantwhenheld, &h);
-        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        // A file in the folder named like the pack is made as the link is
+        // planted, under the name it takes.
+        holding h = {dir, logs.path("held"), nth, m.plant,
+                     m.to == 0 ? base + "/outside/target" : list, 0};
+        if (m.to == 0)
+            writefile(h.to, precious);
+        if (m.to == 2) {
+            h.tofolder = base + "/PACK";
+            h.bytes = precious;
+        } else {
+            ASSERT_EQ(lstat(h.to.c_str(), &h.before), 0);
+        }
+        const std::string bytes = m.to == 2 ? precious : readfile(h.to);
+        outcome got = runheld(server, &h);
+        const std::string target = h.to;
+        const struct stat before = h.before;
         // What the link led to is where it was, with its bytes.
         struct stat after;
         bool there = lstat(target.c_str(), &after) == 0 && S_ISREG(after.st_mode)
@@ -2303,6 +2360,134 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
     }
 }
 
+TEST_F(Tool, AFullDiskUnderWineLeavesTheListWhole)
+{
+    // Wine's server sets a file's size by writing a byte at its new end,
+    // which a full disk refuses, even where the file shrinks: the list is
+    // put back all the same. The prefix's own server runs where the small
+    // disk is mounted.
+    if (!onwindows())
+        GTEST_SKIP() << "the native program has a test of its own";
+    scratch root, disk;
+    if (!smalldisk(disk.dir, 4 << 20))
+        GTEST_SKIP() << "no private tmpfs can be mounted here";
+    const std::string base = std::filesystem::canonical(root.dir);
+    ASSERT_EQ(mkdir((base + "/c").c_str(), 0755), 0);
+    ownprefix prefix(base, {{'c', base + "/c"}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    // A list of one whole page with CR LF line ends, as Windows writes
+    // them: put back, it takes the same room.
+    const std::string page = longmember(4096 - 2 - member.size() - 2 - 4);
+    const std::string old = lineends("{\n" + page + member + "}\n");
+    ASSERT_EQ(old.size(), 4096u);
+    std::string dir = disk.path("pack");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    writefile(dir + "/sounds.json", old);
+    fill(dir + "/filler", 1);
+    outcome got = runtool(dir, "bell\n", options);
+    EXPECT_EQ(got.out, session({restored}));
+    EXPECT_TRUE(same(readfile(dir + "/sounds.json"), old));
+    EXPECT_TRUE(same(readfile(dir + "/sounds.backup"), old.substr(1)));
+    EXPECT_EQ(newbackup(dir), "");
+    ASSERT_EQ(unlink((dir + "/filler").c_str()), 0);
+}
+
+TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
+{
+    // Wine keeps the working directory as a path. The pack's folder is
+    // moved away and a link to another pack's folder put in its place while
+    // the server is held at each of its resolutions of the folder in a call
+    // in turn: the call works in the folder it holds, or is refused, and
+    // the other folder, which holds leftovers of its own of the same names,
+    // is never touched.
+    if (!onwindows())
+        GTEST_SKIP() << "the native program holds its folder itself";
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    const std::string old = "{\n" + member + "}\n", others = "{\n  \"b\": {}\n}\n";
+    const std::map<std::string, std::string> otherfiles = {
+        {"sounds.json", others},
+        {"sounds.backup", "the other pack's backup"},
+        {"sounds.backup.new", "the other pack's leftover"},
+        {"sounds.backup.new.0000abcd", "the other pack's leftover of its own"},
+    };
+    // The pack, with leftovers of both kinds.
+    auto makepack = [&](const std::string &dir) {
+        std::filesystem::create_directories(dir);
+        writefile(dir + "/sounds.json", old);
+        writefile(dir + "/sounds.backup.new", "half a copy");
+        writefile(dir + "/sounds.backup.new.0000abcd", "half a copy of its own");
+    };
+    // A prefix of its own: its server serves this test's programs alone,
+    // so that the first rename it makes is the call's.
+    scratch root, logs;
+    const std::string base = std::filesystem::canonical(root.dir);
+    ASSERT_EQ(mkdir((base + "/c").c_str(), 0755), 0);
+    ownprefix prefix(base, {{'c', base + "/c"}, {'z', "/"}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    keeper running(options);
+    int server = 0;
+    // How often a run resolves the folder without a name (as the program
+    // starts and takes its folder), and with one.
+    int folders[2] = {0, 0};
+    for (int names = 0, tries = 0; names < 2 && tries < 10; tries++) {
+        scratch dry;
+        makepack(dry.dir);
+        bool traceable;
+        pid_t strace = traceprefix(prefix.path, &server, &traceable, logs.path("dry"), {});
+        if (!traceable)
+            GTEST_SKIP() << "strace cannot trace the wineserver here";
+        ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
+        outcome got = runtool(dry.dir, names ? "bell\n" : "", options);
+        untrace(strace);
+        EXPECT_EQ(got.out, session(names ? std::vector<std::string>{done("bell")}
+                                         : std::vector<std::string>{}));
+        for (const std::string &name : resolvedin(logs.path("dry"),
+                                                  std::filesystem::canonical(dry.dir)))
+            folders[names] += name == ".";
+        if (folders[names] > 0)
+            names++;
+    }
+    ASSERT_GT(folders[1], folders[0]);
+    // Each of the call's resolutions, then the new backup's rename itself,
+    // the server's first.
+    std::vector<std::pair<std::string, int>> holds;
+    for (int nth = folders[0] + 1; nth <= folders[1]; nth++)
+        holds.push_back({"readlink", nth});
+    holds.push_back({"rename", 1});
+    for (const auto &[calls, nth] : holds) {
+        SCOPED_TRACE("held at the server's " + calls + " " + std::to_string(nth) + " of "
+                     + std::to_string(folders[1]));
+        scratch folder;
+        const std::string base = std::filesystem::canonical(folder.dir);
+        const std::string dir = base + "/pack", other = base + "/other";
+        makepack(dir);
+        ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+        for (const auto &[name, text] : otherfiles)
+            writefile(other + "/" + name, text);
+        holding h = {dir, logs.path("held"), nth, nullptr, "", 0};
+        h.other = other;
+        outcome got = runheld(server, &h, options, calls);
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(other))
+            names.insert(entry.path().filename());
+        EXPECT_EQ(names.size(), otherfiles.size()) << testing::PrintToString(names);
+        for (const auto &[name, text] : otherfiles)
+            EXPECT_TRUE(exists(other + "/" + name) && same(readfile(other + "/" + name), text))
+                << name;
+        // The pack's own folder holds the name, or its list as it was.
+        const std::string list = readfile(dir + "-moved/sounds.json");
+        if (got.out == session({done("bell")})) {
+            EXPECT_TRUE(same(list, lineends(block("bell") + old.substr(1))));
+            EXPECT_TRUE(same(readfile(dir + "-moved/sounds.backup"), lineends(old.substr(1))));
+        } else {
+            EXPECT_TRUE(same(list, old)) << got.out;
+        }
+    }
+}
+
 TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
 {
     // In a prefix without the drive Z:, Wine keeps the path of a file on
@@ -2315,12 +2500,10 @@ TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
     if (!exists("/usr/bin/strace"))
         GTEST_SKIP() << "needs strace";
     const std::vector<moment> moments = {
-        {"once the new backup is written and flushed", false, "sounds.json", 3,
-         "sounds.backup.new", 0},
-        {"as the new backup is made", false, "sounds.backup.new", 1, "sounds.backup.new", 0},
-        {"as the new backup is opened to be renamed", false, "sounds.backup.new", 2,
-         "sounds.backup.new", 0},
-        {"the same, nothing planted", false, "sounds.backup.new", 2, nullptr, 0},
+        {"once the new backup is written and flushed", false, "sounds.json", 3, "", 0},
+        {"as the new backup is made", false, "", 1, "", 0},
+        {"as the new backup is opened to be renamed", false, "", 2, "", 0},
+        {"the same, nothing planted", false, "", 2, nullptr, 0},
         {"as the new backup has taken the name sounds.backup", false, "sounds.backup", 1,
          "sounds.backup", 0},
     };
@@ -2360,17 +2543,21 @@ TEST_F(Tool, AFileOnNoDriveIsNeverTakenForThePacksOwn)
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         writefile(dir + "/sounds.json", old);
-        const std::string target = outside + "/" + m.name;
-        writefile(target, precious);
-        struct stat before;
-        ASSERT_EQ(lstat(target.c_str(), &before), 0);
-        holding h = {dir, logs.path("held"), nth, m.plant, target, 0};
-        h.strace = traceserver(server, h.log,
-                               {"-P", dir, "-e",
-                                "inject=readlink:delay_enter=30s:when=" + std::to_string(nth)});
-        ASSERT_NE(h.strace, 0);
-        got = runtool(dir, "bell\n", options, plantwhenheld, &h);
-        EXPECT_TRUE(h.held) << "the server was never seen held there";
+        // The file outside takes the planted name, made as it is planted
+        // where that is the new backup's own.
+        holding h = {dir, logs.path("held"), nth, m.plant,
+                     outside + "/" + (*m.name != '\0' ? m.name : "sounds.backup.new.00000000"),
+                     0};
+        if (*m.name == '\0' && m.plant != nullptr) {
+            h.tofolder = outside;
+            h.bytes = precious;
+        } else {
+            writefile(h.to, precious);
+            ASSERT_EQ(lstat(h.to.c_str(), &h.before), 0);
+        }
+        got = runheld(server, &h, options);
+        const std::string target = h.to;
+        const struct stat before = h.before;
         struct stat after;
         bool there = lstat(target.c_str(), &after) == 0 && S_ISREG(after.st_mode)
             && after.st_ino == before.st_ino;
@@ -2463,10 +2650,11 @@ void edit(int pid, void *arg)
         struct stat st;
         if (e->whenwritten)
             return pread(e->watched, &first, 1, 0) == 1 && first == '\0';
+        std::string made = newbackup(e->dir);
         if (e->copied)
-            return stat((e->dir + "/sounds.backup.new").c_str(), &st) == 0
+            return !made.empty() && stat(made.c_str(), &st) == 0
                 && (size_t)st.st_size == copysize;
-        return exists(e->dir + "/sounds.backup.new");
+        return !made.empty();
     };
     for (auto start = std::chrono::steady_clock::now();
          !reached() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
@@ -2525,7 +2713,7 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
             EXPECT_EQ(got.out, session({c.told}));
             EXPECT_TRUE(same(now, c.edited));
             EXPECT_TRUE(same(readfile(folder.path("outside")), "{\"outside\": 1}\n"));
-            EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+            EXPECT_EQ(newbackup(folder.dir), "");
             // A list changed before it was written to leaves the earlier
             // copy as it was.
             if (!c.whenwritten) {
@@ -2619,7 +2807,7 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         {"a file in place of a folder", "note/x", {{"note", mono}}, notinpack("note/x")},
     };
     // Each line stands between the call's message and the list's own
-    // warning, the key X, five lines further down after each insertion.
+    // warning, the key X, which the first name of a run alone is told.
     putlist("{\n  \"X\": {}\n}\n");
     std::string input;
     std::vector<std::string> first, again;
@@ -2629,8 +2817,9 @@ TEST_F(Tool, WhatTheGameWillMakeOfEachNamesSoundFileIsSaidAfterTheMessage)
         for (const auto &file : c.files)
             putsound(folder, file.first, file.second);
         input += c.name + "\n";
-        first.push_back(done(c.name) + c.line + badkey("X", 7 + 5 * i));
-        again.push_back(present(c.name) + c.line + badkey("X", 2 + 5 * count));
+        // The list's own, told once in a run.
+        first.push_back(done(c.name) + c.line + (i == 0 ? badkey("X", 7) : ""));
+        again.push_back(present(c.name) + c.line + (i == 0 ? badkey("X", 2 + 5 * count) : ""));
     }
     outcome got = run(input);
     EXPECT_TRUE(same(got.out, session(first)));
@@ -2913,6 +3102,30 @@ TEST_F(Tool, ALeftoverNewBackupInOtherLettersStopsNoName)
     EXPECT_EQ(got.out, session({done("yip")}));
     EXPECT_TRUE(same(backup(), lineends(block("horn").substr(1) + block("bell").substr(1)
                                         + old.substr(1))));
+}
+
+TEST_F(Tool, NewBackupsLeftByEarlierCallsAreRemoved)
+{
+    // A call stopped hard leaves its new backup: sounds.backup.new, or the
+    // Windows program's sounds.backup.new.XXXXXXXX. The next call removes
+    // them; a link under such a name that leads out of the folder is left,
+    // with what it leads to.
+    const std::string old = "{\n" + member + "}\n";
+    putlist(old);
+    ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
+    writefile(folder.path("outside/target"), "a start-up file");
+    writefile(folder.path("sounds.backup.new"), "half a copy");
+    writefile(folder.path("sounds.backup.new.0a1b2c3d"), "half a copy of its own");
+    ASSERT_EQ(symlink(folder.path("outside/target").c_str(),
+                      folder.path("sounds.backup.new.0000beef").c_str()), 0);
+    outcome got = run("bell\n");
+    EXPECT_EQ(got.out, session({done("bell")}));
+    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    // The native program makes no such names, and leaves them alone.
+    EXPECT_EQ(exists(folder.path("sounds.backup.new.0a1b2c3d")), !onwindows());
+    EXPECT_TRUE(exists(folder.path("sounds.backup.new.0000beef")));
+    EXPECT_TRUE(same(readfile(folder.path("outside/target")), "a start-up file"));
+    EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
 }
 
 // Waits until the list in dir holds the text name (the call that adds it

@@ -1,0 +1,101 @@
+// What this run has told of each list it read: see told.h.
+#include "told.h"
+
+// The problems remembered, across the lists of the run.
+static const unsigned toldslots = 16384;
+struct toldslot {
+    unsigned long long key; // 0: empty
+    unsigned read;          // the last read that found it
+    unsigned seen;          // how many alike that read found so far
+    unsigned told;          // how many alike a read that was told found
+};
+static toldslot slots[toldslots];
+static unsigned used;
+
+// The reads told, by their number: a slot's last read is looked up here
+// when a later read finds the problem again.
+static const unsigned readsremembered = 4096;
+static unsigned toldreads[readsremembered];
+
+// The lists read, and whether a read of each has been told.
+static const int listsremembered = 256;
+static listid lists[listsremembered];
+static bool listtold[listsremembered];
+static int nlists;
+static unsigned reads;
+
+// The place of list in lists, added where there is room; -1 where not.
+static int listat(listid list)
+{
+    for (int i = 0; i < nlists; i++)
+        if (lists[i] == list)
+            return i;
+    if (nlists == listsremembered)
+        return -1;
+    lists[nlists] = list;
+    listtold[nlists] = false;
+    return nlists++;
+}
+
+static bool once;
+
+void toldonce()
+{
+    once = true;
+}
+
+unsigned toldstart(listid list, bool *first)
+{
+    *first = true;
+    if (!once)
+        return 0;
+    int at = listat(list);
+    // Past the lists remembered, a list counts as read before.
+    *first = at >= 0 && !listtold[at];
+    return ++reads;
+}
+
+// Whether the read numbered read was told.
+static bool wastold(unsigned read)
+{
+    return read != 0 && toldreads[read % readsremembered] == read;
+}
+
+bool toldnew(unsigned read, listid list, unsigned long long key, bool first)
+{
+    key = (key ^ list) * 0x9E3779B97F4A7C15ull;
+    key ^= key >> 32;
+    if (key == 0)
+        key = 1;
+    for (unsigned at = (unsigned)key % toldslots;; at = (at + 1) % toldslots) {
+        toldslot *slot = &slots[at];
+        if (slot->key == 0) {
+            // Three quarters full at most, so that a look-up ends soon.
+            if (used >= toldslots / 4 * 3)
+                return first;
+            used++;
+            *slot = {key, read, 1, 0};
+            return true;
+        }
+        if (slot->key != key)
+            continue;
+        if (slot->read != read) {
+            if (wastold(slot->read) && slot->seen > slot->told)
+                slot->told = slot->seen;
+            slot->read = read;
+            slot->seen = 0;
+        }
+        slot->seen++;
+        return slot->seen > slot->told;
+    }
+}
+
+void toldall(unsigned read, listid list)
+{
+    if (read == 0)
+        return;
+    toldreads[read % readsremembered] = read;
+    int at = listat(list);
+    if (at >= 0)
+        listtold[at] = true;
+}

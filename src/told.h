@@ -1,0 +1,30 @@
+// What this run has told of each list it read: a problem of a list is told
+// once, at the first name that reads the list, and later only where it is
+// new. Problems are known by their kind and text and by how many alike came
+// before them in the list, not by their lines, which the program's own
+// insertions move. Fixed tables: nothing grows with the lists or the run.
+#ifndef TOLD_H
+#define TOLD_H
+
+// A list, known by the full path of its folder.
+typedef unsigned long long listid;
+
+// From now on the run tells each problem of a list once. Until this is
+// called, every read tells all of them.
+void toldonce();
+
+// Starts a read of the list: returns the number of the read, or 0 where
+// every read tells all problems. *first tells whether no earlier read of
+// the list in this run has been told.
+unsigned toldstart(listid list, bool *first);
+
+// Counts a problem found in the read, known by key (its kind and text,
+// hashed): tells whether it is new, not told by an earlier read of the
+// list. Where the table is full, a problem is new only at the list's first
+// read.
+bool toldnew(unsigned read, listid list, unsigned long long key, bool first);
+
+// The problems of the read have been told to the user.
+void toldall(unsigned read, listid list);
+
+#endif
