@@ -281,10 +281,17 @@ inline __attribute__((always_inline)) bool fieldlevel(const rulestate *r, long l
     return level == 2 || (level == 4 && r->inelement);
 }
 
-// Tells whether the k bytes of text are the field f's word, of length n.
-inline bool fieldis(const char *text, int f, size_t n)
+// Tells whether the k bytes of text are the field f's word, of length n,
+// 4 or more: its first and last 4 bytes each read as one word, so that no
+// call compares them.
+inline __attribute__((always_inline)) bool fieldis(const char *text, int f, size_t n)
 {
-    return memcmp(text, fieldwords[f], n) == 0;
+    unsigned a, b, y, z;
+    memcpy(&a, text, 4);
+    memcpy(&b, fieldwords[f], 4);
+    memcpy(&y, text + n - 4, 4);
+    memcpy(&z, fieldwords[f] + n - 4, 4);
+    return a == b && y == z && (n <= 8 || memcmp(text + 4, fieldwords[f] + 4, n - 8) == 0);
 }
 
 // The field of the k bytes of text, a key at level 2 (an entry's) or 4 (a
@@ -355,6 +362,13 @@ enum valuecheck {
 inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long long level)
 {
     return r->field == namefield || (level == 3 && r->insounds);
+}
+
+// Tells whether the text of a string value at level is looked at: a sound
+// name, or a sound's "type".
+inline __attribute__((always_inline)) bool textvalue(const rulestate *r, long long level)
+{
+    return soundvalue(r, level) || r->field == typefield;
 }
 
 // What rulevalue and the checks at the end of a value ask of the scan: to

@@ -867,6 +867,8 @@ struct tokencarry {
     bool inword;                // it ends in a number or a word
     unsigned long long notpath; // its bytes of strings' text that are not
                                 // path characters
+    unsigned long long strange; // its bytes of strings' text that are
+                                // backslashes or control characters
     size_t bad;                 // the first backslash or control character
                                 // met in a string, or nowhere
 };
@@ -874,7 +876,7 @@ struct tokencarry {
 // Reads the block at offset base of the piece, its bytes from offset from
 // to the end of the piece, and gives its tokens: the quotes, the
 // punctuation outside strings and the first byte of each number or word.
-static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokencarry *k)
+static inline __attribute__((always_inline)) unsigned long long tokenload(blocks *f, size_t base, size_t from, tokencarry *k)
 {
     const blockmasks *m = masksat(f, base);
     unsigned long long keep = ~0ull << (from - base);
@@ -896,6 +898,7 @@ static unsigned long long tokenload(blocks *f, size_t base, size_t from, tokenca
     unsigned long long tokens = quotes | (m->punct & ~inside & keep)
         | (word & ~(word << 1 | (k->inword ? 1ull : 0)));
     k->notpath = ~m->path & text;
+    k->strange = strange;
     k->instring = (inside >> 63) != 0;
     k->inword = (word >> 63) != 0;
     return tokens;
@@ -925,34 +928,79 @@ static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned 
     return t;
 }
 
-// The closing quote of the string that opens at offset open, the next token;
-// with look, its text must be path characters alone. nowhere where the
-// string cannot be taken whole here: it goes on past the piece, or holds a
-// backslash, a control character or, with look, a byte that is not a path
-// character. The string may go on into the next chunk of masks.
-static inline size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
-                                size_t open, bool look)
+// Tells whether the bytes from offset from to offset to of the piece, the
+// text of a string that the masks end at to, hold no control character and
+// only escapes that the game takes (see stringbyte), none of them of a
+// quote: the masks' quotes are then the string's own, and the steps of the
+// plain loop would find nothing in it.
+static bool escapesonly(const unsigned char *p, size_t from, size_t to)
 {
-    unsigned long long early = 0; // text in blocks before the closing one
+    static const char taken[] = "\\/bfnrt'\n";
+    for (size_t i = from; i < to; i++) {
+        unsigned char c = p[i];
+        if (c < 0x20)
+            return false;
+        if (c != '\\')
+            continue;
+        if (++i == to)
+            return false;
+        if (p[i] == 'u') {
+            if (to - i <= 4)
+                return false;
+            for (size_t h = i + 1; h <= i + 4; h++)
+                if (!hexdigit(p[h]))
+                    return false;
+            i += 4;
+        } else if (memchr(taken, p[i], sizeof taken - 1) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The closing quote of the string that opens at offset open, the next token;
+// with look, its text must be path characters alone but for one byte at
+// most, whose offset is put in *odd (left alone where there is none); with
+// escapes, its text is not looked at, and may hold escapes. nowhere where
+// the string cannot be taken whole here: it goes on past the piece, or
+// holds a control character, a backslash (but escapes that escapesonly
+// takes) or, with look, two bytes that are not path characters. The string
+// may go on into the next chunk of masks.
+static inline __attribute__((always_inline)) size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
+                                size_t open, bool look, bool escapes, size_t *odd)
+{
     while (*tokens == 0) {
         size_t next = *base + 64;
         if (next >= f->n)
             return nowhere;
-        early |= k->notpath & (open >= *base ? above(open - *base) : ~0ull);
+        unsigned long long early = k->notpath & (open >= *base ? above(open - *base) : ~0ull);
+        if (look && early != 0) {
+            // Mostly one byte, the colon of a namespace.
+            if (*odd != nowhere || (early & (early - 1)) != 0)
+                return nowhere;
+            *odd = *base + (size_t)__builtin_ctzll(early);
+        }
         *base = next;
         *tokens = tokenload(f, next, next, k);
     }
     size_t t = *base + (size_t)__builtin_ctzll(*tokens);
     *tokens &= *tokens - 1;
-    if (k->bad < t)
-        return nowhere;
+    if (k->bad < t) {
+        if (!escapes || !escapesonly(f->piece, k->bad, t))
+            return nowhere;
+        // The next backslash or control character in a string, past this one.
+        unsigned long long later = k->strange & above(t - *base);
+        k->bad = later != 0 ? *base + (size_t)__builtin_ctzll(later) : nowhere;
+    }
     // Most blocks hold no string text outside the name set: no range work.
-    if (look && (early | k->notpath) != 0) {
+    if (look && k->notpath != 0) {
         unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
         if (open >= *base)
             here &= above(open - *base);
-        if ((early | here) != 0)
-            return nowhere;
+        if (here != 0) {
+            if (*odd != nowhere || (here & (here - 1)) != 0)
+                return nowhere;
+            *odd = *base + (size_t)__builtin_ctzll(here);
+        }
     }
     return t;
 }
@@ -1065,6 +1113,20 @@ static inline __attribute__((always_inline)) size_t scalarend(const unsigned cha
     return end != 0 && wordend(p[end]) ? end : 0;
 }
 
+// Tells whether the game loads a sound name, the k bytes at text, which are
+// path characters but the one at offset x (mostly the colon of a namespace),
+// as rules.h reads its characters.
+static bool nameloads(listscan *s, const unsigned char *text, size_t k, size_t x)
+{
+    s->colon = false;
+    s->slash = false;
+    s->bad = false;
+    namechars(s, text, x, true);
+    namechars(s, text + x, 1, false);
+    namechars(s, text + x + 1, k - x - 1, true);
+    return !s->bad;
+}
+
 // The string value whose opening quote is at offset t, the next token,
 // taken whole and handed to rules.h, at level gdepth: the offset past its
 // closing quote, or nowhere where the steps of the plain loop must take it,
@@ -1073,8 +1135,12 @@ static inline __attribute__((always_inline)) size_t hotstring(
     listscan *s, blocks *f, tokencarry *carry, size_t *base, unsigned long long *tokens,
     rulestate *r, long long gdepth, long long depth, size_t t, lastkey *key)
 {
-    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || soundvalue(r, gdepth));
-    if (end == nowhere)
+    size_t odd = nowhere;
+    bool sound = soundvalue(r, gdepth);
+    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || sound,
+                            depth != 1 && !textvalue(r, gdepth), &odd);
+    if (end == nowhere
+        || (odd != nowhere && !(sound && nameloads(s, f->piece + t + 1, end - t - 1, odd - t - 1))))
         return nowhere;
     int what = rulevalue(s, r, gdepth, stringvalue);
     if (what != 0)
@@ -1082,8 +1148,9 @@ static inline __attribute__((always_inline)) size_t hotstring(
     if (r->check != nocheck) {
         const char *text = reinterpret_cast<const char *>(f->piece) + t + 1;
         size_t k = end - t - 1;
-        // Path characters alone, where it is a sound name: it plays nothing
-        // that the entry named as the name plays, which the plain loop reads.
+        // Path characters, and a namespace's colon, where it is a sound
+        // name: it plays nothing that the entry named as the name plays,
+        // which the plain loop reads.
         what = rulestring(s, r, gdepth, text, keptof(k), k > (size_t)textmax,
                           endsogg(text + k, (long long)k), playsnone);
         if (what != 0)
@@ -1131,7 +1198,7 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks 
 // string it cannot take whole, anything the grammar refuses, the brace that
 // closes the object, the byte after a string that equals the name). What it
 // does for each byte is what those steps would do.
-static size_t hotrun(listscan *s, blocks *f, size_t i)
+static __attribute__((noinline)) size_t hotrun(listscan *s, blocks *f, size_t i)
 {
     const unsigned char *p = f->piece;
     const char *c = reinterpret_cast<const char *>(p);
@@ -1196,8 +1263,9 @@ key:
         goto out;
 
 keystring: {
-    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1);
-    if (end == nowhere)
+    size_t odd = nowhere;
+    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1, false, &odd);
+    if (end == nowhere || odd != nowhere)
         goto out;
     const char *text = c + t + 1;
     size_t k = end - t - 1;

@@ -107,6 +107,7 @@ inline const std::vector<std::string> keys = {
 inline const std::vector<std::string> sounds = {
     "\"bell\"", "\"mypack:bell\"", "\"minecraft:bell\"", "\"x.ogg\"", "\"bell.ogg\"", "42", "null",
     "\"a/b\"", "\"ns:a/b\"", "\"minecraft:block.x\"", "\"Bad\"", "\"a/b:c\"", "\"\"",
+    "\"ns:\"", "\"a:b:c\"", "\"x:Y\"", "\"ns:a.ogg\"", "\"ns:a/b/c_d-e.f9\"",
     "\"x\\u0041\"", "{\"name\": \"ok/x\", \"volume\": 0.5}", "{\"name\": \"NO\"}",
     "{\"type\": \"event\", \"name\": \"minecraft:x.y\"}", "{\"name\": 1}",
     "{\"nam\\u0065\": \"Q\"}", "{\"x\": {\"name\": \"Q\"}}", "[\"Q\"]", "\"\\u30ab\"",

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +21,17 @@ using namespace lists;
 // Two scans at once: each is large (its table of keys).
 listscan first, second;
 
+// The seed of the random lists: SCANSEED where it is set, so that other
+// lists can be tried without a change here.
+unsigned seed()
+{
+    const char *given = getenv("SCANSEED");
+    return given != nullptr ? (unsigned)strtoul(given, nullptr, 10) : 20261212u;
+}
+
 TEST(Scan, EveryWayGivesTheModelsAnswersOnRandomAndHostileLists)
 {
-    std::mt19937 rng(20261212);
+    std::mt19937 rng(seed());
     const std::string name = "bell";
     int tried = 0;
     for (int round = 0; round < 6000; round++) {
@@ -136,6 +145,63 @@ TEST(Scan, EscapesAndBracesAtEveryEdgeOfABlockOrAPiece)
                 }
                 tried++;
             }
+    std::cout << tried << " lists\n";
+}
+
+TEST(Scan, EscapesInASubtitleAtEveryEdgeOfABlock)
+{
+    // A subtitle's text, which the fast path passes over escapes and all,
+    // with escapes good and bad, quotes escaped and control characters,
+    // ending at each offset around the edges of blocks and chunks, and a
+    // second escaped one after it in the same block.
+    const std::vector<std::string> tails = {
+        "\\n", "\\\\", "\\u00e9", "\\ud83d\\ude00", "\\'", "\\/", "\\\"", "\\\\\\\"x",
+        "\\x", "\\u12", "\\u12g4", "\\\n", "\t", std::string("\0", 1), "\x1a", "\\", "a\\u0041b",
+    };
+    int tried = 0;
+    for (const std::string &tail : tails)
+        for (size_t edge : {size_t(64), size_t(128), size_t(2048)})
+            for (size_t end = edge - 8; end <= edge + 8; end++) {
+                std::string head = "\n\"k\": {\"sounds\": [], \"subtitle\": \"";
+                std::string filler(end > head.size() + tail.size() ? end - head.size() - tail.size() : 0, 's');
+                std::string text = head + filler + tail + "\", \"replace\": \"\\u0041\\n\"},\n"
+                                 + "\"j\": {\"subtitle\": \"a\\tb\"}, \"bell\": {}}";
+                modelanswer want = model(text, "bell", 1);
+                for (scanway way : ways()) {
+                    scanin(&first, way, text, "bell", {});
+                    ASSERT_TRUE(agrees(first, want, text)) << wayname(way) << " end " << end;
+                }
+                tried++;
+            }
+    std::cout << tried << " lists\n";
+}
+
+TEST(Scan, NamespacedSoundNamesAtEveryEdgeOfABlock)
+{
+    // Sound names with a namespace, and names with a colon that the game
+    // cannot load, in a string and in an object, their colon at each offset
+    // around the edges of the fast path's blocks and chunks.
+    const std::vector<std::string> names = {
+        "mypack:block/a", "minecraft:x.y", "ns:", ":a", "a/b:c", "a:b:c", "ns:B", "N:b", "ns:a.ogg",
+    };
+    int tried = 0;
+    for (const std::string &name : names)
+        for (size_t edge : {size_t(64), size_t(128), size_t(2048)})
+            for (size_t d = edge - 12; d <= edge + 12; d++)
+                for (bool object : {false, true}) {
+                    std::string head = object ? "\n\"k\": {\"sounds\": [{\"name\": \""
+                                              : "\n\"k\": {\"sounds\": [\"";
+                    size_t colon = name.find(':');
+                    std::string filler(d > head.size() + colon ? d - head.size() - colon : 0, 'x');
+                    std::string text = head + filler + name + (object ? "\"}]},\n" : "\"]},\n")
+                                     + "\"bell\": {}}";
+                    modelanswer want = model(text, "bell", 1, "mypack");
+                    for (scanway way : ways()) {
+                        scanin(&first, way, text, "bell", {}, "mypack");
+                        ASSERT_TRUE(agrees(first, want, text)) << wayname(way) << " " << name << " at " << d;
+                    }
+                    tried++;
+                }
     std::cout << tried << " lists\n";
 }
 
