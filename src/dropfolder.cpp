@@ -48,6 +48,19 @@ static char root[3 * 4096 + 1];
 static char walked[sizeof root];
 static char file[2 * sizeof root];
 
+// Tells whether the name of length bytes ends with .ogg in any letters: a
+// file .OGG is given too, and told why it is not added.
+static bool oggending(const char *name, size_t length)
+{
+    static const char ogg[] = ".ogg";
+    if (length <= 4)
+        return false;
+    for (int i = 0; i < 4; i++)
+        if ((name[length - 4 + i] | 0x20) != ogg[i])
+            return false;
+    return true;
+}
+
 // Walks the folder at walked, depth folders down: false where each asked
 // to stop.
 static bool walk(int depth, bool (*each)(const char *path, void *arg), void *arg)
@@ -77,7 +90,7 @@ static bool walk(int depth, bool (*each)(const char *path, void *arg), void *arg
             if (folder && depth < 32) {
                 go = walk(depth + 1, each, arg);
                 again = true; // the batch is gone: read on after this one
-            } else if (!folder && length > 4 && strcmp(last + length - 4, ".ogg") == 0) {
+            } else if (!folder && oggending(last, length)) {
                 snprintf(file, sizeof file, "%s/%s", root, walked);
                 go = each(file, arg);
             }

@@ -25,6 +25,10 @@ static const char donemessage[] =
 // the list the name goes into from the folder the program started in, as
 // the done message names it; "" for that folder's own list.
 static char listpath[3 * 4096 + 16];
+// The folder the program started in, as fullname gives it, and whether the
+// files given go into several lists, so that each done message names its.
+static char start[3 * 4096 + 1];
+static bool several;
 
 // Tells whether c ends a word.
 static bool white(int c)
@@ -782,7 +786,36 @@ struct dropcount {
     int present;
     int other;
     int status;
+    const char *given; // the folder as given
+    char base[3 * 4096 + 1]; // and as fullname gives it, "" if unknown
 };
+
+// The file at the full path, found in the folder of count, as a path from
+// that folder as given, into out (size bytes).
+static void givenpath(const dropcount *count, const char *path, char *out, size_t size)
+{
+    size_t b = strlen(count->base);
+    size_t g = strlen(count->given);
+    if (b == 0 || strncmp(path, count->base, b) != 0 || path[b] != '/') {
+        snprintf(out, size, "%s", path);
+        return;
+    }
+    // A folder given with a separator at its end has one already.
+    bool ends = g > 0 && (count->given[g - 1] == '/' || count->given[g - 1] == '\\');
+    int n = snprintf(out, size, "%s%s", count->given, path + b + (ends ? 1 : 0));
+    // With the separator of the folder as given, where that is \.
+    if (strchr(count->given, '\\') != nullptr && strchr(count->given, '/') == nullptr)
+        for (size_t i = g; i < (size_t)n && i < size; i++)
+            if (out[i] == '/')
+                out[i] = '\\';
+}
+
+static void placelist(const char *start);
+
+// A path given, or found in a folder given, that is not added as a sound.
+static const char notsoundfile[] =
+    "%s is not a sound file in a folder named sounds (NAME.ogg, ending in .ogg exactly). "
+    "Nothing was added.\n";
 
 // Adds the sound file at the full path as if given as an argument, a name
 // already in the list passed over quietly, and counts how it went in the
@@ -793,16 +826,21 @@ static bool addogg(const char *path, void *arg)
     char nfile[namemax + 1];
     int n = 0;
     int got = 2;
-    // The done message names no other list.
+    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
+    // The done message names the file's list where the files given go into
+    // several.
     listpath[0] = '\0';
-    if (placefile(path, false, nfile, sizeof nfile, &n) == placedsound)
+    if (place == placedsound && several)
+        placelist(start);
+    if (place == placedsound)
         got = addname(nfile, n, true);
     else {
-        static char shown[6 * (3 * 4096 + 1) + 4];
+        static char given[2 * (3 * 4096 + 1)];
+        static char shown[6 * sizeof given + 4];
         static char line[sizeof shown + 160];
-        showtext(path, (int)strlen(path), false, shown);
-        snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds. Nothing "
-                 "was added.\n", shown);
+        givenpath(count, path, given, sizeof given);
+        showtext(given, (int)strlen(given), false, shown);
+        snprintf(line, sizeof line, notsoundfile, shown);
         if (!writetext(line))
             got = 1;
     }
@@ -827,15 +865,17 @@ static int addfolder(const char *shown, bool alone)
     static char line[6 * sizeof arg + 4 + sizeof lists.paths + 200];
     dropkind kind = dropfolder(&lists);
     if (kind == dropsounds) {
-        dropcount count = {0, 0, 0, 0};
+        static dropcount count;
+        count = {0, 0, 0, 0, arg, ""};
+        if (!fullname(".", count.base, sizeof count.base))
+            count.base[0] = '\0';
         eachogg(addogg, &count);
         snprintf(line, sizeof line, "%s: %d added, %d already in sounds.json, %d not added.\n",
                  shown, count.added, count.present, count.other);
         return count.status == 1 || !writetext(line) ? 1 : count.status;
     }
     if (!alone) {
-        snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
-                 "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
+        snprintf(line, sizeof line, notsoundfile, shown);
         return writetext(line) ? 2 : 1;
     }
     if (kind == droppack) {
@@ -890,9 +930,15 @@ static bool severallists(int count, const char *start)
     for (int i = 1; i < count; i++) {
         char nfile[namemax + 1];
         int n = 0;
-        if (!argument(i, arg, sizeof arg) || enterfolder(start) != sysok
-            || placefile(arg, false, nfile, sizeof nfile, &n) != placedsound
-            || !fullname(".", here, sizeof here))
+        if (!argument(i, arg, sizeof arg) || enterfolder(start) != sysok)
+            continue;
+        placeresult place = placefile(arg, true, nfile, sizeof nfile, &n);
+        // The files of a folder of sounds given beside others may go
+        // anywhere: their lists are named.
+        static packlists lists;
+        if (place == placedfolder && dropfolder(&lists) == dropsounds)
+            return true;
+        if (place != placedsound || !fullname(".", here, sizeof here))
             continue;
         if (first[0] == '\0')
             memcpy(first, here, strlen(here) + 1);
@@ -954,7 +1000,6 @@ static void placelist(const char *start)
 static int addfiles(int count)
 {
     static char shown[6 * sizeof arg + 4];
-    static char start[3 * 4096 + 1];
     static char there[sizeof start];
     static char shownthere[6 * sizeof there + 4];
     static char line[sizeof shown + sizeof shownthere + 160];
@@ -963,7 +1008,7 @@ static int addfiles(int count)
     // The first file is placed from where the program started: after the
     // look at every list, that folder is entered again, as for the others.
     bool looked = count > 2 && back;
-    bool several = looked && severallists(count, start);
+    several = looked && severallists(count, start);
     int status = 0;
     fromfiles = true;
     for (int i = 1; i < count; i++) {
@@ -1006,8 +1051,7 @@ static int addfiles(int count)
             snprintf(line, sizeof line, "%s is not an .ogg file: the game plays only Ogg "
                      "Vorbis. Convert it, then add the .ogg. Nothing was added.\n", shown);
         else
-            snprintf(line, sizeof line, "%s is not a sound file in a folder named sounds "
-                     "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n", shown);
+            snprintf(line, sizeof line, notsoundfile, shown);
         if (place != placedsound && place != placedfolder && !writetext(line))
             got = 1;
         status = worse(status, got);

@@ -110,6 +110,7 @@ static char followns[spacemax + 1];
 static bool ownthere; // the folder sounds stands beside the list
 static int followed;
 static bool followpast;
+static bool nametold; // the sound the name's own line tells was met
 static const unsigned ledslots = 2 * followmax;
 static unsigned led[ledslots];
 static bool ledused;
@@ -174,9 +175,12 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
                                                                               : playsnone);
     if (way.folder == ownfolder && !way.ingame)
         ledto(name, n, false);
-    // The sounds of the entry named as the name are told by its own line.
-    if (s->rules.present)
+    // The sound of the entry named as the name that its own line tells (the
+    // first that plays the name) is not told twice.
+    if (s->rules.present && s->presentplays != playsnone && !nametold) {
+        nametold = true;
         return;
+    }
     char folder[wheremax + 1];
     if (way.folder == gamefolder) {
         // A file of the list's own folder that the sound does not lead to.
@@ -229,6 +233,7 @@ void followstart(listscan *s, const char *ns)
     snprintf(followns, sizeof followns, "%s", ns);
     followed = 0;
     followpast = false;
+    nametold = false;
     ownthere = folderat(ownfolder);
     if (ledused)
         memset(led, 0, sizeof led);
@@ -293,7 +298,9 @@ void followend(const listscan *s, const char *added, followreport *report)
         ledto(added, (int)strlen(added), false);
     report->followed = true;
     report->past = followpast;
-    if (!ownspace(followns) || !folderat(ownfolder))
+    // Where the list was not read as a whole, or not all its sounds were
+    // followed, a file may be led to by a sound not seen: none is named.
+    if (s->broken || !s->closed || followpast || !ownspace(followns) || !folderat(ownfolder))
         return;
     snprintf(walked, sizeof walked, "%s", ownfolder);
     walkdepth = 0;

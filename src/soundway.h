@@ -83,7 +83,8 @@ void followstart(listscan *s, const char *ns);
 // Once the scan that followstart set up has ended: fills report, looking
 // through the sounds folder for the files that no sound led to, nor added,
 // the name just added with a sound in the list's own namespace, where
-// there is one.
+// there is one: only where the list was valid JSON to its closing brace and
+// every sound in it was followed.
 void followend(const listscan *s, const char *added, followreport *report);
 
 #endif

@@ -901,7 +901,11 @@ sysresult listfolder(const char *name, bool (*each)(const char *entry, bool fold
         if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, entry, sizeof entry,
                                 nullptr, nullptr) <= 0)
             continue;
-        if (!each(entry, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, arg)) {
+        // A link to a folder (Wine shows a Unix one as a reparse point, as
+        // Windows does its own) is no folder of this one's: it is not
+        // walked, as elsewhere.
+        DWORD kind = found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+        if (!each(entry, kind == FILE_ATTRIBUTE_DIRECTORY, arg)) {
             SetLastError(ERROR_NO_MORE_FILES);
             break;
         }

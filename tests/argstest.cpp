@@ -389,19 +389,31 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         outcome got = runtool(folder.dir, "", options);
         EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)));
         EXPECT_EQ(got.status, 0);
+        // A link to a folder is not walked: one to the folder itself, one
+        // out of the pack. A file in other letters is told, not added.
+        std::filesystem::create_directory_symlink(".", folder.path(ns + "sounds/loop"));
+        std::filesystem::create_directory_symlink(folder.path("outside"),
+                                                  folder.path(ns + "sounds/out"));
         std::string sounds = inform(form, folder, ns + "sounds");
+        std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
         options.arguments = {sounds};
         got = runtool(folder.dir, "", options);
         EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar") + done("ambient/sounds/drip")
-                                    + done("bell") + droppedline(sounds, 2, 1, 1)));
+                                    + done("bell")
+                                    + sounds + separator + "horn.OGG is not a sound file in a folder "
+                                      "named sounds (NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
+                                    + droppedline(sounds, 2, 1, 2)));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
                          listwith(ns, {"mob/fox/yip", "ambient/sounds/drip", "bell"})));
-        // Beside other arguments too; each file goes to its namespace's list.
+        // Beside other arguments too; each file goes to its namespace's
+        // list, which each done message names, as the files of a folder
+        // may go into any.
         options.arguments = {inform(form, folder, "pack/assets/other/sounds/step.ogg"),
                              inform(form, folder, "pack/assets/other/sounds/loud/sounds")};
         got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(done("step") + done("loud/sounds/boom")
+        const std::string other = "pack/assets/other/sounds.json";
+        EXPECT_EQ(got.out, lineends(done("step", other) + done("loud/sounds/boom", other)
                                     + droppedline(options.arguments[1], 1, 0, 0)));
         EXPECT_EQ(got.status, 0);
         EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),

@@ -378,6 +378,27 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
     }
 }
 
+TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromAListNotReadWhole)
+{
+    const std::string mono = audio("mono.ogg");
+    put(folder, "assets/mypack/sounds/loose.ogg", mono);
+    // The entry named as the name: its line tells its first sound of that
+    // name; the entry's other sounds are followed all the same.
+    put(folder, "assets/mypack/sounds.json",
+        "{\n  \"bell\": {\"sounds\": [\"mypack:bell\", \"mypack:gone\", \"mypack:loose\"]}\n}\n");
+    outcome got = runtool(folder.path("assets/mypack"), "bell\n");
+    EXPECT_EQ(got.out, session({present("bell") + nosound("bell")
+                                + leadsto("mypack:gone", 2, "sounds/gone.ogg")}));
+    EXPECT_EQ(got.status, 3);
+    // A list that is not valid JSON is not read on past its fault: a file
+    // that an entry after it leads to is not named as led to by none.
+    const std::string list = "{\n  \"x\": {\"sounds\": []}\n  \"a\": {\"sounds\": [\"mypack:loose\"]}\n}\n";
+    put(folder, "assets/mypack/sounds.json", list);
+    got = runtool(folder.path("assets/mypack"), "loose\n");
+    EXPECT_EQ(got.out, session({done("loose") + badjson(8)}));
+    EXPECT_EQ(got.status, 3);
+}
+
 TEST_F(Tool, PastTheSoundsFollowedTheRestAreSaidNotToBe)
 {
     // One sound more than are followed, none with its file.
