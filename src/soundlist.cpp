@@ -66,6 +66,8 @@ struct call {
     bool scanned;       // the list was scanned to its end
     listid folder;      // the list's folder, for what the run has told of it
     unsigned readno;    // the number of this read of it
+    bool changed;       // another program changed it since a read was told
+    filestamp left;     // the list's stamp as this call leaves it
     bool first;         // no earlier read of it has been told
 };
 
@@ -274,8 +276,9 @@ static addresult check(call *c, const char *name, int length)
     scan.list = c->folder;
     scan.firstread = c->first;
     // The sounds of the entries are followed to their files at the first
-    // read of the list that is told.
-    if (c->first)
+    // read of the list that is told, and again where another program
+    // changed the list since: then only what is new is told.
+    if (c->first || c->changed)
         followstart(&scan, c->ns);
     if (c->writable) {
         // Renaming over a folder fails; renaming over the list's own name,
@@ -479,7 +482,7 @@ static bool tell(const call *c, addresult result, listreport *report)
     default:
         return false;
     }
-    toldall(c->readno, c->folder);
+    toldall(c->readno, c->folder, &c->left);
     long long down = result == added ? entrylines : 0;
     report->afterline = scan.afterline + down;
     report->problems = scan.problems;
@@ -549,8 +552,10 @@ addresult addentry(const char *name, listreport *report)
         result = unreadable;
     else if (!stillnamed(&c))
         result = replaced;
-    else
+    else {
+        c.changed = toldchanged(c.folder, &c.stamp);
         result = check(&c, name, length);
+    }
     if (result == added)
         result = rewrite(&c, name);
     if (c.made)
@@ -559,6 +564,11 @@ addresult addentry(const char *name, listreport *report)
         closefile(c.backup.fp); // flushed to the disk, or not needed
     // The lock goes first: a suspend held until now must not keep other
     // programs waiting for as long as this one is stopped.
+    // As this call leaves the list, for a later call to tell whether another
+    // program changed it since; where that cannot be told, it counts as
+    // changed.
+    if (stampof(c.list, &c.left) != sysok)
+        c.left = {};
     if (lock == sysok)
         unlocklist(c.list);
     if (!closefile(c.list) && result == added)

@@ -292,7 +292,9 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
 void followend(const listscan *s, const char *added, followreport *report)
 {
     *report = {};
-    if (s->follow != followsound)
+    // The notes are told once, at the first read told; a later read follows
+    // the sounds again only for the problems new in a changed list.
+    if (s->follow != followsound || !s->firstread)
         return;
     if (added != nullptr)
         ledto(added, (int)strlen(added), false);

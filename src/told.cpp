@@ -1,6 +1,8 @@
 // What this run has told of each list it read: see told.h.
 #include "told.h"
 
+#include <cstring>
+
 // The problems remembered, across the lists of the run.
 static const unsigned toldslots = 16384;
 struct toldslot {
@@ -21,6 +23,7 @@ static unsigned toldreads[readsremembered];
 static const int listsremembered = 256;
 static listid lists[listsremembered];
 static bool listtold[listsremembered];
+static filestamp liststamp[listsremembered]; // as the last read told left it
 static int nlists;
 static unsigned reads;
 
@@ -90,12 +93,22 @@ bool toldnew(unsigned read, listid list, unsigned long long key, bool first)
     }
 }
 
-void toldall(unsigned read, listid list)
+void toldall(unsigned read, listid list, const filestamp *stamp)
 {
     if (read == 0)
         return;
     toldreads[read % readsremembered] = read;
     int at = listat(list);
-    if (at >= 0)
+    if (at >= 0) {
         listtold[at] = true;
+        liststamp[at] = *stamp;
+    }
+}
+
+bool toldchanged(listid list, const filestamp *stamp)
+{
+    if (!once)
+        return false;
+    int at = listat(list);
+    return at >= 0 && listtold[at] && memcmp(&liststamp[at], stamp, sizeof *stamp) != 0;
 }

@@ -6,6 +6,8 @@
 #ifndef TOLD_H
 #define TOLD_H
 
+#include "system.h"
+
 // A list, known by the full path of its folder.
 typedef unsigned long long listid;
 
@@ -24,7 +26,13 @@ unsigned toldstart(listid list, bool *first);
 // read.
 bool toldnew(unsigned read, listid list, unsigned long long key, bool first);
 
-// The problems of the read have been told to the user.
-void toldall(unsigned read, listid list);
+// The problems of the read have been told to the user; stamp is the
+// list's as the read left it.
+void toldall(unsigned read, listid list, const filestamp *stamp);
+
+// Tells whether the list, whose stamp is now stamp, changed since the last
+// read of it that was told: another program wrote to it or put another in
+// its place meanwhile. False where none was told.
+bool toldchanged(listid list, const filestamp *stamp);
 
 #endif

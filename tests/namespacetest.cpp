@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "layout.h"
 #include "run.h"
@@ -396,6 +397,41 @@ TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromA
     put(folder, "assets/mypack/sounds.json", list);
     got = runtool(folder.path("assets/mypack"), "loose\n");
     EXPECT_EQ(got.out, session({done("loose") + badjson(8)}));
+    EXPECT_EQ(got.status, 3);
+}
+
+// Once the name new is in the list at path, another program adds an entry
+// whose sounds lead to no file, one of them to the one told already.
+void addsgone(int, void *arg)
+{
+    const std::string &path = *static_cast<const std::string *>(arg);
+    for (int i = 0; i < 1000 && readfile(path).find("\"new\": {") == std::string::npos; i++)
+        usleep(10000);
+    std::string text = readfile(path);
+    size_t at = text.rfind('}');
+    while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
+        at--;
+    writefile(path, text.substr(0, at) + ",\n  \"b\": {\"sounds\": [\"mypack:gone2\", "
+                    "\"mypack:gone\"]}" + text.substr(at));
+}
+
+TEST_F(Tool, AListChangedByAnotherProgramHasItsNewSoundsFollowedAtTheNextName)
+{
+    const std::string mono = audio("mono.ogg");
+    put(folder, "assets/mypack/sounds/new.ogg", mono);
+    put(folder, "assets/mypack/sounds/later.ogg", mono);
+    put(folder, "assets/mypack/sounds.json", "{\n  \"k\": {\"sounds\": [\"mypack:gone\"]}\n}\n");
+    std::string path = folder.path("assets/mypack/sounds.json");
+    runoptions options;
+    options.later = "later\nthird\n";
+    outcome got = runtool(folder.path("assets/mypack"), "new\n", options, addsgone, &path);
+    // The second "mypack:gone" is a problem of its own; the first was told.
+    // An unchanged list is not followed again at the third name.
+    EXPECT_EQ(got.out, session({done("new") + leadsto("mypack:gone", 7, "sounds/gone.ogg")
+                                    + unled(1, "later.ogg"),
+                                done("later") + leadsto("mypack:gone2", 13, "sounds/gone2.ogg")
+                                    + leadsto("mypack:gone", 13, "sounds/gone.ogg"),
+                                done("third") + nosound("third")}));
     EXPECT_EQ(got.status, 3);
 }
 
