@@ -248,7 +248,7 @@ void runpresent(const std::vector<presentcase> &cases, bool scanned)
         outcome got = runtool(folder.path("assets/mypack"), "bell\n");
         EXPECT_EQ(got.out, session({present("bell") + c.line
                                     + (c.unled ? unled(1, "bell.ogg") : "")}));
-        EXPECT_EQ(got.status, c.line.rfind("Warning:", 0) == 0 ? 3 : 0);
+        EXPECT_EQ(got.status, c.line.find("Warning:") != std::string::npos ? 3 : 0);
         EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), list));
     }
 }
@@ -262,9 +262,15 @@ const std::vector<presentcase> presentcases = {
     {"in the own namespace", "{\"sounds\": [\"mypack:bell\"]}", says::stereo("bell"), true},
     {"an object in the own namespace", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:bell\"}]}",
      says::stereo("bell"), true},
+    // The entry's other sounds are followed as any: the last plays
+    // minecraft's file of six channels.
     {"the first that is the name decides",
      "{\"sounds\": [\"horn\", {\"name\": \"bell\", \"type\": \"event\"}, \"mypack:bell\", \"bell\"]}",
-     says::stereo("bell"), true},
+     says::stereo("bell")
+         + leadsto("bell", 2, "../minecraft/sounds/bell.ogg",
+                   "which has 6 channels, so the game plays nothing for it: it plays only mono "
+                   "and stereo sounds."),
+     true},
     {"another sound", "{\"sounds\": [\"horn\"]}", "", true, true},
     {"another namespace", "{\"sounds\": [\"other:bell\"]}", "", true, true},
     {"an event", "{\"sounds\": [{\"name\": \"bell\", \"type\": \"event\"}]}", "", true, true},
