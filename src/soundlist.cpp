@@ -219,7 +219,7 @@ static addresult readlead(call *c, long long *lines, size_t *at, size_t *got)
 // The line end that ends the list's first line: the first CR LF, LF or CR
 // alone in the lead, else in the n bytes at p after the brace (the rest of
 // the first piece read). A list with no line end there counts as one of
-// line feeds alone; a CR at the piece's very end, as the start of a CR LF.
+// line feeds alone; a CR at the piece's very end, as a CR alone.
 static const char *firstend(const call *c, const char *p, size_t n)
 {
     for (int pass = 0; pass < 2; pass++) {
@@ -229,8 +229,7 @@ static const char *firstend(const call *c, const char *p, size_t n)
             if (*at == '\n')
                 return "\n";
             if (*at == '\r')
-                return at + 1 == end && pass == 1 ? "\r\n"
-                     : at + 1 < end && at[1] == '\n' ? "\r\n" : "\r";
+                return at + 1 < end && at[1] == '\n' ? "\r\n" : "\r";
         }
     }
     return "\n";

@@ -80,6 +80,7 @@ TEST_F(Tool, EntryGoesInFrontOfTheListAndTheRestIsKept)
         {"a lone CR, then CR LF", "", "\r  \"a\": {}\r\n}\r\n", false, true, "\r"},
         {"a lone CR in front", " \r", "\n" + member + "}\n", false, true, "\r"},
         {"empty object, CR LF", "", "\r\n}\r\n", true, true, "\r\n"},
+        {"a CR alone as the last byte", "", "}\r", true, true, "\r"},
         {"members on the brace's line", "", " \"a\": {\"sounds\": [\"a\"]}, \"b\": {\"sounds\": []}}", false, true},
         {"byte-order mark", bom, "\n" + member + "}\n", false, true},
         {"white space in front", " \t\n\r\n", "\n" + member + "}\n", false, true},
