@@ -5,7 +5,6 @@
 // reader reads the JSON, is left so. The same cases run against the Windows build
 // under Wine.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "layout.h"
 #include "run.h"
@@ -242,27 +241,14 @@ TEST_F(Tool, AListsProblemsAreToldOnceInARunAtTheFirstNameThatReadsIt)
     EXPECT_EQ(got.status, 3);
 }
 
-// Once the first name is in the list at path, another program adds an
-// entry that the game refuses, at the list's end.
-void addsproblem(int, void *arg)
-{
-    const std::string &path = *static_cast<const std::string *>(arg);
-    for (int i = 0; i < 1000 && readfile(path).find("\"a\": {") == std::string::npos; i++)
-        usleep(10000);
-    std::string text = readfile(path);
-    size_t at = text.rfind('}');
-    while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
-        at--;
-    writefile(path, text.substr(0, at) + ",\n  \"B\": {}" + text.substr(at));
-}
-
 TEST_F(Tool, ALaterNameIsToldOnlyTheProblemsThatAreNew)
 {
     putlist("{\n  \"k\": {\"sounds\": [\"x.ogg\"]},\n  \"K\": {}\n}\n");
     runoptions options;
     options.later = "b\n";
-    std::string path = folder.path("sounds.json");
-    outcome got = runtool(folder.dir, "a\n", options, addsproblem, &path);
+    // Another program adds an entry that the game refuses.
+    laterentry edit = {folder.path("sounds.json"), "\"a\": {", "\"B\": {}"};
+    outcome got = runtool(folder.dir, "a\n", options, addslater, &edit);
     EXPECT_EQ(got.out, session({done("a") + badkey("K", 8) + oggname("x.ogg", 7),
                                 done("b") + badkey("B", 14)}));
     EXPECT_EQ(got.status, 3);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "layout.h"
 #include "run.h"
@@ -406,31 +405,19 @@ TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromA
     EXPECT_EQ(got.status, 3);
 }
 
-// Once the name new is in the list at path, another program adds an entry
-// whose sounds lead to no file, one of them to the one told already.
-void addsgone(int, void *arg)
-{
-    const std::string &path = *static_cast<const std::string *>(arg);
-    for (int i = 0; i < 1000 && readfile(path).find("\"new\": {") == std::string::npos; i++)
-        usleep(10000);
-    std::string text = readfile(path);
-    size_t at = text.rfind('}');
-    while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
-        at--;
-    writefile(path, text.substr(0, at) + ",\n  \"b\": {\"sounds\": [\"mypack:gone2\", "
-                    "\"mypack:gone\"]}" + text.substr(at));
-}
-
 TEST_F(Tool, AListChangedByAnotherProgramHasItsNewSoundsFollowedAtTheNextName)
 {
     const std::string mono = audio("mono.ogg");
     put(folder, "assets/mypack/sounds/new.ogg", mono);
     put(folder, "assets/mypack/sounds/later.ogg", mono);
     put(folder, "assets/mypack/sounds.json", "{\n  \"k\": {\"sounds\": [\"mypack:gone\"]}\n}\n");
-    std::string path = folder.path("assets/mypack/sounds.json");
+    // Another program adds an entry whose sounds lead to no file, one of
+    // them to the one told already.
+    laterentry edit = {folder.path("assets/mypack/sounds.json"), "\"new\": {",
+                       "\"b\": {\"sounds\": [\"mypack:gone2\", \"mypack:gone\"]}"};
     runoptions options;
     options.later = "later\nthird\n";
-    outcome got = runtool(folder.path("assets/mypack"), "new\n", options, addsgone, &path);
+    outcome got = runtool(folder.path("assets/mypack"), "new\n", options, addslater, &edit);
     // The second "mypack:gone" is a problem of its own; the first was told.
     // An unchanged list is not followed again at the third name.
     EXPECT_EQ(got.out, session({done("new") + leadsto("mypack:gone", 7, "sounds/gone.ogg")

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,27 @@ inline std::string longmember(size_t length)
     std::string head = "  \"long\": {\"sounds\": [\"";
     std::string tail = "\"]},\n";
     return head + std::string(length - head.size() - tail.size(), 'x') + tail;
+}
+
+// Another program's edit of a list while the tool runs: once the list at
+// path holds after (the first name's entry), member is added at its end.
+struct laterentry {
+    std::string path;
+    std::string after;
+    std::string member;
+};
+
+// For runtool: makes the edit of the laterentry at arg.
+inline void addslater(int, void *arg)
+{
+    const laterentry &e = *static_cast<const laterentry *>(arg);
+    for (int i = 0; i < 1000 && readfile(e.path).find(e.after) == std::string::npos; i++)
+        usleep(10000);
+    std::string text = readfile(e.path);
+    size_t at = text.rfind('}');
+    while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
+        at--;
+    writefile(e.path, text.substr(0, at) + ",\n  " + e.member + text.substr(at));
 }
 
 inline const std::string member = "  \"a\": {\"sounds\": [\"a\"]}\n";
