@@ -281,63 +281,132 @@ inline __attribute__((always_inline)) bool fieldlevel(const rulestate *r, long l
     return level == 2 || (level == 4 && r->inelement);
 }
 
-// Tells whether the k bytes of text are the field f's word, of length n,
-// 4 or more: its first and last 4 bytes each read as one word, so that no
-// call compares them.
-inline __attribute__((always_inline)) bool fieldis(const char *text, int f, size_t n)
+// The first 8 bytes of a key's text of k bytes and its closing quote, as
+// one word, the first in the low byte: what a field is told by. Where the
+// key is shorter than 7 bytes, the bytes after its quote are left as they
+// come; only the field's own are compared.
+inline unsigned long long keyword(const char *text, size_t k)
 {
-    unsigned a, b, y, z;
-    memcpy(&a, text, 4);
-    memcpy(&b, fieldwords[f], 4);
-    memcpy(&y, text + n - 4, 4);
-    memcpy(&z, fieldwords[f] + n - 4, 4);
-    return a == b && y == z && (n <= 8 || memcmp(text + 4, fieldwords[f] + 4, n - 8) == 0);
+    unsigned long long w = 0;
+    for (size_t i = 0; i < k && i < 8; i++)
+        w |= (unsigned long long)(unsigned char)text[i] << (8 * i);
+    if (k < 8)
+        w |= (unsigned long long)'"' << (8 * k);
+    return w;
 }
 
-// The field of the k bytes of text, a key at level 2 (an entry's) or 4 (a
-// sound object's); nofield if the game does not read it. Told by its length
-// first, each word then compared at a length known here.
-inline __attribute__((always_inline)) int fieldof(long long level, const char *text, size_t k)
+// The same, where the piece holds 8 bytes from text, the key's closing
+// quote among them or after them: one load.
+inline unsigned long long keyword8(const char *text)
 {
-    if (level == 2) {
-        switch (k) {
-        case 6:
-            return fieldis(text, soundsfield, 6) ? soundsfield : nofield;
-        case 7:
-            return fieldis(text, replacefield, 7) ? replacefield : nofield;
-        case 8:
-            return fieldis(text, subtitlefield, 8) ? subtitlefield : nofield;
-        default:
-            return nofield;
-        }
-    }
-    switch (k) {
-    case 4:
-        return fieldis(text, namefield, 4) ? namefield : fieldis(text, typefield, 4) ? typefield : nofield;
-    case 5:
-        return fieldis(text, pitchfield, 5) ? pitchfield : nofield;
-    case 6:
-        return fieldis(text, volumefield, 6) ? volumefield
-            : fieldis(text, weightfield, 6) ? weightfield
-            : fieldis(text, streamfield, 6) ? streamfield : nofield;
-    case 7:
-        return fieldis(text, preloadfield, 7) ? preloadfield : nofield;
-    case 20:
-        return fieldis(text, distancefield, 20) ? distancefield : nofield;
-    default:
-        return nofield;
-    }
+    unsigned long long w;
+    memcpy(&w, text, 8);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+// The length of a field's name.
+inline constexpr size_t fieldlength(const char *f)
+{
+    size_t n = 0;
+    while (f[n] != 0)
+        n++;
+    return n;
+}
+
+// The word of a field's name, with its closing quote where it is shorter
+// than 8 bytes, and the bytes of a key's word that are compared with it.
+inline constexpr unsigned long long fieldwordof(const char *f)
+{
+    unsigned long long w = 0;
+    size_t n = fieldlength(f);
+    for (size_t i = 0; i < 8 && i <= n; i++)
+        w |= (unsigned long long)(unsigned char)(i < n ? f[i] : '"') << (8 * i);
+    return w;
+}
+
+inline constexpr unsigned long long fieldmaskof(const char *f)
+{
+    size_t n = fieldlength(f);
+    return n >= 7 ? ~0ull : ~(~0ull << (8 * (n + 1)));
+}
+
+inline constexpr unsigned long long fieldwordsof[fieldsread] = {
+    fieldwordof(fieldwords[0]), fieldwordof(fieldwords[1]), fieldwordof(fieldwords[2]),
+    fieldwordof(fieldwords[3]), fieldwordof(fieldwords[4]), fieldwordof(fieldwords[5]),
+    fieldwordof(fieldwords[6]), fieldwordof(fieldwords[7]), fieldwordof(fieldwords[8]),
+    fieldwordof(fieldwords[9]), fieldwordof(fieldwords[10]), fieldwordof(fieldwords[11]),
+};
+
+inline constexpr unsigned long long fieldmasks[fieldsread] = {
+    fieldmaskof(fieldwords[0]), fieldmaskof(fieldwords[1]), fieldmaskof(fieldwords[2]),
+    fieldmaskof(fieldwords[3]), fieldmaskof(fieldwords[4]), fieldmaskof(fieldwords[5]),
+    fieldmaskof(fieldwords[6]), fieldmaskof(fieldwords[7]), fieldmaskof(fieldwords[8]),
+    fieldmaskof(fieldwords[9]), fieldmaskof(fieldwords[10]), fieldmaskof(fieldwords[11]),
+};
+
+inline constexpr size_t fieldlengths[fieldsread] = {
+    fieldlength(fieldwords[0]), fieldlength(fieldwords[1]), fieldlength(fieldwords[2]),
+    fieldlength(fieldwords[3]), fieldlength(fieldwords[4]), fieldlength(fieldwords[5]),
+    fieldlength(fieldwords[6]), fieldlength(fieldwords[7]), fieldlength(fieldwords[8]),
+    fieldlength(fieldwords[9]), fieldlength(fieldwords[10]), fieldlength(fieldwords[11]),
+};
+
+// Tells whether a key of k bytes, whose word (keyword) is w and whose text
+// is text, is the field f: one compare of its word, and one of its length
+// (a decoded key may hold a quote). Its bytes past 8 are compared only
+// where it has more (one field does).
+inline __attribute__((always_inline)) bool fieldis(unsigned long long w, size_t k,
+                                                   const char *text, int f)
+{
+    if (fieldlengths[f] < 7)
+        return (w & fieldmasks[f]) == fieldwordsof[f] && k == fieldlengths[f];
+    return w == fieldwordsof[f] && k == fieldlengths[f]
+        && (k <= 8 || memcmp(text + 8, fieldwords[distancefield] + 8, k - 8) == 0);
+}
+static_assert(fieldlength(fieldwords[distancefield]) > 8, "the one field of more than 8 bytes");
+
+// The field of a key at level 2 (an entry's) or 4 (a sound object's), of k
+// bytes of text whose word is w; nofield if the game does not read it. The
+// fields that lists mostly hold are asked first.
+inline __attribute__((always_inline)) int fieldword(long long level, unsigned long long w,
+                                                    size_t k, const char *text)
+{
+    if (level == 2)
+        return fieldis(w, k, text, soundsfield) ? soundsfield
+            : fieldis(w, k, text, subtitlefield) ? subtitlefield
+            : fieldis(w, k, text, replacefield) ? replacefield : nofield;
+    return fieldis(w, k, text, namefield) ? namefield
+        : fieldis(w, k, text, volumefield) ? volumefield
+        : fieldis(w, k, text, pitchfield) ? pitchfield
+        : fieldis(w, k, text, weightfield) ? weightfield
+        : fieldis(w, k, text, typefield) ? typefield
+        : fieldis(w, k, text, streamfield) ? streamfield
+        : fieldis(w, k, text, preloadfield) ? preloadfield
+        : fieldis(w, k, text, distancefield) ? distancefield : nofield;
+}
+
+// The field of the k bytes of text, a key at level 2 or 4, as fieldword.
+inline int fieldof(long long level, const char *text, size_t k)
+{
+    return fieldword(level, keyword(text, k), k, text);
+}
+
+// A key at level 2 or 4 names field f: the value after it is that field's.
+inline __attribute__((always_inline)) void rulefield(listscan *s, rulestate *r, int f)
+{
+    r->field = f;
+    if (f == namefield)
+        s->rules.hasname = true;
 }
 
 // A key at level is read, its text (k bytes) whole: the value after it is
 // that field's.
-inline __attribute__((always_inline)) void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
+inline void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
 {
-    if (!fieldlevel(r, level))
-        return;
-    r->field = fieldof(level, text, k);
-    if (r->field == namefield)
-        s->rules.hasname = true;
+    if (fieldlevel(r, level))
+        rulefield(s, r, fieldof(level, text, k));
 }
 
 // What a value begins with.

@@ -4,10 +4,14 @@
 // the strings at the object's own level with the name about to be added. The
 // grammar follows JSON token by token until it breaks, and hands each key,
 // value, string text, number and closing to rules.h, which knows what the
-// game makes of them. The plain loop hands the layers one byte at a time. The fast path, while the JSON holds, takes a
-// token at a time from bit masks of the bytes, and never looks at white
-// space or at most of a string's text; elsewhere it takes the plain loop's
-// steps, jumping over runs of bytes that change nothing.
+// game makes of them. The plain loop hands the layers one byte at a time.
+// The fast path, while the JSON holds, goes in two stages: the first indexes
+// a batch of the text with the processor's vector instructions (the offsets
+// of its tokens, and bit masks of its strings and line ends); the second
+// walks that index a token at a time, in a lane of its own for each level of
+// the list's usual shape, never looking at white space or at the text of
+// strings that is not looked at. Elsewhere it takes the plain loop's steps,
+// jumping over runs of bytes that change nothing.
 #include "scan.h"
 
 #include <cstring>
@@ -680,39 +684,28 @@ static void scanplain(listscan *s, const unsigned char *p, size_t n)
         step(s, p[i]);
 }
 
-// A piece as the fast path reads it: the masks of one chunk of blocks at a
-// time, made when a run first reaches into it (its bytes fetched two chunks
-// before), with the line feeds before each of its blocks. linebase is kept by hotrun alone: the line at offset x
-// of the chunk is linebase and the line feeds before x in the chunk.
+// A piece as the fast path reads it where the JSON is broken or a string is
+// left to the steps of the plain loop: the masks of one chunk of blocks at a
+// time, made when a run first reaches into it.
 struct blocks {
     blockfinder find;
     const unsigned char *piece;
     size_t n;
     size_t first; // the first block of the chunk whose masks are here
     size_t count; // how many blocks it has, 0 before the first
-    long long linebase;
     bool crbefore; // the byte before the piece is a CR
     blockmasks m[chunkblocks + 1]; // the last one past the chunk, all 0
-    long long before[chunkblocks + 1];
 };
 
-// The masks of the block that offset i of the piece lies in. When a chunk
-// follows the one before it, linebase moves on by the line feeds of that
-// one.
+// The masks of the block that offset i of the piece lies in.
 static inline const blockmasks *masksat(blocks *b, size_t i)
 {
     size_t k = (i >> 6) - b->first;
     if (k < b->count)
         return &b->m[k];
-    b->linebase += b->before[b->count];
     b->first = i >> 6 & ~(size_t)(chunkblocks - 1);
     size_t from = b->first << 6;
     size_t bytes = b->n - from < (size_t)chunkblocks * 64 ? b->n - from : (size_t)chunkblocks * 64;
-    // The bytes two chunks ahead are asked of the memory now, while this
-    // chunk's tokens are walked: offsets past the piece are never formed.
-    size_t ahead = from + 2 * (size_t)chunkblocks * 64;
-    for (size_t at = ahead; at < b->n && at < ahead + (size_t)chunkblocks * 64; at += 64)
-        __builtin_prefetch(b->piece + at);
     b->find(reinterpret_cast<const char *>(b->piece) + from, bytes, b->m);
     // A line feed after a CR ends no line: the finder knows the bytes it
     // was given alone.
@@ -723,9 +716,6 @@ static inline const blockmasks *masksat(blocks *b, size_t i)
     }
     b->count = (bytes + 63) >> 6;
     b->m[b->count] = {};
-    b->before[0] = 0;
-    for (size_t at = 0; at < b->count; at++)
-        b->before[at + 1] = b->before[at] + b->m[at].linecount;
     return &b->m[(i >> 6) - b->first];
 }
 
@@ -736,35 +726,6 @@ static inline int bitcount(unsigned long long v)
     v = (v & 0x3333333333333333ull) + (v >> 2 & 0x3333333333333333ull);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return (int)((v * 0x0101010101010101ull) >> 56);
-}
-
-// The line feeds before offset x of the piece in the chunk that is here; x
-// lies in it or at its end.
-static inline long long linesbefore(const blocks *b, size_t x)
-{
-    size_t k = (x >> 6) - b->first;
-    unsigned at = x & 63;
-    long long n = b->before[k];
-    if (at != 0)
-        n += bitcount(b->m[k].lines & ((1ull << at) - 1));
-    return n;
-}
-
-// The line at offset x of the piece, which lies in the chunk that is here,
-// at its end, or, where a string that went on into it is left to the steps
-// of the plain loop, before it.
-static long long lineat(const blocks *b, size_t x)
-{
-    size_t start = b->first << 6;
-    if (x >= start)
-        return b->linebase + linesbefore(b, x);
-    long long line = b->linebase;
-    for (; x < start; x++) {
-        unsigned char c = b->piece[x];
-        bool cr = x > 0 ? b->piece[x - 1] == '\r' : b->crbefore;
-        line -= c == '\n' ? !cr : c == '\r';
-    }
-    return line;
 }
 
 // The runs the fast path jumps over: white space, a string's text, a
@@ -849,93 +810,148 @@ static size_t numberend(const unsigned char *p, size_t i, size_t n, bool *simple
     return j < last ? j : 0;
 }
 
-// The bits of a block above bit at, at from 0 to 63.
-static inline unsigned long long above(size_t at)
-{
-    return ~1ull << at;
-}
-
-// No offset: the token loop is not in a string.
+// No offset: no such byte, or the string cannot be taken here.
 static const size_t nowhere = ~(size_t)0;
 
-// What the token loop carries from block to block, as the masks tell it
-// when every string is taken to end at the next quote: a backslash in a
-// string, which could make that wrong, sends the loop back to the string's
-// opening quote before it takes anything after it.
-struct tokencarry {
-    bool instring;              // the last block read ends in a string
-    bool inword;                // it ends in a number or a word
-    unsigned long long notpath; // its bytes of strings' text that are not
-                                // path characters
-    unsigned long long strange; // its bytes of strings' text that are
-                                // backslashes or control characters
-    size_t bad;                 // the first backslash or control character
-                                // met in a string, or nowhere
+// The fast path's second stage, over the index that the first made of a
+// batch: where the batch stands in the piece, and the line its first byte
+// is on.
+struct batchat {
+    tokenindexer index;
+    tokenindex *x;
+    const unsigned char *piece;
+    size_t n;
+    bool crbefore;       // the byte before the piece is a CR
+    bool made;           // a batch is indexed
+    size_t start, end;   // its bytes in the piece
+    unsigned next;       // its first token not yet taken
+    long long linebase;  // the line of its first byte
 };
 
-// Reads the block at offset base of the piece, its bytes from offset from
-// to the end of the piece, and gives its tokens: the quotes, the
-// punctuation outside strings and the first byte of each number or word.
-static inline __attribute__((always_inline)) unsigned long long tokenload(blocks *f, size_t base, size_t from, tokencarry *k)
+// The one index: made anew for each batch, and read by the one scan that
+// made it.
+static tokenindex theindex;
+
+// The line feeds of the batch before offset x of the piece, which lies in
+// it or at its end.
+static inline long long linesto(const batchat *w, size_t x)
 {
-    const blockmasks *m = masksat(f, base);
-    unsigned long long keep = ~0ull << (from - base);
-    if (f->n - base < 64)
-        keep &= (1ull << (f->n - base)) - 1;
-    unsigned long long quotes = m->quote & keep;
-    // From each opening quote up to the byte before its closing one: the
-    // running XOR of the block's quotes, turned over where the block starts
-    // in a string, or where an odd number of quotes stand before from.
-    bool flip = k->instring;
-    if (from > base)
-        flip ^= (m->inquote >> (from - base - 1) & 1) != 0;
-    unsigned long long inside = (m->inquote ^ (flip ? ~0ull : 0)) & keep;
-    unsigned long long text = inside & ~quotes;
-    unsigned long long word = ~(m->white | m->punct | m->quote | inside) & keep;
-    unsigned long long strange = m->strange & text;
-    if (strange != 0 && k->bad == nowhere)
-        k->bad = base + (size_t)__builtin_ctzll(strange);
-    unsigned long long tokens = quotes | (m->punct & ~inside & keep)
-        | (word & ~(word << 1 | (k->inword ? 1ull : 0)));
-    k->notpath = ~m->path & text;
-    k->strange = strange;
-    k->instring = (inside >> 63) != 0;
-    k->inword = (word >> 63) != 0;
-    return tokens;
+    size_t r = x - w->start;
+    size_t b = r >> 6;
+    unsigned at = r & 63;
+    long long n = w->x->linesbefore[b];
+    if (at != 0)
+        n += bitcount(w->x->lines[b] & ((1ull << at) - 1));
+    return n;
 }
 
-// Tells whether c can follow a number or a word: white space, punctuation
-// or a quote, which the grammar then takes as the next token.
-static inline bool wordend(unsigned char c)
+// The line at offset x of the piece, which lies in the batch, at its end,
+// or, seldom (where a string that went on past a batch was left to the
+// steps of the plain loop), before it.
+static long long lineat(const batchat *w, size_t x)
 {
-    return white(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}'
-        || c == '"';
-}
-
-// The next token of the piece after the ones taken, from tokens, the ones
-// not yet taken of the block at base, moving on to the next blocks; n at
-// the end of the piece.
-static inline size_t nexttoken(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens)
-{
-    while (*tokens == 0) {
-        *base += 64;
-        if (*base >= f->n)
-            return f->n;
-        *tokens = tokenload(f, *base, *base, k);
+    if (x >= w->start)
+        return w->linebase + linesto(w, x);
+    long long line = w->linebase;
+    for (size_t at = x; at < w->start; at++) {
+        unsigned char c = w->piece[at];
+        bool cr = at > 0 ? w->piece[at - 1] == '\r' : w->crbefore;
+        line -= c == '\n' ? !cr : c == '\r';
     }
-    size_t t = *base + (size_t)__builtin_ctzll(*tokens);
-    *tokens &= *tokens - 1;
-    return t;
+    return line;
+}
+
+// Indexes the batch that begins at offset i of the piece, which is not in a
+// string, a number or a word, on line.
+static void batchfrom(batchat *w, size_t i, long long line)
+{
+    tokenindex *x = w->x;
+    x->instring = false;
+    x->inword = false;
+    x->escaped = false;
+    x->crbefore = i > 0 ? w->piece[i - 1] == '\r' : w->crbefore;
+    w->index(reinterpret_cast<const char *>(w->piece) + i, w->n - i, x);
+    w->made = true;
+    w->start = i;
+    w->end = i + x->length;
+    w->next = 0;
+    w->linebase = line;
+}
+
+// Indexes the batch after this one, going on from where it ended, which is
+// before the end of the piece.
+static __attribute__((noinline)) void batchafter(batchat *w)
+{
+    tokenindex *x = w->x;
+    long long line = w->linebase + x->linesbefore[x->blocks];
+    size_t i = w->end;
+    w->index(reinterpret_cast<const char *>(w->piece) + i, w->n - i, x);
+    w->start = i;
+    w->end = i + x->length;
+    w->next = 0;
+    w->linebase = line;
+}
+
+// The closing quote of the string whose opening quote is at offset t, where
+// it stands in the batch; nowhere where it does not.
+static inline size_t closingquote(const batchat *w, size_t t)
+{
+    const tokenindex *x = w->x;
+    size_t r = t + 1 - w->start;
+    size_t b = r >> 6;
+    if (b >= x->blocks)
+        return nowhere;
+    unsigned long long q = x->quote[b] & (~0ull << (r & 63));
+    while (q == 0) {
+        if (++b >= x->blocks)
+            return nowhere;
+        q = x->quote[b];
+    }
+    return w->start + (b << 6) + (size_t)__builtin_ctzll(q);
+}
+
+// The first bit set in the batch's masks m from offset a of the piece to
+// the byte before offset e, both in the batch, or nowhere; more tells
+// whether another is set.
+static inline size_t firstin(const batchat *w, const unsigned long long *m, size_t a, size_t e,
+                             bool *more)
+{
+    *more = false;
+    if (a >= e)
+        return nowhere;
+    size_t ra = a - w->start, re = e - w->start;
+    size_t b = ra >> 6, last = (re - 1) >> 6;
+    unsigned long long v = m[b] & (~0ull << (ra & 63));
+    size_t found = nowhere;
+    for (;;) {
+        if (b == last) {
+            unsigned high = (unsigned)((re - 1) & 63);
+            v &= high == 63 ? ~0ull : (2ull << high) - 1;
+        }
+        if (v != 0) {
+            if (found != nowhere) {
+                *more = true;
+                return found;
+            }
+            found = w->start + (b << 6) + (size_t)__builtin_ctzll(v);
+            if ((v & (v - 1)) != 0) {
+                *more = true;
+                return found;
+            }
+        }
+        if (b == last)
+            return found;
+        v = m[++b];
+    }
 }
 
 // Tells whether the bytes from offset from to offset to of the piece, the
-// text of a string that the masks end at to, hold no control character and
-// only escapes that the game takes (see stringbyte), none of them of a
-// quote: the masks' quotes are then the string's own, and the steps of the
-// plain loop would find nothing in it.
+// rest of a string's text, hold no control character and only escapes that
+// the game takes (see stringbyte): the steps of the plain loop would find
+// nothing in them.
 static bool escapesonly(const unsigned char *p, size_t from, size_t to)
 {
-    static const char taken[] = "\\/bfnrt'\n";
+    static const char taken[] = "\"\\/bfnrt'\n";
     for (size_t i = from; i < to; i++) {
         unsigned char c = p[i];
         if (c < 0x20)
@@ -957,52 +973,70 @@ static bool escapesonly(const unsigned char *p, size_t from, size_t to)
     return true;
 }
 
-// The closing quote of the string that opens at offset open, the next token;
-// with look, its text must be path characters alone but for one byte at
-// most, whose offset is put in *odd (left alone where there is none); with
-// escapes, its text is not looked at, and may hold escapes. nowhere where
-// the string cannot be taken whole here: it goes on past the piece, or
-// holds a control character, a backslash (but escapes that escapesonly
-// takes) or, with look, two bytes that are not path characters. The string
-// may go on into the next chunk of masks.
-static inline __attribute__((always_inline)) size_t closequote(blocks *f, tokencarry *k, size_t *base, unsigned long long *tokens,
-                                size_t open, bool look, bool escapes, size_t *odd)
+// What the second stage makes of a string's text.
+enum { textskipped, textwhole, textpaths };
+
+// The closing quote of the string whose opening quote is at offset t, and
+// whether the steps of the plain loop would find nothing in it: with
+// textskipped its text is not looked at, and may hold escapes, and the
+// closing quote is asked for only where the batch holds escapes or control
+// characters, or where the string is its last token (last), and may go on
+// past the piece (t is given back where it was not); with textwhole its text
+// must hold neither, and with textpaths must also be path characters alone
+// but for one byte at most, whose offset is put in *odd. nowhere where the
+// string cannot be taken whole here: it goes on past the batch, or holds
+// what its kind does not take.
+static inline __attribute__((always_inline)) size_t stringend(const batchat *w, size_t t, int kind,
+                                                              bool last, size_t *odd)
 {
-    while (*tokens == 0) {
-        size_t next = *base + 64;
-        if (next >= f->n)
+    const tokenindex *x = w->x;
+    if (kind == textskipped && !x->strange && !last)
+        return t;
+    // Most strings end in the block they begin in: their text's bits are
+    // then those of one word of each mask.
+    size_t r = t + 1 - w->start;
+    size_t b = r >> 6;
+    unsigned shift = r & 63;
+    unsigned long long q = x->quote[b] >> shift;
+    if (b < x->blocks && q != 0) {
+        unsigned length = (unsigned)__builtin_ctzll(q);
+        unsigned long long in = (1ull << length) - 1;
+        unsigned long long bad = x->strangebits[b] >> shift & in;
+        if (bad != 0 && (kind != textskipped
+                         || !escapesonly(w->piece, t + 1 + (size_t)__builtin_ctzll(bad), t + 1 + length)))
             return nowhere;
-        unsigned long long early = k->notpath & (open >= *base ? above(open - *base) : ~0ull);
-        if (look && early != 0) {
-            // Mostly one byte, the colon of a namespace.
-            if (*odd != nowhere || (early & (early - 1)) != 0)
+        if (kind == textpaths) {
+            unsigned long long notpath = x->notpath[b] >> shift & in;
+            if ((notpath & (notpath - 1)) != 0)
                 return nowhere;
-            *odd = *base + (size_t)__builtin_ctzll(early);
+            if (notpath != 0)
+                *odd = t + 1 + (size_t)__builtin_ctzll(notpath);
         }
-        *base = next;
-        *tokens = tokenload(f, next, next, k);
+        return t + 1 + length;
     }
-    size_t t = *base + (size_t)__builtin_ctzll(*tokens);
-    *tokens &= *tokens - 1;
-    if (k->bad < t) {
-        if (!escapes || !escapesonly(f->piece, k->bad, t))
+    size_t end = closingquote(w, t);
+    if (end == nowhere)
+        return nowhere;
+    bool more;
+    if (x->strange) {
+        size_t bad = firstin(w, x->strangebits, t + 1, end, &more);
+        if (bad != nowhere && (kind != textskipped || !escapesonly(w->piece, bad, end)))
             return nowhere;
-        // The next backslash or control character in a string, past this one.
-        unsigned long long later = k->strange & above(t - *base);
-        k->bad = later != 0 ? *base + (size_t)__builtin_ctzll(later) : nowhere;
     }
-    // Most blocks hold no string text outside the name set: no range work.
-    if (look && k->notpath != 0) {
-        unsigned long long here = k->notpath & ((1ull << (t - *base)) - 1);
-        if (open >= *base)
-            here &= above(open - *base);
-        if (here != 0) {
-            if (*odd != nowhere || (here & (here - 1)) != 0)
-                return nowhere;
-            *odd = *base + (size_t)__builtin_ctzll(here);
-        }
+    if (kind == textpaths) {
+        *odd = firstin(w, x->notpath, t + 1, end, &more);
+        if (more)
+            return nowhere;
     }
-    return t;
+    return end;
+}
+
+// Tells whether c can follow a number or a word: white space, punctuation
+// or a quote, which the grammar then takes as the next token.
+static inline bool wordend(unsigned char c)
+{
+    return white(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}'
+        || c == '"';
 }
 
 // Tells whether the k bytes of text are the name about to be added.
@@ -1063,12 +1097,12 @@ static inline void keyflush(listscan *s, lastkey *key)
 // Acts on what rules.h gave for the token at offset t, as ruleat does: a
 // problem after the key whose look-up waits, whose own problem stands
 // before it.
-static inline __attribute__((always_inline)) void hotat(listscan *s, const blocks *f, lastkey *key, int what, size_t t,
+static inline __attribute__((always_inline)) void hotat(listscan *s, const batchat *w, lastkey *key, int what, size_t t,
                          const char *text, size_t length)
 {
     if (!(what & noteline) && key->waiting)
         keyflush(s, key);
-    ruleat(s, what, lineat(f, t), text, keptof(length), length > (size_t)textmax);
+    ruleat(s, what, lineat(w, t), text, keptof(length), length > (size_t)textmax);
 }
 
 // Acts on what rules.h gave where a container closed, as ruleclosed does.
@@ -1127,26 +1161,27 @@ static bool nameloads(listscan *s, const unsigned char *text, size_t k, size_t x
     return !s->bad;
 }
 
-// The string value whose opening quote is at offset t, the next token,
-// taken whole and handed to rules.h, at level gdepth: the offset past its
-// closing quote, or nowhere where the steps of the plain loop must take it,
+// The string value whose opening quote is at offset t, the token at hand,
+// taken whole and handed to rules.h, at level gdepth (last: it is the
+// batch's last token): its closing quote (or, where its text is not looked
+// at, t itself), or nowhere where the steps of the plain loop must take it,
 // and nothing was handed on.
 static inline __attribute__((always_inline)) size_t hotstring(
-    listscan *s, blocks *f, tokencarry *carry, size_t *base, unsigned long long *tokens,
-    rulestate *r, long long gdepth, long long depth, size_t t, lastkey *key)
+    listscan *s, const batchat *w, rulestate *r, long long gdepth, long long depth, size_t t,
+    bool last, lastkey *key)
 {
     size_t odd = nowhere;
     bool sound = soundvalue(r, gdepth);
-    size_t end = closequote(f, carry, base, tokens, t, depth == 1 || sound,
-                            depth != 1 && !textvalue(r, gdepth), &odd);
+    int kind = depth == 1 || sound ? textpaths : textvalue(r, gdepth) ? textwhole : textskipped;
+    size_t end = stringend(w, t, kind, last, &odd);
     if (end == nowhere
-        || (odd != nowhere && !(sound && nameloads(s, f->piece + t + 1, end - t - 1, odd - t - 1))))
+        || (odd != nowhere && !(sound && nameloads(s, w->piece + t + 1, end - t - 1, odd - t - 1))))
         return nowhere;
     int what = rulevalue(s, r, gdepth, stringvalue);
     if (what != 0)
-        hotat(s, f, key, what, t, key->text, key->length);
+        hotat(s, w, key, what, t, key->text, key->length);
     if (r->check != nocheck) {
-        const char *text = reinterpret_cast<const char *>(f->piece) + t + 1;
+        const char *text = reinterpret_cast<const char *>(w->piece) + t + 1;
         size_t k = end - t - 1;
         // Path characters, and a namespace's colon, where it is a sound
         // name: it plays nothing that the entry named as the name plays,
@@ -1154,55 +1189,135 @@ static inline __attribute__((always_inline)) size_t hotstring(
         what = rulestring(s, r, gdepth, text, keptof(k), k > (size_t)textmax,
                           endsogg(text + k, (long long)k), playsnone);
         if (what != 0)
-            hotat(s, f, key, what, t, text, k);
+            hotat(s, w, key, what, t, text, k);
     }
-    return end + 1;
+    return end;
 }
 
-// The number or word whose first byte is at offset t, the next token, taken
-// whole and handed to rules.h, at level gdepth: false where the steps of the
-// plain loop must take it, and nothing was handed on.
-static inline __attribute__((always_inline)) bool hotscalar(listscan *s, blocks *f, rulestate *r,
+// The number or word whose first byte is at offset t, the token at hand,
+// taken whole and handed to rules.h, at level gdepth: false where the steps
+// of the plain loop must take it, and nothing was handed on.
+static inline __attribute__((always_inline)) bool hotscalar(listscan *s, const batchat *w, rulestate *r,
                                                             long long gdepth, size_t t,
                                                             lastkey *key)
 {
-    const unsigned char *p = f->piece;
+    const unsigned char *p = w->piece;
     bool simple = false;
-    size_t end = scalarend(p, t, f->n, &simple);
+    size_t end = scalarend(p, t, w->n, &simple);
     if (end == 0)
         return false;
     unsigned char at = p[t];
     int kind = at == '-' || digitbyte(at) ? numbervalue : (at | 0x20) == 'n' ? nullvalue : boolvalue;
     if (gdepth == 1 && kind == nullvalue && key->waiting)
-        keynull(s, key, lineat(f, t));
+        keynull(s, key, lineat(w, t));
     int what = rulevalue(s, r, gdepth, kind);
     if (what != 0)
-        hotat(s, f, key, what, t, key->text, key->length);
+        hotat(s, w, key, what, t, key->text, key->length);
     if (r->check != nocheck) {
         what = rulenumbertext(r, p + t, end - t, simple);
         if (what != 0)
-            hotat(s, f, key, what, t, reinterpret_cast<const char *>(p) + t, end - t);
+            hotat(s, w, key, what, t, reinterpret_cast<const char *>(p) + t, end - t);
     }
     return true;
 }
 
-// The fast path, while the JSON holds and nothing but the next token is
-// awaited: the grammar's state in local variables, what is expected next
-// and whether in an object or an array told by where the code stands (the
-// kind of container is looked up only where one closes), and a token at a
-// time, taken from the masks: white space is never looked at, a string is
-// taken whole, and punctuation, numbers, words, objects and arrays as the
-// grammar takes them, each handed to rules.h as the steps of the plain loop
-// hand it. It returns where it stopped: at the end of the piece, or at a
-// byte that must take the steps of the plain loop (the opening quote of a
-// string it cannot take whole, anything the grammar refuses, the brace that
-// closes the object, the byte after a string that equals the name). What it
-// does for each byte is what those steps would do.
-static __attribute__((noinline)) size_t hotrun(listscan *s, blocks *f, size_t i)
+// The key of an entry (level 2) or of a sound object (level 4) whose
+// opening quote is at offset t, the token at hand, taken whole and handed to
+// rules.h: its closing quote, or nowhere where the steps of the plain loop
+// must take it.
+static inline __attribute__((always_inline)) size_t hotfield(listscan *s, const batchat *w,
+                                                             rulestate *r, long long level,
+                                                             size_t t)
 {
-    const unsigned char *p = f->piece;
+    size_t odd;
+    size_t end = stringend(w, t, textwhole, false, &odd);
+    if (end == nowhere)
+        return nowhere;
+    const char *text = reinterpret_cast<const char *>(w->piece) + t + 1;
+    size_t k = end - t - 1;
+    // The first 8 bytes as one word, read at once where the piece holds
+    // them.
+    unsigned long long word = w->n - (t + 1) >= 8 ? keyword8(text) : keyword(text, k);
+    rulefield(s, r, fieldword(level, word, k, text));
+    return end;
+}
+
+// The next token of the index, at *t, taken: false at the end of the piece
+// (*t is then n). Where a batch ends, the next is indexed, the line of the
+// sound object whose line rules.h may ask for worked out first.
+static inline __attribute__((always_inline)) bool nexttoken(listscan *s, batchat *w,
+                                                            const rulestate *r, size_t *elementat,
+                                                            unsigned *k, size_t *t)
+{
+    *t = w->start + w->x->tokens[(*k)++];
+    while (__builtin_expect(*t >= w->end, 0)) {
+        if (w->end >= w->n) {
+            *t = w->n;
+            return false;
+        }
+        if (*elementat != nowhere && r->inelement) {
+            ruleat(s, noteline, lineat(w, *elementat), nullptr, 0, false);
+            *elementat = nowhere;
+        }
+        batchafter(w);
+        *k = 0;
+        *t = w->start + w->x->tokens[(*k)++];
+    }
+    return true;
+}
+
+// Which lane of the list's own shape stands at level gdepth: 1 the list, 2
+// an entry, 3 its "sounds", 4 a sound object in them; 0 where none does.
+static inline int lanelevel(const listscan *s, const rulestate *r, long long gdepth)
+{
+    switch (gdepth) {
+    case 1:
+        return 1;
+    case 2:
+        return objectat(s, 1) ? 2 : 0;
+    case 3:
+        return r->insounds && !objectat(s, 2) ? 3 : 0;
+    case 4:
+        return r->inelement && objectat(s, 3) ? 4 : 0;
+    default:
+        return 0;
+    }
+}
+
+// The fast path's second stage, while the JSON holds and nothing but the
+// next token is awaited: a token at a time from the index, white space
+// never looked at, a string taken whole where its text is looked at and
+// passed over where it is not, punctuation, numbers, words, objects and
+// arrays as the grammar takes them, each handed to rules.h as the steps of
+// the plain loop hand it. Where the list has the shape that lists have, the
+// code stands in a lane of its own for each level of it (the list, an
+// entry, its "sounds", a sound object in them), which tells the level and
+// the kind of container, and a key's field by its first 8 bytes; anywhere
+// else, the level is a variable, and the kind of container is looked up
+// where one closes. It returns where it stopped: at the end of the piece,
+// or at a byte that must take the steps of the plain loop (the opening
+// quote of a string it cannot take whole, anything the grammar refuses, the
+// brace that closes the object, the byte after a string that equals the
+// name). What it does for each byte is what those steps would do.
+static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i)
+{
+    const unsigned char *p = w->piece;
     const char *c = reinterpret_cast<const char *>(p);
-    size_t n = f->n;
+    const tokenindex *x = w->x;
+    // The index is taken up where it stood, where it holds offset i; else a
+    // batch begins there.
+    if (w->made && i >= w->start && i < w->end) {
+        unsigned k = w->next;
+        while (w->start + x->tokens[k] < i)
+            k++;
+        w->next = k;
+        // Where the steps of the plain loop ended a word whose bytes go on
+        // (nullx), the index holds none of those bytes: they take the rest.
+        if (w->start + x->tokens[k] != i && !white(p[i]))
+            return i;
+        w->linebase = s->line - linesto(w, i);
+    } else
+        batchfrom(w, i, s->line);
     int expect = s->expect;
     long long gdepth = s->gdepth, depth = s->depth;
     rulestate r = s->walk;
@@ -1210,226 +1325,438 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, blocks *f, size_t i)
     lastkey key = {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
                    s->keyline, s->keywait};
     s->keywait = false;
-    tokencarry carry;
-    carry.instring = false;
-    carry.inword = false;
-    carry.bad = nowhere;
-    size_t base = i & ~(size_t)63;
-    unsigned long long tokens = tokenload(f, base, i, &carry);
-    f->linebase = s->line - linesbefore(f, i);
-    size_t t = n; // the token at hand
+    unsigned k = w->next; // the next token's place in the index
+    size_t t = i;         // the token at hand
     unsigned char at = 0;
     int what = 0;
     // Where the sound object that rules.h asked the line of begins, while
     // that line is not yet worked out: most are never needed.
     size_t elementat = nowhere;
+    int lane = lanelevel(s, &r, gdepth);
     switch (expect) {
     case xkeyorclose:
-        goto keyorclose;
+        if (lane == 1)
+            goto listkeyorclose;
+        if (lane == 2)
+            goto entrykeyorclose;
+        if (lane == 4)
+            goto elementkeyorclose;
+        goto anykeyorclose;
     case xkey:
-        goto key;
+        if (lane == 1)
+            goto listkey;
+        if (lane == 2)
+            goto entrykey;
+        if (lane == 4)
+            goto elementkey;
+        goto anykey;
     case xcolon:
-        goto colon;
+        if (lane == 1)
+            goto listcolon;
+        if (lane == 2)
+            goto entrycolon;
+        if (lane == 4)
+            goto elementcolon;
+        goto anycolon;
     case xvalue:
-        if (objectat(s, gdepth - 1))
-            goto objectvalue;
-        goto arrayvalue;
+        if (lane == 1)
+            goto listvalue;
+        if (lane == 2)
+            goto entryvalue;
+        if (lane == 3)
+            goto soundsvalue;
+        if (lane == 4)
+            goto elementvalue;
+        goto anyvalue;
     case xvalueorclose:
-        goto valueorclose;
+        if (lane == 3)
+            goto soundsvalueorclose;
+        goto anyvalueorclose;
     case xnext:
-        if (objectat(s, gdepth - 1))
-            goto objectnext;
-        goto arraynext;
+        goto after;
     default:
         goto out;
     }
 
-keyorclose:
+    // The list's own object: its keys, and the entries after them.
+listkeyorclose:
     expect = xkeyorclose;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n)
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
         goto out;
-    at = p[t];
-    if (at == '}')
-        goto closeobject;
-    if (at != '"')
-        goto out;
-    goto keystring;
-
-key:
+    if (p[t] != '"')
+        goto out; // its closing brace too: the steps of the plain loop
+    goto listkeystring;
+listkey:
     expect = xkey;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n || p[t] != '"')
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
         goto out;
-
-keystring: {
+listkeystring: {
     size_t odd = nowhere;
-    size_t end = closequote(f, &carry, &base, &tokens, t, depth == 1, false, &odd);
+    size_t end = stringend(w, t, textpaths, false, &odd);
     if (end == nowhere || odd != nowhere)
         goto out;
     const char *text = c + t + 1;
-    size_t k = end - t - 1;
+    size_t length = end - t - 1;
     expect = xcolon;
-    if (gdepth == 1) {
-        if (key.waiting)
-            keytwice(s, &key);
-        key.hash = keyhash(mix(0, p + t + 1, k), (long long)k);
-        key.text = text;
-        key.length = k;
-        key.line = f->linebase + linesbefore(f, end);
-        __builtin_prefetch(&s->marks[key.hash & (keyslots - 8)]);
-        key.waiting = true;
-        bool named = isname(s, text, k);
-        ruletopkey(s, named);
-        t = end + 1;
-        if (named) {
-            s->candidate = true;
-            goto out;
-        }
-    } else {
-        rulekey(s, &r, gdepth, text, k);
-        t = end + 1;
+    if (key.waiting)
+        keytwice(s, &key);
+    key.hash = keyhash(mix(0, p + t + 1, length), (long long)length);
+    key.text = text;
+    key.length = length;
+    key.line = w->linebase + linesto(w, end);
+    __builtin_prefetch(&s->marks[key.hash & (keyslots - 8)]);
+    key.waiting = true;
+    bool named = isname(s, text, length);
+    ruletopkey(s, named);
+    t = end + 1;
+    if (named) {
+        s->candidate = true;
+        goto out;
     }
 }
-
-colon:
+listcolon:
     expect = xcolon;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n || p[t] != ':')
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
         goto out;
-
-objectvalue:
-    // A member's value, after its colon.
+listvalue:
     expect = xvalue;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n)
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
         goto out;
     at = p[t];
+    if (at != '{')
+        goto anyvaluestart;
+    what = rulevalue(s, &r, 1, objectvalue);
+    if (what != 0)
+        hotat(s, w, &key, what, t, key.text, key.length);
+    setlevel(s, 1, true);
+    gdepth = 2;
+    depth = 2;
+    goto entrykeyorclose;
+listnext:
+    expect = xnext;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ',')
+        goto out; // its closing brace too
+    goto listkey;
+
+    // An entry.
+entrykeyorclose:
+    expect = xkeyorclose;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == '}')
+        goto entryclose;
+    if (at != '"')
+        goto out;
+    goto entrykeystring;
+entrykey:
+    expect = xkey;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
+        goto out;
+entrykeystring:
+    if (hotfield(s, w, &r, 2, t) == nowhere)
+        goto out;
+    expect = xcolon;
+entrycolon:
+    expect = xcolon;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
+        goto out;
+entryvalue:
+    expect = xvalue;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == '[') {
+        what = rulevalue(s, &r, 2, arrayvalue);
+        if (what != 0)
+            hotat(s, w, &key, what, t, key.text, key.length);
+        setlevel(s, 2, false);
+        gdepth = 3;
+        if (r.insounds)
+            goto soundsvalueorclose;
+        goto anyvalueorclose;
+    }
     if (at == '"') {
-        size_t past = hotstring(s, f, &carry, &base, &tokens, &r, gdepth, depth, t, &key);
-        if (past == nowhere)
+        if (hotstring(s, w, &r, 2, 2, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
             goto out;
-        expect = xnext;
-        size_t open = t;
-        t = past;
-        if (depth == 1 && isname(s, c + open + 1, past - open - 2)) {
-            s->candidate = true;
-            goto out;
-        }
-        goto objectnext;
+        goto entrynext;
     }
     if (at == '{')
-        goto openobject;
-    if (at == '[')
-        goto openarray;
-    if (!hotscalar(s, f, &r, gdepth, t, &key))
+        goto anyopenobject;
+    if (!hotscalar(s, w, &r, 2, t, &key))
         goto out;
-
-objectnext:
+entrynext:
     expect = xnext;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n)
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
         goto out;
     at = p[t];
     if (at == ',')
-        goto key;
+        goto entrykey;
     if (at != '}')
         goto out;
+entryclose:
+    what = ruleclose(s, &r, 2);
+    if (what != 0)
+        hotclosed(s, &key, what);
+    gdepth = 1;
+    depth = 1;
+    goto listnext;
 
-closeobject:
+    // An entry's "sounds".
+soundsvalueorclose:
+    expect = xvalueorclose;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == ']')
+        goto soundsclose;
+    goto soundsvaluestart;
+soundsvalue:
+    expect = xvalue;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+soundsvaluestart:
+    if (at == '"') {
+        if (hotstring(s, w, &r, 3, 2, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
+            goto out;
+        goto soundsnext;
+    }
+    if (at == '{') {
+        if (gdepth == levels)
+            goto out;
+        what = rulevalue(s, &r, 3, objectvalue);
+        if (what == noteline)
+            elementat = t;
+        else if (what != 0)
+            hotat(s, w, &key, what, t, key.text, key.length);
+        setlevel(s, 3, true);
+        gdepth = 4;
+        depth = 3;
+        if (r.inelement)
+            goto elementkeyorclose;
+        goto anykeyorclose;
+    }
+    if (at == '[')
+        goto anyopenarray;
+    if (!hotscalar(s, w, &r, 3, t, &key))
+        goto out;
+soundsnext:
+    expect = xnext;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == ',')
+        goto soundsvalue;
+    if (at != ']')
+        goto out;
+soundsclose:
+    what = ruleclose(s, &r, 3);
+    if (what != 0)
+        hotclosed(s, &key, what);
+    gdepth = 2;
+    goto entrynext;
+
+    // A sound object in them.
+elementkeyorclose:
+    expect = xkeyorclose;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == '}')
+        goto elementclose;
+    if (at != '"')
+        goto out;
+    goto elementkeystring;
+elementkey:
+    expect = xkey;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
+        goto out;
+elementkeystring:
+    if (hotfield(s, w, &r, 4, t) == nowhere)
+        goto out;
+    expect = xcolon;
+elementcolon:
+    expect = xcolon;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
+        goto out;
+elementvalue:
+    expect = xvalue;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == '"') {
+        if (hotstring(s, w, &r, 4, 3, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
+            goto out;
+        goto elementnext;
+    }
+    if (at == '{')
+        goto anyopenobject;
+    if (at == '[')
+        goto anyopenarray;
+    if (!hotscalar(s, w, &r, 4, t, &key))
+        goto out;
+elementnext:
+    expect = xnext;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == ',')
+        goto elementkey;
+    if (at != '}')
+        goto out;
+elementclose:
+    what = ruleclose(s, &r, 4);
+    if (what != 0) {
+        if (elementat != nowhere)
+            ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
+        hotclosed(s, &key, what);
+    }
+    gdepth = 3;
+    depth = 2;
+    goto soundsnext;
+
+    // Anywhere else.
+anykeyorclose:
+    expect = xkeyorclose;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == '}')
+        goto anycloseobject;
+    if (at != '"')
+        goto out;
+    goto anykeystring;
+anykey:
+    expect = xkey;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
+        goto out;
+anykeystring: {
+    size_t odd;
+    if (gdepth == 1)
+        goto listkeystring;
+    if (fieldlevel(&r, gdepth)) {
+        if (hotfield(s, w, &r, gdepth, t) == nowhere)
+            goto out;
+    } else if (stringend(w, t, textskipped, w->start + x->tokens[k] >= w->end, &odd) == nowhere)
+        goto out;
+    expect = xcolon;
+}
+anycolon:
+    expect = xcolon;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
+        goto out;
+anyvalue:
+    expect = xvalue;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+anyvaluestart:
+    if (at == '"') {
+        size_t end = hotstring(s, w, &r, gdepth, depth, t, w->start + x->tokens[k] >= w->end, &key);
+        if (end == nowhere)
+            goto out;
+        expect = xnext;
+        if (depth == 1 && isname(s, c + t + 1, end - t - 1)) {
+            t = end + 1;
+            s->candidate = true;
+            goto out;
+        }
+        goto after;
+    }
+    if (at == '{')
+        goto anyopenobject;
+    if (at == '[')
+        goto anyopenarray;
+    if (!hotscalar(s, w, &r, gdepth, t, &key))
+        goto out;
+after:
+    // A value is read whole: the lane of its container, if it has one.
+    expect = xnext;
+    switch (lanelevel(s, &r, gdepth)) {
+    case 1:
+        goto listnext;
+    case 2:
+        goto entrynext;
+    case 3:
+        goto soundsnext;
+    case 4:
+        goto elementnext;
+    default:
+        break;
+    }
+    if (!objectat(s, gdepth - 1))
+        goto anyarraynext;
+    // Anywhere else in an object.
+    expect = xnext;
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
+        goto out;
+    at = p[t];
+    if (at == ',')
+        goto anykey;
+    if (at != '}')
+        goto out;
+anycloseobject:
     if (depth == 1)
         goto out;
     what = ruleclose(s, &r, gdepth);
     if (what != 0) {
         if (elementat != nowhere)
-            ruleat(s, noteline, lineat(f, elementat), nullptr, 0, false);
+            ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
         hotclosed(s, &key, what);
     }
     gdepth--;
     depth--;
-    if (objectat(s, gdepth - 1))
-        goto objectnext;
-    goto arraynext;
-
-valueorclose:
+    goto after;
+anyvalueorclose:
     expect = xvalueorclose;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n)
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
         goto out;
     at = p[t];
     if (at == ']')
-        goto closearray;
-    goto arrayvaluestart;
-
-arrayvalue:
-    // An element, after a comma.
-    expect = xvalue;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n)
-        goto out;
-    at = p[t];
-
-arrayvaluestart:
-    if (at == '"') {
-        size_t past = hotstring(s, f, &carry, &base, &tokens, &r, gdepth, depth, t, &key);
-        if (past == nowhere)
-            goto out;
-        expect = xnext;
-        size_t open = t;
-        t = past;
-        if (depth == 1 && isname(s, c + open + 1, past - open - 2)) {
-            s->candidate = true;
-            goto out;
-        }
-        goto arraynext;
-    }
-    if (at == '{')
-        goto openobject;
-    if (at == '[')
-        goto openarray;
-    if (!hotscalar(s, f, &r, gdepth, t, &key))
-        goto out;
-
-arraynext:
+        goto anyclosearray;
+    goto anyvaluestart;
+anyarraynext:
     expect = xnext;
-    t = nexttoken(f, &carry, &base, &tokens);
-    if (t == n)
+    if (!nexttoken(s, w, &r, &elementat, &k, &t))
         goto out;
     at = p[t];
     if (at == ',')
-        goto arrayvalue;
+        goto anyvalue;
     if (at != ']')
         goto out;
-
-closearray:
+anyclosearray:
     what = ruleclose(s, &r, gdepth);
     if (what != 0)
         hotclosed(s, &key, what);
     gdepth--;
-    if (objectat(s, gdepth - 1))
-        goto objectnext;
-    goto arraynext;
-
-openobject:
+    goto after;
+anyopenobject:
     if (gdepth == levels)
         goto out;
     what = rulevalue(s, &r, gdepth, objectvalue);
     if (what == noteline)
         elementat = t;
     else if (what != 0)
-        hotat(s, f, &key, what, t, key.text, key.length);
+        hotat(s, w, &key, what, t, key.text, key.length);
     setlevel(s, gdepth++, true);
     depth++;
-    goto keyorclose;
-
-openarray:
+    lane = lanelevel(s, &r, gdepth);
+    if (lane == 2)
+        goto entrykeyorclose;
+    if (lane == 4)
+        goto elementkeyorclose;
+    goto anykeyorclose;
+anyopenarray:
     if (gdepth == levels)
         goto out;
     what = rulevalue(s, &r, gdepth, arrayvalue);
     if (what != 0)
-        hotat(s, f, &key, what, t, key.text, key.length);
+        hotat(s, w, &key, what, t, key.text, key.length);
     setlevel(s, gdepth++, false);
-    goto valueorclose;
+    if (lanelevel(s, &r, gdepth) == 3)
+        goto soundsvalueorclose;
+    goto anyvalueorclose;
 
 out:
     // A top-level key whose value is still to come waits for it.
@@ -1440,7 +1767,7 @@ out:
     } else if (key.waiting)
         keytwice(s, &key);
     if (elementat != nowhere && r.inelement)
-        ruleat(s, noteline, lineat(f, elementat), nullptr, 0, false);
+        ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
     // A top-level key whose value the steps of the plain loop or the next
     // piece will read: its text is kept, as those steps keep it.
     if (gdepth == 1 && (expect == xcolon || expect == xvalue) && key.text != s->text) {
@@ -1452,7 +1779,8 @@ out:
     s->gdepth = gdepth;
     s->depth = depth;
     s->walk = r;
-    s->line = lineat(f, t);
+    s->line = lineat(w, t);
+    w->next = k;
     return t;
 }
 
@@ -1474,13 +1802,18 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
     f.n = n;
     f.first = 0;
     f.count = 0; // no chunk yet
-    f.linebase = 0;
     f.crbefore = s->cr;
-    f.before[0] = 0;
+    batchat w;
+    w.index = indexerof(way);
+    w.x = &theindex;
+    w.piece = p;
+    w.n = n;
+    w.crbefore = s->cr;
+    w.made = false;
     size_t i = 0;
     while (i < n) {
         if (hot(s)) {
-            i = hotrun(s, &f, i);
+            i = hotrun(s, &w, i);
             if (i == n)
                 break;
         }

@@ -5,9 +5,10 @@
 // plays, and what the game would refuse the whole file for or stop loading
 // it at (JSON that is not valid, as the game's reader takes JSON, and what
 // rules.h tells of the entries). One plain loop reads a byte at a time and
-// is the reference; a fast path finds the tokens with the processor's vector
-// instructions, jumps over white space and string text, and must give the
-// very same answers. Both hand the tokens to rules.h.
+// is the reference; a fast path indexes the tokens of a batch of the text
+// with the processor's vector instructions, then walks that index, jumping
+// over white space and string text, and must give the very same answers.
+// Both hand the tokens to rules.h.
 #ifndef SCAN_H
 #define SCAN_H
 
@@ -328,17 +329,17 @@ scanway bestway();
 // answers for the same text, however it is cut into pieces.
 void scanwith(listscan *s, scanway way, const char *piece, size_t n);
 
-// The fast path reads a piece in blocks of 64 bytes, a chunk of them at a
-// time: one call compares all the bytes of a chunk at once and gives, for
-// each block, bit masks (bit k for the block's byte k) of the kinds of bytes
-// that runs and tokens are told by, and how many line ends the block holds.
+// Where the fast path leaves the JSON to the plain loop's steps (it is
+// broken, or a string holds what the index does not take), it reads the
+// piece in blocks of 64 bytes, a chunk of them at a time, to jump over runs
+// of bytes: one call compares all the bytes of a chunk at once and gives,
+// for each block, bit masks (bit k for the block's byte k) of the kinds of
+// bytes that runs are told by, and how many line ends the block holds.
 struct blockmasks {
     unsigned long long white;   // JSON white space
     unsigned long long lines;   // line ends: CRs, and line feeds that no CR
                                 // of the block comes before
     unsigned long long quote;   // "
-    unsigned long long inquote; // bit k set where an odd number of the
-                                // block's bytes 0 to k are quotes
     unsigned long long punct;   // , : [ ] { }
     unsigned long long path;    // a-z 0-9 / . _ -
     unsigned long long strange; // \ and control characters
@@ -352,6 +353,52 @@ const int chunkblocks = 32;
 // bytes to a block; bytes past n in the last block count as NUL bytes, which
 // go on with no run.
 typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
+
+// The fast path's first stage: the index of a batch of the text, up to
+// batchmax bytes from where it begins, made with the processor's vector
+// instructions. It holds the offset, from the batch's first byte, of each
+// token outside strings, a string's opening quote standing for the string
+// (its closing quote is not there), and, for each block of 64 bytes, bit
+// masks of its quotes that open or close strings (a quote after an odd run
+// of backslashes is text), of the text of strings that is not made of path
+// characters or that is a backslash or a control character, and of its
+// line ends, with the line ends before it. What it carries from one batch
+// to the next (whether the text is in a string, in a number or a word,
+// after a backslash, after a CR) lets a batch go on from where the one
+// before ended.
+const int batchmax = 64 * 1024;
+const int batchblocks = batchmax / 64;
+// The tokens a batch holds: it ends early, at a block, where the next block
+// could overflow them.
+const int tokensmax = 16384;
+
+struct tokenindex {
+    // Carried from batch to batch.
+    bool instring;
+    bool inword;
+    bool escaped;  // the next byte is escaped by a backslash
+    bool crbefore; // the byte before the batch is a CR
+    // The batch.
+    unsigned length;  // bytes indexed
+    unsigned blocks;  // blocks of 64 bytes, the last perhaps shorter
+    unsigned count;   // tokens; tokens[count] is length
+    bool strange;     // some string's text holds a backslash or a control
+                      // character
+    unsigned long long quote[batchblocks + 1];
+    unsigned long long notpath[batchblocks + 1];
+    unsigned long long strangebits[batchblocks + 1];
+    unsigned long long lines[batchblocks + 1];
+    unsigned linesbefore[batchblocks + 1];
+    unsigned tokens[tokensmax + 64 + 16]; // the first stage writes up to
+                                          // 16 past the last
+};
+
+// Indexes the next batch, from p, n bytes being left in the piece, going on
+// from what x carries.
+typedef void (*tokenindexer)(const char *p, size_t n, tokenindex *x);
+
+// The indexer of a way other than the plain loop, or none.
+tokenindexer indexerof(scanway way);
 
 // The block finder of a way other than the plain loop. Defined where the
 // processor's vector instructions are; elsewhere there is none and bestway

@@ -11,3 +11,8 @@ scanway bestway()
 {
     return plainway;
 }
+
+tokenindexer indexerof(scanway)
+{
+    return nullptr;
+}

@@ -1,10 +1,12 @@
 // The scan's fast path on x86 processors: the bit masks of a block of 64
 // bytes, made 16 bytes at a time with SSE2 or 32 at a time with AVX2, by
 // comparing every byte at once (with AVX2, some with a table looked up by
-// every byte at once) and turning the answers into bits. The processor is
+// every byte at once) and turning the answers into bits; and from them the
+// index of a batch's tokens, the fast path's first stage. The processor is
 // asked once which of them it has.
 #include "scan.h"
 
+#include <cstring>
 #include <immintrin.h>
 
 #define SSE2 __attribute__((target("sse2")))
@@ -218,7 +220,6 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
         m->strange = strange;
         m->quote = quotes;
         m->punct = punct;
-        m->inquote = runningxor(quotes);
     }
 }
 
@@ -250,9 +251,222 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
         m->quote = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
                  | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
         m->punct = punct32(v0) | (unsigned long long)punct32(v1) << 32;
-        m->inquote = clmulxor(m->quote);
         m->linecount = (unsigned)__builtin_popcountll(m->lines);
     }
+}
+
+// The offsets of the next batch's tokens, and its masks (see tokenindex),
+// from the masks of its blocks as each way makes them: the code shared by
+// both ways, taken into each, with the processor's bit count where it has
+// one.
+
+// The bits of a block that a backslash escapes, from its backslashes, going
+// on from *carry (its first byte is escaped); *carry is left telling
+// whether the next block's first byte is. Backslashes are few: one at a
+// time.
+static inline unsigned long long escapedby(unsigned long long backslash, bool *carry)
+{
+    unsigned long long escaped = 0;
+    if (*carry) {
+        escaped = 1;
+        backslash &= ~1ull;
+    }
+    *carry = false;
+    while (backslash != 0) {
+        int at = __builtin_ctzll(backslash);
+        if (at == 63) {
+            *carry = true;
+            break;
+        }
+        escaped |= 2ull << at;
+        backslash &= ~(3ull << at);
+    }
+    return escaped;
+}
+
+// Indexes the block b of the batch, at offset from in it, whose bytes
+// beyond keep are past the piece, from its masks; count tokens are indexed
+// before it. Gives the tokens indexed after it.
+// What a batch carries from block to block, kept in registers while it is
+// indexed.
+struct indexcarry {
+    bool instring;
+    bool inword;
+    bool escaped;
+    bool strange;
+};
+
+template <bool popcnt>
+static inline __attribute__((always_inline)) unsigned indexblock(
+    tokenindex *x, indexcarry *y, unsigned b, unsigned from, unsigned long long keep,
+    unsigned long long white, unsigned long long quote, unsigned long long inquote,
+    unsigned long long backslash, unsigned long long strange, unsigned long long punct,
+    unsigned long long path, unsigned count)
+{
+    if ((backslash | (y->escaped ? 1u : 0u)) != 0) {
+        unsigned long long escaped = escapedby(backslash, &y->escaped);
+        if ((quote & escaped) != 0) {
+            quote &= ~escaped;
+            inquote = runningxor(quote);
+        }
+    }
+    unsigned long long inside = inquote ^ (y->instring ? ~0ull : 0);
+    unsigned long long text = inside & ~quote;
+    x->quote[b] = quote & keep;
+    x->notpath[b] = text & ~path & keep;
+    unsigned long long odd = text & strange & keep;
+    x->strangebits[b] = odd;
+    y->strange |= odd != 0;
+    unsigned long long word = ~(white | punct | quote | inside);
+    unsigned long long tokens = ((quote & inside) | (punct & ~inside)
+                                 | (word & ~(word << 1 | (y->inword ? 1ull : 0)))) & keep;
+    y->instring = (inside >> 63) != 0;
+    y->inword = (word >> 63) != 0;
+    // Written 4, 8 or 16 at a time, past the last where there are fewer: those
+    // are written over by the next block's, or lie past the count.
+    unsigned c = popcnt ? (unsigned)__builtin_popcountll(tokens) : bits(tokens);
+    unsigned *o = x->tokens + count;
+    const unsigned long long top = 1ull << 63;
+    for (int at = 0; at < 4; at++) {
+        o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
+        tokens &= tokens - 1;
+    }
+    if (c > 4) {
+        for (int at = 4; at < 8; at++) {
+            o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
+            tokens &= tokens - 1;
+        }
+        if (c > 8) {
+            for (int at = 8; at < 16; at++) {
+                o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
+                tokens &= tokens - 1;
+            }
+            for (o += 16; tokens != 0; tokens &= tokens - 1)
+                *o++ = from + (unsigned)__builtin_ctzll(tokens);
+        }
+    }
+    return count + c;
+}
+
+// Ends a batch of b blocks, length bytes and count tokens, whose last byte
+// is last, with what it carries to the next.
+static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned length,
+                     unsigned count, unsigned lines, char last)
+{
+    x->instring = y->instring;
+    x->inword = y->inword;
+    x->escaped = y->escaped;
+    x->strange = y->strange;
+    x->length = length;
+    x->blocks = b;
+    x->count = count;
+    x->tokens[count] = length;
+    x->linesbefore[b] = lines;
+    x->quote[b] = x->notpath[b] = x->strangebits[b] = x->lines[b] = 0;
+    if (length > 0)
+        x->crbefore = last == '\r';
+}
+
+SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
+{
+    size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
+    alignas(16) char padded[64];
+    unsigned count = 0, b = 0, lines = 0;
+    bool crbefore = x->crbefore;
+    indexcarry y = {x->instring, x->inword, x->escaped, false};
+    size_t from = 0;
+    for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
+        const char *q = p + from;
+        unsigned long long keep = ~0ull;
+        if (limit - from < 64) {
+            memset(padded, 0, sizeof padded);
+            memcpy(padded, q, limit - from);
+            q = padded;
+            keep = (1ull << (limit - from)) - 1;
+        }
+        unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0,
+                           punct = 0, backslashes = 0;
+        __m128i sums = _mm_setzero_si128();
+        for (int at = 0; at < 64; at += 16) {
+            __m128i v = load16(q + at);
+            __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
+            __m128i r = _mm_cmpeq_epi8(v, k16(cr));
+            sums = _mm_sub_epi8(sums, l);
+            white |= (unsigned long long)white16(v, l, r) << at;
+            lf |= (unsigned long long)mask16(l) << at;
+            crs |= (unsigned long long)mask16(r) << at;
+            path |= (unsigned long long)path16(v) << at;
+            strange |= (unsigned long long)strange16(v) << at;
+            backslashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
+            quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
+            punct |= (unsigned long long)punct16(v) << at;
+        }
+        x->linesbefore[b] = lines;
+        if ((crs | (crbefore ? 1 : 0)) != 0) {
+            lf = lineends(crs, lf, crbefore);
+            lines += bits(lf);
+        } else {
+            sums = _mm_sad_epu8(sums, _mm_setzero_si128());
+            lines += (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        }
+        crbefore = (crs >> 63) != 0;
+        x->lines[b] = lf;
+        count = indexblock<false>(x, &y, b, (unsigned)from, keep, white, quotes, runningxor(quotes),
+                                  backslashes, strange, punct, path, count);
+    }
+    size_t length = from < limit ? from : limit;
+    indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
+}
+
+AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
+{
+    size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
+    alignas(32) char padded[64];
+    unsigned count = 0, b = 0, lines = 0;
+    bool crbefore = x->crbefore;
+    indexcarry y = {x->instring, x->inword, x->escaped, false};
+    size_t from = 0;
+    for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
+        const char *q = p + from;
+        unsigned long long keep = ~0ull;
+        if (limit - from < 64) {
+            memset(padded, 0, sizeof padded);
+            memcpy(padded, q, limit - from);
+            q = padded;
+            keep = (1ull << (limit - from)) - 1;
+        }
+        // Four blocks ahead, about 4 KiB, are asked of the memory.
+        __builtin_prefetch(q + 4096);
+        __m256i v0 = load32(q), v1 = load32(q + 32);
+        __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
+        unsigned long long lf = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
+        __m256i cr0 = _mm256_cmpeq_epi8(v0, k32(cr)), cr1 = _mm256_cmpeq_epi8(v1, k32(cr));
+        if (mask32(_mm256_or_si256(cr0, cr1)) != 0 || crbefore) {
+            unsigned long long crs = mask32(cr0) | (unsigned long long)mask32(cr1) << 32;
+            lf = lineends(crs, lf, crbefore);
+            crbefore = (crs >> 63) != 0;
+        }
+        x->linesbefore[b] = lines;
+        lines += (unsigned)__builtin_popcountll(lf);
+        x->lines[b] = lf;
+        unsigned long long quotes = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
+            | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
+        count = indexblock<true>(
+            x, &y, b, (unsigned)from, keep, white32(v0) | (unsigned long long)white32(v1) << 32,
+            quotes, clmulxor(quotes),
+            mask32(_mm256_cmpeq_epi8(v0, k32(backslash)))
+                | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(backslash))) << 32,
+            strange32(v0) | (unsigned long long)strange32(v1) << 32,
+            punct32(v0) | (unsigned long long)punct32(v1) << 32,
+            path32(v0) | (unsigned long long)path32(v1) << 32, count);
+    }
+    size_t length = from < limit ? from : limit;
+    indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
+}
+
+tokenindexer indexerof(scanway way)
+{
+    return way == avx2way ? avx2index : sse2index;
 }
 
 blockfinder finderof(scanway way)

@@ -285,12 +285,19 @@ struct reader {
     long long soundsmark = -1; // problems counted before the entry's
                                // "sounds" began, -1 before it has one
 
+    // The line at offset p, counted on from the last one asked for where p
+    // is past it, so that a long list is not counted again for each value.
+    mutable size_t lineat = 0;
+    mutable long long lineis = 0;
     long long line(size_t p) const
     {
-        long long n = firstline;
-        for (size_t i = 0; i < p && i < t.size(); i++)
-            n += lineend(t, i);
-        return n;
+        if (p < lineat || lineat == 0) {
+            lineat = 0;
+            lineis = firstline;
+        }
+        for (; lineat < p && lineat < t.size(); lineat++)
+            lineis += lineend(t, lineat);
+        return lineis;
     }
     // A problem found: it takes the next number in the order found.
     void add(modelproblem p)

@@ -61,6 +61,15 @@ std::string ending(size_t end, const std::string &key, const std::string &value)
     return head + filler + value + "\", \"bell\": 1}";
 }
 
+// The same, the string being a field of an entry that the game does not
+// read.
+std::string inentry(size_t end, const std::string &value)
+{
+    std::string head = "\n\"k\": {\"x\": \"";
+    std::string filler(end > head.size() + value.size() ? end - head.size() - value.size() : 0, 'x');
+    return head + filler + value + "\"}, \"bell\": 1}";
+}
+
 // The sounds a scan handed on to be followed: text, line, and whether in
 // the entry named as the name.
 std::vector<std::string> followed;
@@ -120,22 +129,25 @@ TEST(Scan, EscapesAndBracesAtEveryEdgeOfABlockOrAPiece)
     // Runs of backslashes of every length, quotes and braces, with their
     // last byte at each offset around the edges of 16- and 32-byte blocks,
     // of the chunks of 32 blocks whose masks the fast path makes at once,
-    // and of the program's 256 KiB pieces.
+    // of the 64 KiB batches it indexes, and of the program's 256 KiB pieces.
     const std::vector<std::string> tails = {
         "\\\"}{", "\\\\", "\\\\\\\"", "\\\\\\\\", "}\\\"{", "\\u0041", "\\ud83d\\ude00", "\xC3\xA9",
         std::string("\0", 1), "\x1a", "\\\\\\\\\\\\\\\"\\\\",
     };
     std::vector<size_t> ends;
     for (size_t edge : {size_t(16), size_t(32), size_t(64), size_t(96), size_t(2048), size_t(4096),
-                        size_t(262144)})
+                        size_t(65536), size_t(131072), size_t(262144)})
         for (size_t d = edge - 5; d <= edge + 5; d++)
             ends.push_back(d);
     int tried = 0;
     for (const std::string &tail : tails)
         for (size_t end : ends)
-            for (bool key : {false, true}) {
-                std::string text = key ? ending(end, std::string(end > 30 ? end - 30 : 1, 'k') + tail, "v")
-                                       : ending(end, "k", tail);
+            for (int where : {0, 1, 2}) {
+                // A top-level key's text, a value of the list's own, and a
+                // value below an entry, whose text is not looked at.
+                std::string text = where == 0 ? ending(end, std::string(end > 30 ? end - 30 : 1, 'k') + tail, "v")
+                                 : where == 1 ? ending(end, "k", tail)
+                                              : inentry(end, tail);
                 modelanswer want = model(text, "bell", 1);
                 for (scanway way : ways()) {
                     scanin(&first, way, text, "bell", {});
@@ -203,6 +215,33 @@ TEST(Scan, NamespacedSoundNamesAtEveryEdgeOfABlock)
                     tried++;
                 }
     std::cout << tried << " lists\n";
+}
+
+TEST(Scan, DenseListsEndTheirBatchesEarlyAndLoseNothing)
+{
+    // Tokens packed closer than the fast path's index of a batch can hold
+    // (short names in "sounds", and numbers, words, empty objects and arrays
+    // and escaped quotes in a field the game does not read), then problems
+    // on later lines: each way, whole and cut in pieces, as the model.
+    std::mt19937 rng(seed());
+    const std::string items[] = {"1", "{}", "[]", "\"\\\"\"", "true", "-2e5"};
+    std::string sounds, other;
+    for (int i = 0; i < 40000; i++) {
+        const char *comma = i == 0 ? "" : i % 97 == 0 ? ",\n" : ",";
+        sounds += comma + std::string("\"a\"");
+        other += comma + items[i % 6];
+    }
+    std::string text = "\n\"dense\": {\"sounds\": [" + sounds + "], \"x\": [" + other
+                     + "], \"subtitle\": \"s\\\"t\"},\n\"q\": {\"sounds\": [\"B\", {\"name\": "
+                       "\"ns:a.ogg\", \"volume\": 0}]},\n\"bell\": {}}";
+    modelanswer want = model(text, "bell", 1, "ns");
+    ASSERT_EQ(want.problems.size(), 3u);
+    for (scanway way : ways()) {
+        scanin(&first, way, text, "bell", {}, "ns");
+        ASSERT_TRUE(agrees(first, want, text)) << wayname(way);
+        scanin(&second, way, text, "bell", makecuts(rng, text.size()), "ns");
+        ASSERT_TRUE(agrees(second, want, text)) << wayname(way) << ", cut";
+    }
 }
 
 TEST(Scan, AKeyAcrossThePiecesIsFoundAsOne)
