@@ -973,6 +973,16 @@ static bool escapesonly(const unsigned char *p, size_t from, size_t to)
     return true;
 }
 
+// The 64 bits of the batch's masks m from offset r of the batch on, bit 0
+// for byte r: those past the batch are 0.
+static inline unsigned long long bitsfrom(const unsigned long long *m, size_t r)
+{
+    size_t b = r >> 6;
+    unsigned shift = r & 63;
+    // A shift by 64 - shift in two steps, so that it is 0 where shift is.
+    return m[b] >> shift | (m[b + 1] << 1) << (63 - shift);
+}
+
 // What the second stage makes of a string's text.
 enum { textskipped, textwhole, textpaths };
 
@@ -992,21 +1002,20 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
     const tokenindex *x = w->x;
     if (kind == textskipped && !x->strange && !last)
         return t;
-    // Most strings end in the block they begin in: their text's bits are
-    // then those of one word of each mask.
+    // Most strings are shorter than 63 bytes: their text's bits are then
+    // those of the 64 of each mask from their first byte on, taken from two
+    // words without a branch on where the block ends.
     size_t r = t + 1 - w->start;
-    size_t b = r >> 6;
-    unsigned shift = r & 63;
-    unsigned long long q = x->quote[b] >> shift;
-    if (b < x->blocks && q != 0) {
+    unsigned long long q = bitsfrom(x->quote, r);
+    if (q != 0 && r < x->length) {
         unsigned length = (unsigned)__builtin_ctzll(q);
         unsigned long long in = (1ull << length) - 1;
-        unsigned long long bad = x->strangebits[b] >> shift & in;
+        unsigned long long bad = bitsfrom(x->strangebits, r) & in;
         if (bad != 0 && (kind != textskipped
                          || !escapesonly(w->piece, t + 1 + (size_t)__builtin_ctzll(bad), t + 1 + length)))
             return nowhere;
         if (kind == textpaths) {
-            unsigned long long notpath = x->notpath[b] >> shift & in;
+            unsigned long long notpath = bitsfrom(x->notpath, r) & in;
             if ((notpath & (notpath - 1)) != 0)
                 return nowhere;
             if (notpath != 0)

@@ -384,10 +384,11 @@ struct tokenindex {
     unsigned count;   // tokens; tokens[count] is length
     bool strange;     // some string's text holds a backslash or a control
                       // character
-    unsigned long long quote[batchblocks + 1];
-    unsigned long long notpath[batchblocks + 1];
-    unsigned long long strangebits[batchblocks + 1];
-    unsigned long long lines[batchblocks + 1];
+    // Past the last block, two words of each are 0.
+    unsigned long long quote[batchblocks + 2];
+    unsigned long long notpath[batchblocks + 2];
+    unsigned long long strangebits[batchblocks + 2];
+    unsigned long long lines[batchblocks + 2];
     unsigned linesbefore[batchblocks + 1];
     unsigned tokens[tokensmax + 64 + 16]; // the first stage writes up to
                                           // 16 past the last

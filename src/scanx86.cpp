@@ -322,29 +322,18 @@ static inline __attribute__((always_inline)) unsigned indexblock(
                                  | (word & ~(word << 1 | (y->inword ? 1ull : 0)))) & keep;
     y->instring = (inside >> 63) != 0;
     y->inword = (word >> 63) != 0;
-    // Written 4, 8 or 16 at a time, past the last where there are fewer: those
-    // are written over by the next block's, or lie past the count.
+    // Written 16 at a time, past the last where there are fewer (most
+    // blocks of a list have about 10, and no branch then asks how many):
+    // those are written over by the next block's, or lie past the count.
     unsigned c = popcnt ? (unsigned)__builtin_popcountll(tokens) : bits(tokens);
     unsigned *o = x->tokens + count;
     const unsigned long long top = 1ull << 63;
-    for (int at = 0; at < 4; at++) {
+    for (int at = 0; at < 16; at++) {
         o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
         tokens &= tokens - 1;
     }
-    if (c > 4) {
-        for (int at = 4; at < 8; at++) {
-            o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
-            tokens &= tokens - 1;
-        }
-        if (c > 8) {
-            for (int at = 8; at < 16; at++) {
-                o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
-                tokens &= tokens - 1;
-            }
-            for (o += 16; tokens != 0; tokens &= tokens - 1)
-                *o++ = from + (unsigned)__builtin_ctzll(tokens);
-        }
-    }
+    for (o += 16; tokens != 0; tokens &= tokens - 1)
+        *o++ = from + (unsigned)__builtin_ctzll(tokens);
     return count + c;
 }
 
@@ -362,7 +351,8 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
     x->count = count;
     x->tokens[count] = length;
     x->linesbefore[b] = lines;
-    x->quote[b] = x->notpath[b] = x->strangebits[b] = x->lines[b] = 0;
+    for (unsigned past = b; past < b + 2; past++)
+        x->quote[past] = x->notpath[past] = x->strangebits[past] = x->lines[past] = 0;
     if (length > 0)
         x->crbefore = last == '\r';
 }
