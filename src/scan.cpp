@@ -945,10 +945,10 @@ static inline size_t firstin(const batchat *w, const unsigned long long *m, size
     }
 }
 
-// Tells whether the bytes from offset from to offset to of the piece, the
-// rest of a string's text, hold no control character and only escapes that
-// the game takes (see stringbyte): the steps of the plain loop would find
-// nothing in them.
+// Tells whether the bytes from offset from to offset to of the piece, a
+// string's text, hold no control character and only escapes that the game
+// takes (see stringbyte): the steps of the plain loop would find nothing in
+// them.
 static bool escapesonly(const unsigned char *p, size_t from, size_t to)
 {
     static const char taken[] = "\"\\/bfnrt'\n";
@@ -975,7 +975,8 @@ static bool escapesonly(const unsigned char *p, size_t from, size_t to)
 
 // The 64 bits of the batch's masks m from offset r of the batch on, bit 0
 // for byte r: those past the batch are 0.
-static inline unsigned long long bitsfrom(const unsigned long long *m, size_t r)
+static inline __attribute__((always_inline)) unsigned long long bitsfrom(const unsigned long long *m,
+                                                                        size_t r)
 {
     size_t b = r >> 6;
     unsigned shift = r & 63;
@@ -987,21 +988,23 @@ static inline unsigned long long bitsfrom(const unsigned long long *m, size_t r)
 enum { textskipped, textwhole, textpaths };
 
 // The closing quote of the string whose opening quote is at offset t, and
-// whether the steps of the plain loop would find nothing in it: with
-// textskipped its text is not looked at, and may hold escapes, and the
-// closing quote is asked for only where the batch holds escapes or control
-// characters, or where the string is its last token (last), and may go on
-// past the piece (t is given back where it was not); with textwhole its text
-// must hold neither, and with textpaths must also be path characters alone
-// but for one byte at most, whose offset is put in *odd. nowhere where the
-// string cannot be taken whole here: it goes on past the batch, or holds
-// what its kind does not take.
+// whether the steps of the plain loop would find nothing in it. With
+// textskipped its text is not looked at: it may hold the escapes that the
+// game takes as one byte, and the closing quote is asked for only where the
+// batch holds control characters or other escapes (\u among them, and bad
+// ones) in strings, or where the string is its last token (last), and may go
+// on past the piece (t is given back where it was not). With textwhole its text must hold neither
+// escapes nor control characters, and with textpaths must also be path
+// characters alone but for one byte at most, whose offset is put in *odd.
+// nowhere where the string cannot be taken whole here: it goes on past the
+// batch, or holds what its kind does not take.
 static inline __attribute__((always_inline)) size_t stringend(const batchat *w, size_t t, int kind,
                                                               bool last, size_t *odd)
 {
     const tokenindex *x = w->x;
-    if (kind == textskipped && !x->strange && !last)
+    if (kind == textskipped && !x->odd && !last)
         return t;
+    const unsigned long long *badbits = kind == textskipped ? x->oddbits : x->strangebits;
     // Most strings are shorter than 63 bytes: their text's bits are then
     // those of the 64 of each mask from their first byte on, taken from two
     // words without a branch on where the block ends.
@@ -1010,9 +1013,8 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
     if (q != 0 && r < x->length) {
         unsigned length = (unsigned)__builtin_ctzll(q);
         unsigned long long in = (1ull << length) - 1;
-        unsigned long long bad = bitsfrom(x->strangebits, r) & in;
-        if (bad != 0 && (kind != textskipped
-                         || !escapesonly(w->piece, t + 1 + (size_t)__builtin_ctzll(bad), t + 1 + length)))
+        if ((bitsfrom(badbits, r) & in) != 0
+            && (kind != textskipped || !escapesonly(w->piece, t + 1, t + 1 + length)))
             return nowhere;
         if (kind == textpaths) {
             unsigned long long notpath = bitsfrom(x->notpath, r) & in;
@@ -1027,11 +1029,9 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
     if (end == nowhere)
         return nowhere;
     bool more;
-    if (x->strange) {
-        size_t bad = firstin(w, x->strangebits, t + 1, end, &more);
-        if (bad != nowhere && (kind != textskipped || !escapesonly(w->piece, bad, end)))
-            return nowhere;
-    }
+    if (firstin(w, badbits, t + 1, end, &more) != nowhere
+        && (kind != textskipped || !escapesonly(w->piece, t + 1, end)))
+        return nowhere;
     if (kind == textpaths) {
         *odd = firstin(w, x->notpath, t + 1, end, &more);
         if (more)

@@ -361,8 +361,9 @@ typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
 // (its closing quote is not there), and, for each block of 64 bytes, bit
 // masks of its quotes that open or close strings (a quote after an odd run
 // of backslashes is text), of the text of strings that is not made of path
-// characters or that is a backslash or a control character, and of its
-// line ends, with the line ends before it. What it carries from one batch
+// characters, that is a backslash or a control character, or that a
+// backslash escapes other than as the game takes at once, and of its line
+// ends, with the line ends before it. What it carries from one batch
 // to the next (whether the text is in a string, in a number or a word,
 // after a backslash, after a CR) lets a batch go on from where the one
 // before ended.
@@ -382,12 +383,15 @@ struct tokenindex {
     unsigned length;  // bytes indexed
     unsigned blocks;  // blocks of 64 bytes, the last perhaps shorter
     unsigned count;   // tokens; tokens[count] is length
-    bool strange;     // some string's text holds a backslash or a control
-                      // character
+    bool odd;         // some string's text holds a control character, or an
+                      // escape that is not one of \" \\ \/ \b \f \n \r \t \'
+                      // and a backslash before a line feed (a \u escape, or
+                      // one the game refuses)
     // Past the last block, two words of each are 0.
     unsigned long long quote[batchblocks + 2];
     unsigned long long notpath[batchblocks + 2];
     unsigned long long strangebits[batchblocks + 2];
+    unsigned long long oddbits[batchblocks + 2]; // those bytes
     unsigned long long lines[batchblocks + 2];
     unsigned linesbefore[batchblocks + 1];
     unsigned tokens[tokensmax + 64 + 16]; // the first stage writes up to

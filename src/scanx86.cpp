@@ -293,18 +293,27 @@ struct indexcarry {
     bool instring;
     bool inword;
     bool escaped;
-    bool strange;
+    bool odd;
 };
+
+// Tells whether a backslash before c is an escape that the game takes as
+// one byte: all but \u and those it refuses.
+static inline bool plainescape(char c)
+{
+    return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r'
+        || c == 't' || c == '\'' || c == '\n';
+}
 
 template <bool popcnt>
 static inline __attribute__((always_inline)) unsigned indexblock(
-    tokenindex *x, indexcarry *y, unsigned b, unsigned from, unsigned long long keep,
-    unsigned long long white, unsigned long long quote, unsigned long long inquote,
-    unsigned long long backslash, unsigned long long strange, unsigned long long punct,
-    unsigned long long path, unsigned count)
+    tokenindex *x, indexcarry *y, const char *bytes, unsigned b, unsigned from,
+    unsigned long long keep, unsigned long long white, unsigned long long quote,
+    unsigned long long inquote, unsigned long long backslash, unsigned long long strange,
+    unsigned long long punct, unsigned long long path, unsigned count)
 {
+    unsigned long long escaped = 0;
     if ((backslash | (y->escaped ? 1u : 0u)) != 0) {
-        unsigned long long escaped = escapedby(backslash, &y->escaped);
+        escaped = escapedby(backslash, &y->escaped);
         if ((quote & escaped) != 0) {
             quote &= ~escaped;
             inquote = runningxor(quote);
@@ -314,9 +323,15 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     unsigned long long text = inside & ~quote;
     x->quote[b] = quote & keep;
     x->notpath[b] = text & ~path & keep;
-    unsigned long long odd = text & strange & keep;
-    x->strangebits[b] = odd;
-    y->strange |= odd != 0;
+    x->strangebits[b] = text & strange & keep;
+    // Control characters too: the steps of the plain loop tell a NUL or a
+    // Ctrl-Z wherever it stands.
+    unsigned long long odd = text & strange & ~backslash & keep;
+    for (unsigned long long e = escaped & text & keep; e != 0; e &= e - 1)
+        if (!plainescape(bytes[__builtin_ctzll(e)]))
+            odd |= e & (0 - e);
+    x->oddbits[b] = odd;
+    y->odd |= odd != 0;
     unsigned long long word = ~(white | punct | quote | inside);
     unsigned long long tokens = ((quote & inside) | (punct & ~inside)
                                  | (word & ~(word << 1 | (y->inword ? 1ull : 0)))) & keep;
@@ -345,14 +360,15 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
     x->instring = y->instring;
     x->inword = y->inword;
     x->escaped = y->escaped;
-    x->strange = y->strange;
+    x->odd = y->odd;
     x->length = length;
     x->blocks = b;
     x->count = count;
     x->tokens[count] = length;
     x->linesbefore[b] = lines;
     for (unsigned past = b; past < b + 2; past++)
-        x->quote[past] = x->notpath[past] = x->strangebits[past] = x->lines[past] = 0;
+        x->quote[past] = x->notpath[past] = x->strangebits[past] = x->oddbits[past] =
+            x->lines[past] = 0;
     if (length > 0)
         x->crbefore = last == '\r';
 }
@@ -401,7 +417,7 @@ SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
         }
         crbefore = (crs >> 63) != 0;
         x->lines[b] = lf;
-        count = indexblock<false>(x, &y, b, (unsigned)from, keep, white, quotes, runningxor(quotes),
+        count = indexblock<false>(x, &y, q, b, (unsigned)from, keep, white, quotes, runningxor(quotes),
                                   backslashes, strange, punct, path, count);
     }
     size_t length = from < limit ? from : limit;
@@ -442,7 +458,7 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
         unsigned long long quotes = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
             | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
         count = indexblock<true>(
-            x, &y, b, (unsigned)from, keep, white32(v0) | (unsigned long long)white32(v1) << 32,
+            x, &y, q, b, (unsigned)from, keep, white32(v0) | (unsigned long long)white32(v1) << 32,
             quotes, clmulxor(quotes),
             mask32(_mm256_cmpeq_epi8(v0, k32(backslash)))
                 | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(backslash))) << 32,
