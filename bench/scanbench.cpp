@@ -3,7 +3,8 @@
 // after the first brace in the program's 256 KiB pieces each way this
 // processor has, each followed by simdjson validating the whole list with
 // the kernel of the same instruction set (the plain loop with fallback, SSE2
-// with westmere, AVX2 with haswell). Prints the median CPU time of each, in
+// alone and SSE2 with the bit count and the carry-less multiply (SSE2+) with
+// westmere, AVX2 with haswell). Prints the median CPU time of each, in
 // ms and GB/s, the median of the scan's time over simdjson's, run by run,
 // and which way the program takes here.
 #include <algorithm>
@@ -22,13 +23,15 @@ static listscan scan;
 // The name of a way, as the table shows it.
 static const char *wayname(scanway way)
 {
-    return way == plainway ? "plain loop" : way == sse2way ? "SSE2" : "AVX2";
+    return way == plainway ? "plain loop"
+         : way == sse2way  ? "SSE2"
+         : way == sse2plusway ? "SSE2+" : "AVX2";
 }
 
 // The simdjson kernel on the same instruction set as way.
 static const char *kernelof(scanway way)
 {
-    return way == plainway ? "fallback" : way == sse2way ? "westmere" : "haswell";
+    return way == plainway ? "fallback" : way == avx2way ? "haswell" : "westmere";
 }
 
 // The CPU time this thread has taken, in seconds.

@@ -174,7 +174,7 @@ void checkways(const std::string &text, const std::string &name, size_t cut,
 {
     static listscan s;
     cut = text.empty() ? 0 : cut % text.size();
-    for (scanway way : {plainway, sse2way, avx2way}) {
+    for (scanway way : {plainway, sse2way, sse2plusway, avx2way}) {
         scanstart(&s, name.data(), (int)name.size(), ns, firstline);
         scanwith(&s, way, text.data(), cut);
         scanwith(&s, way, text.data() + cut, text.size() - cut);

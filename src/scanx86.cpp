@@ -11,6 +11,8 @@
 
 #define SSE2 __attribute__((target("sse2")))
 #define AVX2 __attribute__((target("avx2,popcnt,pclmul")))
+#define PCLMUL __attribute__((target("sse2,pclmul")))
+#define SSE2PLUS __attribute__((target("sse2,popcnt,pclmul")))
 
 // The bytes a block is compared with.
 enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', backslash = '\\',
@@ -373,6 +375,55 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
         x->crbefore = last == '\r';
 }
 
+// The masks of one block with SSE2, and how many line ends it holds.
+struct sse2masks {
+    unsigned long long white, lines, path, strange, backslash, quote, punct;
+    unsigned linecount;
+};
+
+SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, bool *crbefore,
+                                                               sse2masks *m)
+{
+    unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0, punct = 0,
+                       backslashes = 0;
+    __m128i sums = _mm_setzero_si128();
+    for (int at = 0; at < 64; at += 16) {
+        __m128i v = load16(q + at);
+        __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
+        __m128i r = _mm_cmpeq_epi8(v, k16(cr));
+        sums = _mm_sub_epi8(sums, l);
+        white |= (unsigned long long)white16(v, l, r) << at;
+        lf |= (unsigned long long)mask16(l) << at;
+        crs |= (unsigned long long)mask16(r) << at;
+        path |= (unsigned long long)path16(v) << at;
+        strange |= (unsigned long long)strange16(v) << at;
+        backslashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
+        quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
+        punct |= (unsigned long long)punct16(v) << at;
+    }
+    if ((crs | (*crbefore ? 1 : 0)) != 0) {
+        lf = lineends(crs, lf, *crbefore);
+        m->linecount = bits(lf);
+    } else {
+        sums = _mm_sad_epu8(sums, _mm_setzero_si128());
+        m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    *crbefore = (crs >> 63) != 0;
+    *m = {white, lf, path, strange, backslashes, quotes, punct, m->linecount};
+}
+
+// The running XOR of a block's quotes by one carry-less multiply, where the
+// processor has it beside SSE2.
+PCLMUL static inline unsigned long long clmulxor128(unsigned long long v)
+{
+    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v));
+    x = _mm_clmulepi64_si128(x, _mm_set1_epi8(-1), 0);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(&v), x);
+    return v;
+}
+
+// The index of a batch with SSE2 alone, and with SSE2, the bit count and
+// the carry-less multiply, as most processors without AVX2 have them.
 SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
 {
     size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
@@ -390,35 +441,46 @@ SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
             q = padded;
             keep = (1ull << (limit - from)) - 1;
         }
-        unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0,
-                           punct = 0, backslashes = 0;
-        __m128i sums = _mm_setzero_si128();
-        for (int at = 0; at < 64; at += 16) {
-            __m128i v = load16(q + at);
-            __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
-            __m128i r = _mm_cmpeq_epi8(v, k16(cr));
-            sums = _mm_sub_epi8(sums, l);
-            white |= (unsigned long long)white16(v, l, r) << at;
-            lf |= (unsigned long long)mask16(l) << at;
-            crs |= (unsigned long long)mask16(r) << at;
-            path |= (unsigned long long)path16(v) << at;
-            strange |= (unsigned long long)strange16(v) << at;
-            backslashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
-            quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-            punct |= (unsigned long long)punct16(v) << at;
-        }
+        __builtin_prefetch(q + 4096);
+        sse2masks m;
+        sse2block(q, &crbefore, &m);
         x->linesbefore[b] = lines;
-        if ((crs | (crbefore ? 1 : 0)) != 0) {
-            lf = lineends(crs, lf, crbefore);
-            lines += bits(lf);
-        } else {
-            sums = _mm_sad_epu8(sums, _mm_setzero_si128());
-            lines += (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        lines += m.linecount;
+        x->lines[b] = m.lines;
+        count = indexblock<false>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
+                                  runningxor(m.quote), m.backslash, m.strange, m.punct, m.path,
+                                  count);
+    }
+    size_t length = from < limit ? from : limit;
+    indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
+}
+
+SSE2PLUS static void sse2plusindex(const char *p, size_t n, tokenindex *x)
+{
+    size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
+    alignas(16) char padded[64];
+    unsigned count = 0, b = 0, lines = 0;
+    bool crbefore = x->crbefore;
+    indexcarry y = {x->instring, x->inword, x->escaped, false};
+    size_t from = 0;
+    for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
+        const char *q = p + from;
+        unsigned long long keep = ~0ull;
+        if (limit - from < 64) {
+            memset(padded, 0, sizeof padded);
+            memcpy(padded, q, limit - from);
+            q = padded;
+            keep = (1ull << (limit - from)) - 1;
         }
-        crbefore = (crs >> 63) != 0;
-        x->lines[b] = lf;
-        count = indexblock<false>(x, &y, q, b, (unsigned)from, keep, white, quotes, runningxor(quotes),
-                                  backslashes, strange, punct, path, count);
+        __builtin_prefetch(q + 4096);
+        sse2masks m;
+        sse2block(q, &crbefore, &m);
+        x->linesbefore[b] = lines;
+        lines += m.linecount;
+        x->lines[b] = m.lines;
+        count = indexblock<true>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
+                                 clmulxor128(m.quote), m.backslash, m.strange, m.punct, m.path,
+                                 count);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
@@ -472,7 +534,7 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
 
 tokenindexer indexerof(scanway way)
 {
-    return way == avx2way ? avx2index : sse2index;
+    return way == avx2way ? avx2index : way == sse2plusway ? sse2plusindex : sse2index;
 }
 
 blockfinder finderof(scanway way)
@@ -488,8 +550,9 @@ scanway bestway()
 {
     if (best < 0) {
         __builtin_cpu_init();
-        best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
-                && __builtin_cpu_supports("pclmul") ? avx2way
+        bool plus = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
+        best = __builtin_cpu_supports("avx2") && plus ? avx2way
+             : __builtin_cpu_supports("sse2") && plus ? sse2plusway
              : __builtin_cpu_supports("sse2") ? sse2way : plainway;
     }
     return (scanway)best;

@@ -19,7 +19,9 @@ namespace lists {
 
 inline const char *wayname(scanway way)
 {
-    return way == plainway ? "plain" : way == sse2way ? "SSE2" : "AVX2";
+    return way == plainway ? "plain"
+         : way == sse2way  ? "SSE2"
+         : way == sse2plusway ? "SSE2+" : "AVX2";
 }
 
 // The ways this processor has.
@@ -28,6 +30,8 @@ inline std::vector<scanway> ways()
     std::vector<scanway> all = {plainway};
     if (bestway() >= sse2way)
         all.push_back(sse2way);
+    if (bestway() >= sse2plusway)
+        all.push_back(sse2plusway);
     if (bestway() >= avx2way)
         all.push_back(avx2way);
     return all;
