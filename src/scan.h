@@ -368,12 +368,13 @@ typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
 // ends, with the line ends before it. What it carries from one batch
 // to the next (whether the text is in a string, in a number or a word,
 // after a backslash, after a CR) lets a batch go on from where the one
-// before ended.
-const int batchmax = 64 * 1024;
+// before ended. A batch of 16 KiB keeps the index's own memory near 28 KiB
+// (larger ones were no faster).
+const int batchmax = 16 * 1024;
 const int batchblocks = batchmax / 64;
 // The tokens a batch holds: it ends early, at a block, where the next block
 // could overflow them.
-const int tokensmax = 16384;
+const int tokensmax = 4096;
 
 struct tokenindex {
     // Carried from batch to batch.

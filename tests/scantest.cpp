@@ -129,14 +129,14 @@ TEST(Scan, EscapesAndBracesAtEveryEdgeOfABlockOrAPiece)
     // Runs of backslashes of every length, quotes and braces, with their
     // last byte at each offset around the edges of 16- and 32-byte blocks,
     // of the chunks of 32 blocks whose masks the fast path makes at once,
-    // of the 64 KiB batches it indexes, and of the program's 256 KiB pieces.
+    // of the 16 KiB batches it indexes, and of the program's 256 KiB pieces.
     const std::vector<std::string> tails = {
         "\\\"}{", "\\\\", "\\\\\\\"", "\\\\\\\\", "}\\\"{", "\\u0041", "\\ud83d\\ude00", "\xC3\xA9",
         std::string("\0", 1), "\x1a", "\\\\\\\\\\\\\\\"\\\\",
     };
     std::vector<size_t> ends;
     for (size_t edge : {size_t(16), size_t(32), size_t(64), size_t(96), size_t(2048), size_t(4096),
-                        size_t(65536), size_t(131072), size_t(262144)})
+                        size_t(16384), size_t(65536), size_t(262144)})
         for (size_t d = edge - 5; d <= edge + 5; d++)
             ends.push_back(d);
     int tried = 0;
