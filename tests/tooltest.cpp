@@ -2657,8 +2657,18 @@ void edit(int pid, void *arg)
                 && (size_t)st.st_size == copysize;
         return !made.empty();
     };
+    // A new copy seen with some of the list in it, then gone: the point has
+    // passed, and the caller tries again at once. (Under Wine an empty file
+    // stands under the new copy's name for a moment before the copy is
+    // begun under a name of its own.)
+    bool seen = false;
     for (auto start = std::chrono::steady_clock::now();
          !reached() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
+        std::string made = newbackup(e->dir);
+        struct stat st;
+        if (seen && made.empty() && !e->whenwritten)
+            break;
+        seen |= !made.empty() && stat(made.c_str(), &st) == 0 && st.st_size > 0;
     }
     kill(pid, SIGSTOP);
     EXPECT_TRUE(waitstopped(pid));
@@ -2696,8 +2706,9 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
     for (editing &c : cases) {
         SCOPED_TRACE(c.label);
         // The watched point may pass before the program can be stopped
-        // there: then it is tried again.
-        for (int attempt = 0; attempt < 5 && !c.during; attempt++) {
+        // there (the flush of a complete copy takes a few milliseconds
+        // here): then it is tried again.
+        for (int attempt = 0; attempt < 20 && !c.during; attempt++) {
             scratch folder;
             c.dir = folder.dir;
             writefile(folder.path("sounds.json"), old);
