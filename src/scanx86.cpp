@@ -354,6 +354,26 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     return count + c;
 }
 
+// The bytes of the block at offset from of a batch of limit bytes at p, and
+// in *keep the bits of those that are the batch's: a last block shorter than
+// 64 bytes is copied to padded and filled out with NUL bytes. The bytes 4 KiB
+// ahead are asked of the memory.
+static inline __attribute__((always_inline)) const char *blockbytes(const char *p, size_t from,
+                                                                    size_t limit, char *padded,
+                                                                    unsigned long long *keep)
+{
+    const char *q = p + from;
+    *keep = ~0ull;
+    if (limit - from < 64) {
+        memset(padded, 0, 64);
+        memcpy(padded, q, limit - from);
+        q = padded;
+        *keep = (1ull << (limit - from)) - 1;
+    }
+    __builtin_prefetch(q + 4096);
+    return q;
+}
+
 // Ends a batch of b blocks, length bytes and count tokens, whose last byte
 // is last, with what it carries to the next.
 static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned length,
@@ -433,15 +453,8 @@ SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
     indexcarry y = {x->instring, x->inword, x->escaped, false};
     size_t from = 0;
     for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
-        const char *q = p + from;
-        unsigned long long keep = ~0ull;
-        if (limit - from < 64) {
-            memset(padded, 0, sizeof padded);
-            memcpy(padded, q, limit - from);
-            q = padded;
-            keep = (1ull << (limit - from)) - 1;
-        }
-        __builtin_prefetch(q + 4096);
+        unsigned long long keep;
+        const char *q = blockbytes(p, from, limit, padded, &keep);
         sse2masks m;
         sse2block(q, &crbefore, &m);
         x->linesbefore[b] = lines;
@@ -464,15 +477,8 @@ SSE2PLUS static void sse2plusindex(const char *p, size_t n, tokenindex *x)
     indexcarry y = {x->instring, x->inword, x->escaped, false};
     size_t from = 0;
     for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
-        const char *q = p + from;
-        unsigned long long keep = ~0ull;
-        if (limit - from < 64) {
-            memset(padded, 0, sizeof padded);
-            memcpy(padded, q, limit - from);
-            q = padded;
-            keep = (1ull << (limit - from)) - 1;
-        }
-        __builtin_prefetch(q + 4096);
+        unsigned long long keep;
+        const char *q = blockbytes(p, from, limit, padded, &keep);
         sse2masks m;
         sse2block(q, &crbefore, &m);
         x->linesbefore[b] = lines;
@@ -495,16 +501,8 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
     indexcarry y = {x->instring, x->inword, x->escaped, false};
     size_t from = 0;
     for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
-        const char *q = p + from;
-        unsigned long long keep = ~0ull;
-        if (limit - from < 64) {
-            memset(padded, 0, sizeof padded);
-            memcpy(padded, q, limit - from);
-            q = padded;
-            keep = (1ull << (limit - from)) - 1;
-        }
-        // Four blocks ahead, about 4 KiB, are asked of the memory.
-        __builtin_prefetch(q + 4096);
+        unsigned long long keep;
+        const char *q = blockbytes(p, from, limit, padded, &keep);
         __m256i v0 = load32(q), v1 = load32(q + 32);
         __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
         unsigned long long lf = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
