@@ -282,9 +282,8 @@ inline __attribute__((always_inline)) bool fieldlevel(const rulestate *r, long l
 }
 
 // The first 8 bytes of a key's text of k bytes and its closing quote, as
-// one word, the first in the low byte: what a field is told by. Where the
-// key is shorter than 7 bytes, the bytes after its quote are left as they
-// come; only the field's own are compared.
+// one word, the first in the low byte, the bytes after the quote 0: what a
+// field is told by.
 inline unsigned long long keyword(const char *text, size_t k)
 {
     unsigned long long w = 0;
@@ -296,7 +295,8 @@ inline unsigned long long keyword(const char *text, size_t k)
 }
 
 // The same, where the piece holds 8 bytes from text, the key's closing
-// quote among them or after them: one load.
+// quote among them or after them: one load, the bytes after the quote left
+// as they come (only a field's own bytes are compared, fieldmaskof).
 inline unsigned long long keyword8(const char *text)
 {
     unsigned long long w;
@@ -316,7 +316,7 @@ inline constexpr size_t fieldlength(const char *f)
 }
 
 // The word of a field's name, with its closing quote where it is shorter
-// than 8 bytes, and the bytes of a key's word that are compared with it.
+// than 8 bytes.
 inline constexpr unsigned long long fieldwordof(const char *f)
 {
     unsigned long long w = 0;
@@ -326,6 +326,7 @@ inline constexpr unsigned long long fieldwordof(const char *f)
     return w;
 }
 
+// The bytes of a key's word that are compared with that word.
 inline constexpr unsigned long long fieldmaskof(const char *f)
 {
     size_t n = fieldlength(f);
