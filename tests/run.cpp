@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -127,6 +128,16 @@ int wineserver(const std::string &prefix)
             continue;
         std::string at(cwd, n), name = folder;
         if (at.size() > name.size() && at.compare(at.size() - name.size(), name.size(), name) == 0) {
+            // A server starting works there a moment before it forks the one
+            // that lasts, which leads a session of its own, and ends.
+            std::ifstream in("/proc/" + pid + "/stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            size_t close = stat.rfind(')');
+            long session = 0;
+            if (close == std::string::npos
+                || sscanf(stat.c_str() + close + 1, " %*c %*d %*d %ld", &session) != 1
+                || session != std::stol(pid))
+                continue;
             if (found != 0)
                 return 0; // one that has ended is still going away
             found = std::stoi(pid);

@@ -110,8 +110,8 @@ std::string prefixpath();
 
 // The process id of the wineserver that serves the Windows program's Wine
 // prefix, or the prefix given (it works in a folder named for the prefix's
-// device and inode), or 0 where none runs now, or where one that has ended
-// is still going away beside a new one.
+// device and inode), or 0 where none runs now, where one that has ended
+// is still going away beside a new one, or where one is still starting.
 int wineserver(const std::string &prefix = "");
 
 // Compares two byte strings; on a difference tells the lengths, where the
