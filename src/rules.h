@@ -78,6 +78,13 @@ inline unsigned long long keyhash(unsigned long long h, long long length)
     return h;
 }
 
+// The first slot of the group of the table of keys where a key hash is
+// looked for first, told by its low 32 bits.
+inline unsigned keygroup(unsigned long long h)
+{
+    return (unsigned)((h & 0xFFFFFFFFull) * keygroups >> 32) * 8;
+}
+
 // The mark of a key hash in the table of keys, its top 7 bits: never 0.
 inline unsigned char markof(unsigned long long h)
 {
@@ -149,7 +156,7 @@ inline __attribute__((always_inline)) int remember(listscan *s, unsigned long lo
 {
     unsigned char mark = markof(h);
     unsigned long long marks = 0x0101010101010101ull * mark;
-    for (unsigned at = (unsigned)h & (keyslots - 8);; at = (at + 8) & (keyslots - 1)) {
+    for (unsigned at = keygroup(h);; at = at + 8 == keyslots ? 0 : at + 8) {
         unsigned long long group = marksat(s, at);
         for (unsigned long long same = zerobytes(group ^ marks); same != 0; same &= same - 1) {
             unsigned slot = at + (unsigned)__builtin_ctzll(same) / 8;

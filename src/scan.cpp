@@ -1413,7 +1413,7 @@ listkeystring: {
     key.text = text;
     key.length = length;
     key.line = w->linebase + linesto(w, end);
-    __builtin_prefetch(&s->marks[key.hash & (keyslots - 8)]);
+    __builtin_prefetch(&s->marks[keygroup(key.hash)]);
     key.waiting = true;
     bool named = isname(s, text, length);
     ruletopkey(s, named);

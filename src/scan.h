@@ -177,9 +177,13 @@ struct soundrules {
     long long soundsorder; // and found before it began, held ones too
 };
 
-// Top-level keys that the check for keys that stand twice remembers.
+// Top-level keys that the check for keys that stand twice remembers, and
+// the slots of the table that holds them, in groups of 8: full, it is 4/5
+// taken, so that a key that is new still mostly reads one group of marks,
+// and the table takes 640 KiB, most of the program's memory.
 const int keysremembered = 65536;
-const int keyslots = 2 * keysremembered;
+const int keygroups = keysremembered / 8 * 5 / 4;
+const int keyslots = 8 * keygroups;
 
 // Where the sound of an entry that holds the name leads, for the look at its
 // file: the first of the entry's file sounds that is the name itself decides.
