@@ -178,11 +178,11 @@ struct soundrules {
 };
 
 // Top-level keys that the check for keys that stand twice remembers, and
-// the slots of the table that holds them, in groups of 8: full, it is 4/5
+// the slots of the table that holds them, in groups of 8: full, it is 2/3
 // taken, so that a key that is new still mostly reads one group of marks,
-// and the table takes 640 KiB, most of the program's memory.
+// and the table takes 768 KiB, most of the program's memory.
 const int keysremembered = 65536;
-const int keygroups = keysremembered / 8 * 5 / 4;
+const int keygroups = keysremembered / 8 * 3 / 2;
 const int keyslots = 8 * keygroups;
 
 // Where the sound of an entry that holds the name leads, for the look at its

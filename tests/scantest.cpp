@@ -287,6 +287,16 @@ TEST(Scan, KeysPastTheRememberedOnesAreLookedUpButNotRemembered)
         ASSERT_EQ(first.problems, 1) << wayname(way);
         EXPECT_EQ(std::string(first.shown[0].text, first.shown[0].length), "k5");
     }
+    // Every remembered key is found again with the table full, wherever
+    // its group stands (the last group's keys go on in the first).
+    text.resize(text.size() - 1);
+    for (int i = keysremembered + 9; i >= 0; i--)
+        text += ", \"k" + std::to_string(i) + "\": {}";
+    text += "}";
+    for (scanway way : ways()) {
+        scanin(&first, way, text, "bell", {});
+        EXPECT_EQ(first.problems, 1 + keysremembered) << wayname(way); // k5 twice before
+    }
 }
 
 TEST(Scan, EntriesGivenAsNullAndAValueLaterAreTakenBack)
