@@ -2633,6 +2633,10 @@ struct editing {
     std::string edited; // what it then holds
     std::string told;   // what the user is told
     int watched = -1;   // the old list, open
+    off_t listsize = 0;  // its size
+    size_t copysize = 0; // the size of a complete new copy of it, less one
+                         // (worked out before the call: for a long list that
+                         // takes longer than the call under Wine)
     bool during = false; // the change came while the call was at that point
 };
 
@@ -2645,7 +2649,7 @@ void edit(int pid, void *arg)
     waitdefaults(pid);
     std::string list = e->dir + "/sounds.json";
     // The list's first byte is a NUL byte while it is written.
-    const size_t copysize = lineends(e->edited).size() - 1;
+    const size_t copysize = e->copysize;
     auto reached = [&] {
         char first = 1;
         struct stat st;
@@ -2657,16 +2661,23 @@ void edit(int pid, void *arg)
                 && (size_t)st.st_size == copysize;
         return !made.empty();
     };
-    // A new copy seen with some of the list in it, then gone: the point has
-    // passed, and the caller tries again at once. (Under Wine an empty file
-    // stands under the new copy's name for a moment before the copy is
-    // begun under a name of its own.)
+    // A new copy seen with some of the list in it, then gone, or the list
+    // written whole with the name in it: the point has passed, and the
+    // caller tries again at once. (Under Wine an empty file stands under
+    // the new copy's name for a moment before the copy is begun under a
+    // name of its own.)
+    auto written = [&] {
+        struct stat st;
+        char first = 0;
+        return stat(list.c_str(), &st) == 0 && st.st_size != e->listsize
+            && pread(e->watched, &first, 1, 0) == 1 && first != '\0';
+    };
     bool seen = false;
     for (auto start = std::chrono::steady_clock::now();
          !reached() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20);) {
         std::string made = newbackup(e->dir);
         struct stat st;
-        if (seen && made.empty() && !e->whenwritten)
+        if ((seen && made.empty() && !e->whenwritten) || written())
             break;
         seen |= !made.empty() && stat(made.c_str(), &st) == 0 && st.st_size > 0;
     }
@@ -2705,6 +2716,8 @@ TEST_F(Tool, AListAnotherProgramSavesDuringTheCallKeepsItsEditAndNoFalseDone)
     };
     for (editing &c : cases) {
         SCOPED_TRACE(c.label);
+        c.listsize = (off_t)old.size();
+        c.copysize = lineends(c.edited).size() - 1;
         // The watched point may pass before the program can be stopped
         // there (the flush of a complete copy takes a few milliseconds
         // here): then it is tried again.
