@@ -442,9 +442,13 @@ PCLMUL static inline unsigned long long clmulxor128(unsigned long long v)
     return v;
 }
 
-// The index of a batch with SSE2 alone, and with SSE2, the bit count and
-// the carry-less multiply, as most processors without AVX2 have them.
-SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
+// The index of a batch with SSE2: with plus, the bit count and the
+// carry-less multiply besides, as most processors without AVX2 have them.
+// It is only ever compiled into the two indexers below, each with its own
+// instructions allowed: the plain one never meets those it lacks.
+template <bool plus>
+SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, size_t n,
+                                                                 tokenindex *x)
 {
     size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
     alignas(16) char padded[64];
@@ -460,36 +464,26 @@ SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
-        count = indexblock<false>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
-                                  runningxor(m.quote), m.backslash, m.strange, m.punct, m.path,
-                                  count);
+        unsigned long long inquote;
+        if constexpr (plus)
+            inquote = clmulxor128(m.quote);
+        else
+            inquote = runningxor(m.quote);
+        count = indexblock<plus>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote, inquote,
+                                 m.backslash, m.strange, m.punct, m.path, count);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
 }
 
+SSE2 static void sse2index(const char *p, size_t n, tokenindex *x)
+{
+    sse2batch<false>(p, n, x);
+}
+
 SSE2PLUS static void sse2plusindex(const char *p, size_t n, tokenindex *x)
 {
-    size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
-    alignas(16) char padded[64];
-    unsigned count = 0, b = 0, lines = 0;
-    bool crbefore = x->crbefore;
-    indexcarry y = {x->instring, x->inword, x->escaped, false};
-    size_t from = 0;
-    for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
-        unsigned long long keep;
-        const char *q = blockbytes(p, from, limit, padded, &keep);
-        sse2masks m;
-        sse2block(q, &crbefore, &m);
-        x->linesbefore[b] = lines;
-        lines += m.linecount;
-        x->lines[b] = m.lines;
-        count = indexblock<true>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
-                                 clmulxor128(m.quote), m.backslash, m.strange, m.punct, m.path,
-                                 count);
-    }
-    size_t length = from < limit ? from : limit;
-    indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
+    sse2batch<true>(p, n, x);
 }
 
 AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
