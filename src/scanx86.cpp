@@ -171,11 +171,78 @@ static inline unsigned bits(unsigned long long v)
     return (unsigned)((v * 0x0101010101010101ull) >> 56);
 }
 
-// The masks of a chunk of blocks, 16 or 32 bytes at a time. A last block
-// shorter than 64 bytes is first copied and filled out with NUL bytes. The
-// line ends of a block are counted with AVX2 by the processor's bit count,
-// which every processor with AVX2 has; with SSE2 as below.
+// The masks of one block of 64 bytes at q, 16 or 32 bytes at a time, with
+// its backslashes apart; *crbefore tells whether the byte before the block
+// is a CR, and is left telling whether its last is. Made in local variables
+// and stored once: a store through m could be to the bytes read, for all
+// the compiler knows. The line ends are counted with AVX2 by the
+// processor's bit count, which every processor with AVX2 has; with SSE2 as
+// below.
+SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, bool *crbefore,
+                                                               blockmasks *m,
+                                                               unsigned long long *backslashes)
+{
+    unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0, punct = 0,
+                       slashes = 0;
+    __m128i sums = _mm_setzero_si128();
+    for (int at = 0; at < 64; at += 16) {
+        __m128i v = load16(q + at);
+        __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
+        __m128i r = _mm_cmpeq_epi8(v, k16(cr));
+        sums = _mm_sub_epi8(sums, l);
+        white |= (unsigned long long)white16(v, l, r) << at;
+        lf |= (unsigned long long)mask16(l) << at;
+        crs |= (unsigned long long)mask16(r) << at;
+        path |= (unsigned long long)path16(v) << at;
+        strange |= (unsigned long long)strange16(v) << at;
+        slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
+        quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
+        punct |= (unsigned long long)punct16(v) << at;
+    }
+    // Most lists hold no CR: the line feeds alone are their line ends,
+    // counted by adding up their compares' answers, each -1 or 0, byte by
+    // byte, then the bytes of those sums.
+    unsigned count;
+    if ((crs | (*crbefore ? 1 : 0)) != 0) {
+        lf = lineends(crs, lf, *crbefore);
+        count = bits(lf);
+    } else {
+        sums = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    *crbefore = (crs >> 63) != 0;
+    *m = {white, lf, quotes, punct, path, strange, count};
+    *backslashes = slashes;
+}
 
+AVX2 static inline __attribute__((always_inline)) void avx2block(const char *q, bool *crbefore,
+                                                               blockmasks *m,
+                                                               unsigned long long *backslashes)
+{
+    __m256i v0 = load32(q), v1 = load32(q + 32);
+    __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
+    unsigned long long lf = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
+    // Most lists hold no CR: one test tells a block without.
+    __m256i cr0 = _mm256_cmpeq_epi8(v0, k32(cr)), cr1 = _mm256_cmpeq_epi8(v1, k32(cr));
+    if (mask32(_mm256_or_si256(cr0, cr1)) != 0 || *crbefore) {
+        unsigned long long crs = mask32(cr0) | (unsigned long long)mask32(cr1) << 32;
+        lf = lineends(crs, lf, *crbefore);
+        *crbefore = (crs >> 63) != 0;
+    }
+    *m = {white32(v0) | (unsigned long long)white32(v1) << 32,
+          lf,
+          mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
+              | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32,
+          punct32(v0) | (unsigned long long)punct32(v1) << 32,
+          path32(v0) | (unsigned long long)path32(v1) << 32,
+          strange32(v0) | (unsigned long long)strange32(v1) << 32,
+          (unsigned)__builtin_popcountll(lf)};
+    *backslashes = mask32(_mm256_cmpeq_epi8(v0, k32(backslash)))
+                 | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(backslash))) << 32;
+}
+
+// The masks of a chunk of blocks. A last block shorter than 64 bytes is
+// first copied and filled out with NUL bytes.
 SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 {
     alignas(16) char padded[64] = {};
@@ -187,41 +254,10 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
                 padded[i] = b[i];
             b = padded;
         }
-        // Made in local variables and stored once: a store through m could
-        // be to the bytes read, for all the compiler knows.
-        unsigned long long white = 0, lines = 0, crs = 0, path = 0, strange = 0, quotes = 0,
-                           punct = 0;
-        __m128i sums = _mm_setzero_si128();
-        for (int at = 0; at < 64; at += 16) {
-            __m128i v = load16(b + at);
-            __m128i lf = _mm_cmpeq_epi8(v, k16(linefeed));
-            __m128i r = _mm_cmpeq_epi8(v, k16(cr));
-            sums = _mm_sub_epi8(sums, lf);
-            white |= (unsigned long long)white16(v, lf, r) << at;
-            lines |= (unsigned long long)mask16(lf) << at;
-            crs |= (unsigned long long)mask16(r) << at;
-            path |= (unsigned long long)path16(v) << at;
-            strange |= (unsigned long long)strange16(v) << at;
-            quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-            punct |= (unsigned long long)punct16(v) << at;
-        }
-        m->white = white;
-        // Most lists hold no CR: the line feeds alone are their line ends,
-        // counted by adding up their compares' answers, each -1 or 0, byte
-        // by byte, then the bytes of those sums.
-        if ((crs | (crbefore ? 1 : 0)) != 0) {
-            lines = lineends(crs, lines, crbefore);
-            m->linecount = bits(lines);
-        } else {
-            sums = _mm_sad_epu8(sums, _mm_setzero_si128());
-            m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-        }
-        crbefore = (crs >> 63) != 0;
-        m->lines = lines;
-        m->path = path;
-        m->strange = strange;
-        m->quote = quotes;
-        m->punct = punct;
+        blockmasks k;
+        unsigned long long backslashes;
+        sse2block(b, &crbefore, &k, &backslashes);
+        *m = k;
     }
 }
 
@@ -236,24 +272,10 @@ AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
                 padded[i] = b[i];
             b = padded;
         }
-        __m256i v0 = load32(b), v1 = load32(b + 32);
-        __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
-        m->white = white32(v0) | (unsigned long long)white32(v1) << 32;
-        unsigned long long lines = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
-        // Most lists hold no CR: one test tells a block without.
-        __m256i cr0 = _mm256_cmpeq_epi8(v0, k32(cr)), cr1 = _mm256_cmpeq_epi8(v1, k32(cr));
-        if (mask32(_mm256_or_si256(cr0, cr1)) != 0 || crbefore) {
-            unsigned long long crs = mask32(cr0) | (unsigned long long)mask32(cr1) << 32;
-            lines = lineends(crs, lines, crbefore);
-            crbefore = (crs >> 63) != 0;
-        }
-        m->lines = lines;
-        m->path = path32(v0) | (unsigned long long)path32(v1) << 32;
-        m->strange = strange32(v0) | (unsigned long long)strange32(v1) << 32;
-        m->quote = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
-                 | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
-        m->punct = punct32(v0) | (unsigned long long)punct32(v1) << 32;
-        m->linecount = (unsigned)__builtin_popcountll(m->lines);
+        blockmasks k;
+        unsigned long long backslashes;
+        avx2block(b, &crbefore, &k, &backslashes);
+        *m = k;
     }
 }
 
@@ -395,43 +417,6 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
         x->crbefore = last == '\r';
 }
 
-// The masks of one block with SSE2, and how many line ends it holds.
-struct sse2masks {
-    unsigned long long white, lines, path, strange, backslash, quote, punct;
-    unsigned linecount;
-};
-
-SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, bool *crbefore,
-                                                               sse2masks *m)
-{
-    unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0, punct = 0,
-                       backslashes = 0;
-    __m128i sums = _mm_setzero_si128();
-    for (int at = 0; at < 64; at += 16) {
-        __m128i v = load16(q + at);
-        __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
-        __m128i r = _mm_cmpeq_epi8(v, k16(cr));
-        sums = _mm_sub_epi8(sums, l);
-        white |= (unsigned long long)white16(v, l, r) << at;
-        lf |= (unsigned long long)mask16(l) << at;
-        crs |= (unsigned long long)mask16(r) << at;
-        path |= (unsigned long long)path16(v) << at;
-        strange |= (unsigned long long)strange16(v) << at;
-        backslashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
-        quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-        punct |= (unsigned long long)punct16(v) << at;
-    }
-    if ((crs | (*crbefore ? 1 : 0)) != 0) {
-        lf = lineends(crs, lf, *crbefore);
-        m->linecount = bits(lf);
-    } else {
-        sums = _mm_sad_epu8(sums, _mm_setzero_si128());
-        m->linecount = (unsigned)(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-    *crbefore = (crs >> 63) != 0;
-    *m = {white, lf, path, strange, backslashes, quotes, punct, m->linecount};
-}
-
 // The running XOR of a block's quotes by one carry-less multiply, where the
 // processor has it beside SSE2.
 PCLMUL static inline unsigned long long clmulxor128(unsigned long long v)
@@ -459,8 +444,9 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
     for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
         unsigned long long keep;
         const char *q = blockbytes(p, from, limit, padded, &keep);
-        sse2masks m;
-        sse2block(q, &crbefore, &m);
+        blockmasks m;
+        unsigned long long backslashes;
+        sse2block(q, &crbefore, &m, &backslashes);
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
@@ -470,7 +456,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
         else
             inquote = runningxor(m.quote);
         count = indexblock<plus>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote, inquote,
-                                 m.backslash, m.strange, m.punct, m.path, count);
+                                 backslashes, m.strange, m.punct, m.path, count);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
@@ -486,6 +472,10 @@ SSE2PLUS static void sse2plusindex(const char *p, size_t n, tokenindex *x)
     sse2batch<true>(p, n, x);
 }
 
+// The index of a batch with AVX2: sse2batch's loop with AVX2's block. One
+// template cannot serve both: the compiler inlines a block's instructions
+// only into a function that allows them, and a template has no target of
+// its own.
 AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
 {
     size_t limit = n < (size_t)batchmax ? n : (size_t)batchmax;
@@ -497,28 +487,15 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
     for (; from < limit && count <= (unsigned)tokensmax; from += 64, b++) {
         unsigned long long keep;
         const char *q = blockbytes(p, from, limit, padded, &keep);
-        __m256i v0 = load32(q), v1 = load32(q + 32);
-        __m256i lf0 = _mm256_cmpeq_epi8(v0, k32(linefeed)), lf1 = _mm256_cmpeq_epi8(v1, k32(linefeed));
-        unsigned long long lf = mask32(lf0) | (unsigned long long)mask32(lf1) << 32;
-        __m256i cr0 = _mm256_cmpeq_epi8(v0, k32(cr)), cr1 = _mm256_cmpeq_epi8(v1, k32(cr));
-        if (mask32(_mm256_or_si256(cr0, cr1)) != 0 || crbefore) {
-            unsigned long long crs = mask32(cr0) | (unsigned long long)mask32(cr1) << 32;
-            lf = lineends(crs, lf, crbefore);
-            crbefore = (crs >> 63) != 0;
-        }
+        blockmasks m;
+        unsigned long long backslashes;
+        avx2block(q, &crbefore, &m, &backslashes);
         x->linesbefore[b] = lines;
-        lines += (unsigned)__builtin_popcountll(lf);
-        x->lines[b] = lf;
-        unsigned long long quotes = mask32(_mm256_cmpeq_epi8(v0, k32(quote)))
-            | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(quote))) << 32;
-        count = indexblock<true>(
-            x, &y, q, b, (unsigned)from, keep, white32(v0) | (unsigned long long)white32(v1) << 32,
-            quotes, clmulxor(quotes),
-            mask32(_mm256_cmpeq_epi8(v0, k32(backslash)))
-                | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(backslash))) << 32,
-            strange32(v0) | (unsigned long long)strange32(v1) << 32,
-            punct32(v0) | (unsigned long long)punct32(v1) << 32,
-            path32(v0) | (unsigned long long)path32(v1) << 32, count);
+        lines += m.linecount;
+        x->lines[b] = m.lines;
+        count = indexblock<true>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
+                                 clmulxor(m.quote), backslashes, m.strange, m.punct, m.path,
+                                 count);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
