@@ -36,7 +36,9 @@ inline std::string longmember(size_t length)
 }
 
 // Another program's edit of a list while the tool runs: once the list at
-// path holds after (the first name's entry), member is added at its end.
+// path holds after (the first name's entry) and is written whole (its
+// first byte is a NUL byte while it is written), member is added at its
+// end.
 struct laterentry {
     std::string path;
     std::string after;
@@ -47,9 +49,11 @@ struct laterentry {
 inline void addslater(int, void *arg)
 {
     const laterentry &e = *static_cast<const laterentry *>(arg);
-    for (int i = 0; i < 1000 && readfile(e.path).find(e.after) == std::string::npos; i++)
-        usleep(10000);
     std::string text = readfile(e.path);
+    for (int i = 0; i < 1000 && (text.find(e.after) == std::string::npos || text[0] == '\0'); i++) {
+        usleep(10000);
+        text = readfile(e.path);
+    }
     size_t at = text.rfind('}');
     while (at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r'))
         at--;

@@ -3169,7 +3169,9 @@ void movewhenadded(int, void *arg)
     for (auto start = std::chrono::steady_clock::now();
          std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
          std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-        if (readfile(m->dir + "/sounds.json").find("\"" + m->name + "\"") == std::string::npos)
+        // Its first byte is a NUL byte while it is written.
+        std::string text = readfile(m->dir + "/sounds.json");
+        if (text.find("\"" + m->name + "\"") == std::string::npos || text[0] == '\0')
             continue;
         m->moved = rename(m->dir.c_str(), (m->dir + "-moved").c_str()) == 0
             && (m->other.empty() || symlink(m->other.c_str(), m->dir.c_str()) == 0);
