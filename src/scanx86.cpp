@@ -133,8 +133,9 @@ AVX2 static inline unsigned punct32(__m256i v)
                                       picked32(table32(no, no, colon, openbrace, comma, closebrace), l)));
 }
 
-// The running XOR of a block's quotes: with SSE2 by shifts, with AVX2 by
-// one carry-less multiply by all ones.
+// The running XOR of a block's quotes: with SSE2 alone by shifts, where the
+// processor has it (with AVX2, and most without) by one carry-less multiply
+// by all ones.
 static inline unsigned long long runningxor(unsigned long long v)
 {
     v ^= v << 1;
@@ -146,7 +147,7 @@ static inline unsigned long long runningxor(unsigned long long v)
     return v;
 }
 
-AVX2 static inline unsigned long long clmulxor(unsigned long long v)
+PCLMUL static inline unsigned long long clmulxor(unsigned long long v)
 {
     __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v));
     x = _mm_clmulepi64_si128(x, _mm_set1_epi8(-1), 0);
@@ -169,6 +170,26 @@ static inline unsigned bits(unsigned long long v)
     v = (v & 0x3333333333333333ull) + (v >> 2 & 0x3333333333333333ull);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return (unsigned)((v * 0x0101010101010101ull) >> 56);
+}
+
+// The bytes of the block at offset from of limit bytes at p, and in *keep
+// the bits of those that are among them: a last block shorter than
+// 64 bytes is copied to padded and filled out with NUL bytes. The bytes 4 KiB
+// ahead are asked of the memory.
+static inline __attribute__((always_inline)) const char *blockbytes(const char *p, size_t from,
+                                                                    size_t limit, char *padded,
+                                                                    unsigned long long *keep)
+{
+    const char *q = p + from;
+    *keep = ~0ull;
+    if (limit - from < 64) {
+        memset(padded, 0, 64);
+        memcpy(padded, q, limit - from);
+        q = padded;
+        *keep = (1ull << (limit - from)) - 1;
+    }
+    __builtin_prefetch(q + 4096);
+    return q;
 }
 
 // The masks of one block of 64 bytes at q, 16 or 32 bytes at a time, with
@@ -241,19 +262,14 @@ AVX2 static inline __attribute__((always_inline)) void avx2block(const char *q, 
                  | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(backslash))) << 32;
 }
 
-// The masks of a chunk of blocks. A last block shorter than 64 bytes is
-// first copied and filled out with NUL bytes.
+// The masks of a chunk of blocks.
 SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 {
-    alignas(16) char padded[64] = {};
+    alignas(16) char padded[64];
     bool crbefore = false;
     for (size_t from = 0; from < n; from += 64, m++) {
-        const char *b = p + from;
-        if (n - from < 64) {
-            for (size_t i = 0; i < n - from; i++)
-                padded[i] = b[i];
-            b = padded;
-        }
+        unsigned long long keep;
+        const char *b = blockbytes(p, from, n, padded, &keep);
         blockmasks k;
         unsigned long long backslashes;
         sse2block(b, &crbefore, &k, &backslashes);
@@ -263,15 +279,11 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
 
 AVX2 static void avx2block64(const char *p, size_t n, blockmasks *m)
 {
-    alignas(32) char padded[64] = {};
+    alignas(32) char padded[64];
     bool crbefore = false;
     for (size_t from = 0; from < n; from += 64, m++) {
-        const char *b = p + from;
-        if (n - from < 64) {
-            for (size_t i = 0; i < n - from; i++)
-                padded[i] = b[i];
-            b = padded;
-        }
+        unsigned long long keep;
+        const char *b = blockbytes(p, from, n, padded, &keep);
         blockmasks k;
         unsigned long long backslashes;
         avx2block(b, &crbefore, &k, &backslashes);
@@ -376,26 +388,6 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     return count + c;
 }
 
-// The bytes of the block at offset from of a batch of limit bytes at p, and
-// in *keep the bits of those that are the batch's: a last block shorter than
-// 64 bytes is copied to padded and filled out with NUL bytes. The bytes 4 KiB
-// ahead are asked of the memory.
-static inline __attribute__((always_inline)) const char *blockbytes(const char *p, size_t from,
-                                                                    size_t limit, char *padded,
-                                                                    unsigned long long *keep)
-{
-    const char *q = p + from;
-    *keep = ~0ull;
-    if (limit - from < 64) {
-        memset(padded, 0, 64);
-        memcpy(padded, q, limit - from);
-        q = padded;
-        *keep = (1ull << (limit - from)) - 1;
-    }
-    __builtin_prefetch(q + 4096);
-    return q;
-}
-
 // Ends a batch of b blocks, length bytes and count tokens, whose last byte
 // is last, with what it carries to the next.
 static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned length,
@@ -415,16 +407,6 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
             x->lines[past] = 0;
     if (length > 0)
         x->crbefore = last == '\r';
-}
-
-// The running XOR of a block's quotes by one carry-less multiply, where the
-// processor has it beside SSE2.
-PCLMUL static inline unsigned long long clmulxor128(unsigned long long v)
-{
-    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v));
-    x = _mm_clmulepi64_si128(x, _mm_set1_epi8(-1), 0);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(&v), x);
-    return v;
 }
 
 // The index of a batch with SSE2: with plus, the bit count and the
@@ -452,7 +434,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
         x->lines[b] = m.lines;
         unsigned long long inquote;
         if constexpr (plus)
-            inquote = clmulxor128(m.quote);
+            inquote = clmulxor(m.quote);
         else
             inquote = runningxor(m.quote);
         count = indexblock<plus>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote, inquote,
