@@ -4,7 +4,7 @@
 #ifndef SOUNDFILE_H
 #define SOUNDFILE_H
 
-#include "scan.h"
+#include "names.h"
 
 // What a file's first bytes hold. The game decodes Ogg Vorbis alone.
 enum soundkind {

@@ -389,68 +389,6 @@ static addresult rewrite(call *c, const char *name)
     return writelist(c, nullptr, false) ? restored : inbackup;
 }
 
-// Tells whether the length bytes at ns, typed before a name's colon, are a
-// namespace the game loads: added if so, else why not.
-static addresult checkspace(const char *ns, int length)
-{
-    if (length == 0)
-        return emptyspace;
-    bool capitals = false;
-    for (int i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)ns[i];
-        if (c >= 'A' && c <= 'Z')
-            capitals = true;
-        else if (c == '/' || !pathbyte(c))
-            return spacechars;
-    }
-    return capitals ? spacecase : added;
-}
-
-const char *eventname(const char *name)
-{
-    const char *colon = strchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
-}
-
-addresult checkname(const char *name, int length)
-{
-    if (length > namemax)
-        return toolong;
-    const char *colon = static_cast<const char *>(memchr(name, ':', length));
-    if (colon != nullptr) {
-        int before = (int)(colon - name);
-        if (memchr(colon + 1, ':', length - before - 1) != nullptr)
-            return twocolons;
-        addresult space = checkspace(name, before);
-        if (space != added)
-            return space;
-        if (before + 1 == length)
-            return emptyname;
-        name = colon + 1;
-        length -= before + 1;
-    }
-    if (memchr(name, '\\', length) != nullptr)
-        return backslash;
-    for (int i = 0; i < length; i++)
-        if (!pathbyte((unsigned char)name[i]))
-            return badchars;
-    if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
-        return withogg;
-    // The last part, after the last /, names the file: it cannot be empty.
-    if (length > 0 && name[length - 1] == '/')
-        return badfolder;
-    // Each folder, the part before each /, from the start or the last /.
-    for (int start = 0, i = 0; i < length; i++) {
-        if (name[i] != '/')
-            continue;
-        int n = i - start;
-        if (n == 0 || (n <= 2 && memcmp(name + start, "..", n) == 0))
-            return badfolder;
-        start = i + 1;
-    }
-    return added;
-}
-
 // The list's folder, known by its full path; 0 where that cannot be had.
 static listid folderid()
 {
@@ -508,9 +446,9 @@ addresult addentry(const char *name, listreport *report)
     int length = 0;
     while (length <= namemax && name[length] != '\0')
         length++;
-    addresult result = checkname(name, length);
-    if (result != added)
-        return result;
+    if (checkname(name, length) != nameok)
+        return badname;
+    addresult result;
     // Every name goes into the list of the folder the program was started
     // in, or into none. Where the path leads nowhere now, or cannot be
     // asked, opening the list tells why.

@@ -3,6 +3,7 @@
 #ifndef SOUNDLIST_H
 #define SOUNDLIST_H
 
+#include "names.h"
 #include "scan.h"
 #include "soundway.h"
 
@@ -10,20 +11,7 @@
 enum addresult {
     added,      // the entry stands at the head of sounds.json, on the disk
     notfound,   // sounds.json is not there or cannot be opened for reading
-    toolong,    // the name is longer than namemax bytes; no file touched
-    backslash,  // the name holds a backslash; no file touched
-    badchars,   // the name holds a byte other than a-z 0-9 / . _ -
-    withogg,    // the name ends with .ogg, which the game adds itself
-    badfolder,  // the name begins or ends with /, or has an empty, . or ..
-                // folder, which the game cannot walk to find the sound's
-                // file
-    twocolons,  // NS:NAME typed with more than one colon
-    emptyspace, // NS:NAME typed with nothing before the colon
-    spacechars, // NS:NAME typed with NS holding a byte other than
-                // a-z 0-9 _ . - and not only capitals A-Z beside those
-    spacecase,  // NS:NAME typed with NS holding capitals, where the game
-                // takes only small letters
-    emptyname,  // NS:NAME typed with nothing after the colon
+    badname,    // the name is not one checkname takes; no file touched
     present,    // the name is a key of the list already
     badstart,   // sounds.json does not begin with {
     badend,     // sounds.json ends before the brace that closes its object,
@@ -70,18 +58,6 @@ struct listreport {
     followreport followed; // the sounds of the list's entries, followed at
                            // the first read of the list that is told
 };
-
-// Tells whether the length bytes at name can be added as a name: added if
-// so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
-// no .ogg at its end, and folders that a path can walk: none empty, . or ..,
-// no / in front and none at the end. It may be typed NS:NAME, with its
-// namespace in front: NS then holds only a-z 0-9 _ . -, and NAME is
-// checked as a name.
-addresult checkname(const char *name, int length);
-
-// The key of the entry for a name: NAME for one typed NS:NAME, else the
-// name itself. Points into name.
-const char *eventname(const char *name);
 
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's

@@ -5,25 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "names.h"
 #include "rules.h"
 #include "soundfile.h"
-#include "soundlist.h"
 #include "system.h"
 
 static const char ownfolder[] = "sounds";
 static const char gamefolder[] = "../minecraft/sounds";
-
-// Tells whether the game loads a folder of this name as a namespace.
-static bool spacename(const char *ns)
-{
-    for (; *ns != '\0'; ns++) {
-        unsigned char c = (unsigned char)*ns;
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
-              || c == '-'))
-            return false;
-    }
-    return true;
-}
 
 // Tells whether name is assets, letters in either case.
 static bool assetsnamed(const char *name)
@@ -162,7 +150,7 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     memcpy(name, path, n);
     name[n] = '\0';
     // A name the game cannot load is told as such already.
-    if (checkname(name, n) != added || memchr(text, '/', nslength) != nullptr)
+    if (checkname(name, n) != nameok || memchr(text, '/', nslength) != nullptr)
         return;
     char ns[spacemax + 1];
     memcpy(ns, text, nslength);

@@ -4,6 +4,7 @@
 # program, its tests and the fuzz target all build from this list.
 set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/names.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundfile.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundway.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp

@@ -241,6 +241,12 @@ const int inputfailed = -2;
 int readbyte();
 
 // Writes text (UTF-8) to standard output and flushes it. False on failure.
+// To a console, a line feed goes out as the console's line end.
 bool writetext(const char *text);
+
+// Where standard output is a console window whose width is known (more
+// than one column): its width into *width, and the column the cursor
+// stands in into *column. False elsewhere.
+bool consolewidth(int *width, int *column);
 
 #endif

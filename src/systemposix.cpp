@@ -651,6 +651,11 @@ bool writetext(const char *text)
     return fputs(text, stdout) != EOF && fflush(stdout) == 0;
 }
 
+bool consolewidth(int *, int *)
+{
+    return false;
+}
+
 static char **argumentlist;
 static int argumentcount;
 

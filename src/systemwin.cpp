@@ -1526,102 +1526,13 @@ static bool emitwide(const wchar_t *units, DWORD n)
     return true;
 }
 
-// Lines break between words to fit the console window: column is where the
-// next character goes, and a line holds at most linemax characters, one
-// fewer than the window is wide, so that the console's own wrap, which
-// cuts wherever the line is full, never comes. The blanks and the word
-// being written are held until the blank or line end after the word shows
-// where it goes; a line broken loses the blanks at its break.
-static int column;
-static int linemax;
-static int linewidth;
-static int blanks;
-static wchar_t word[256];
-static DWORD nword;
-static int wordwidth;
-
-// Writes the blanks held, unless a line end takes their place where they
-// would fill the line.
-static bool flushblanks()
-{
-    bool full = column + blanks > linemax;
-    bool ok = emitwide(L"\r\n", full ? 2 : 0);
-    column = full ? 0 : column + blanks;
-    for (; !full && ok && blanks > 0; blanks--)
-        ok = emitwide(L" ", 1);
-    blanks = 0;
-    return ok;
-}
-
-// Writes the blanks and the word held: the word on a new line where it does
-// not fit on this one, unless it would not fit on any.
-static bool flushword()
-{
-    if (nword == 0)
-        return true;
-    bool ok;
-    if (column > 0 && column + blanks + wordwidth > linemax) {
-        ok = emitwide(L"\r\n", 2);
-        column = 0;
-        blanks = 0;
-    } else {
-        ok = flushblanks();
-    }
-    column = (column + wordwidth) % linewidth;
-    ok = ok && emitwide(word, nword);
-    nword = 0;
-    wordwidth = 0;
-    return ok;
-}
-
-// Takes one unit of the text. A line feed goes out as CR LF, as the C
-// runtime writes it; blanks before it are dropped.
-static bool wrapunit(wchar_t unit)
-{
-    if (unit == L'\n') {
-        bool ok = flushword();
-        blanks = 0;
-        column = 0;
-        return ok && emitwide(L"\r\n", 2);
-    }
-    if (unit == L' ') {
-        bool ok = flushword();
-        blanks++;
-        return ok;
-    }
-    if (nword == sizeof word / sizeof word[0] && !flushword())
-        return false;
-    word[nword++] = unit;
-    // The second half of a UTF-16 pair takes no column of its own.
-    if (unit < 0xDC00 || unit > 0xDFFF)
-        wordwidth++;
-    return true;
-}
-
 // To a console, text is turned into UTF-16 a piece at a time, each piece
-// ending before a UTF-8 lead byte, and its lines are broken between words
-// to fit the window, as wide as it is at each call, from where the cursor
-// stands. Elsewhere the C stream takes the bytes as they are.
+// ending before a UTF-8 lead byte, and a line feed goes out as CR LF, as the
+// C runtime writes it. Elsewhere the C stream takes the bytes as they are.
 bool writetext(const char *text)
 {
     if (consoleout == INVALID_HANDLE_VALUE)
         return fputs(text, stdout) != EOF && fflush(stdout) == 0;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    column = 0;
-    linewidth = 1 << 30;
-    if (GetConsoleScreenBufferInfo(consoleout, &info)) {
-        int width = info.srWindow.Right - info.srWindow.Left + 1;
-        if (info.dwSize.X < width)
-            width = info.dwSize.X;
-        if (width > 1) {
-            linewidth = width;
-            column = info.dwCursorPosition.X % width;
-        }
-    }
-    linemax = linewidth - 1;
-    blanks = 0;
-    nword = 0;
-    wordwidth = 0;
     npending = 0;
     static const int piece = 512;
     static wchar_t out[piece];
@@ -1640,11 +1551,26 @@ bool writetext(const char *text)
         if (units <= 0)
             return false;
         for (int i = 0; i < units; i++)
-            if (!wrapunit(out[i]))
+            if (!emitwide(out[i] == L'\n' ? L"\r\n" : out + i, out[i] == L'\n' ? 2 : 1))
                 return false;
         text += whole;
     }
-    return flushword() && flushblanks() && (npending == 0 || writewide(pending, npending));
+    return npending == 0 || writewide(pending, npending);
+}
+
+bool consolewidth(int *width, int *column)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (consoleout == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(consoleout, &info))
+        return false;
+    int wide = info.srWindow.Right - info.srWindow.Left + 1;
+    if (info.dwSize.X < wide)
+        wide = info.dwSize.X;
+    if (wide <= 1)
+        return false;
+    *width = wide;
+    *column = info.dwCursorPosition.X % wide;
+    return true;
 }
 
 // The arguments as the C runtime splits the command line, in UTF-16: the
