@@ -61,6 +61,7 @@ static bool storefailed;
 static long long entrybegin[entriesmax + 1];
 static int entrylines[entriesmax];
 static bool entrykept[entriesmax];
+static int entrysounds[entriesmax];
 static int nentries;
 static char firstkey[namemax + 1]; // the key of the first
 static int nsounds;      // of the entry begun last
@@ -310,6 +311,7 @@ batchresult batchentry(const char *key, bool replace)
     keyslot[at] = (unsigned long long)keyof(key, n) << 32 | (unsigned)(nentries + 1);
     keysused++;
     entrylines[nentries] = replace ? 3 : 2;
+    entrysounds[nentries] = 0;
     entrykept[nentries] = true;
     nentries++;
     nsounds = 0;
@@ -345,6 +347,7 @@ batchresult batchsound(const char *sound)
         return batchfailed;
     nsounds++;
     entrylines[nentries - 1]++;
+    entrysounds[nentries - 1] = nsounds;
     entrybegin[nentries] = stored;
     return batchok;
 }
@@ -352,6 +355,28 @@ batchresult batchsound(const char *sound)
 bool batchwritten(int i)
 {
     return i >= 0 && i < nentries && entrykept[i];
+}
+
+int batchkey(int i, char *key)
+{
+    key[0] = '\0';
+    if (i < 0 || i >= nentries)
+        return 0;
+    if (i == 0)
+        snprintf(key, namemax + 1, "%s", firstkey);
+    else {
+        // The key stands after a line feed, two blanks and a quote.
+        long long n = entrybegin[i + 1] - entrybegin[i] - 4;
+        if (n > namemax + 1)
+            n = namemax + 1;
+        if (n <= 0 || !storeread(entrybegin[i] + 4, key, (size_t)n))
+            return 0;
+        key[n - 1] = '\0';
+        char *quote = strchr(key, '"');
+        if (quote != nullptr)
+            *quote = '\0';
+    }
+    return entrysounds[i];
 }
 
 // A top-level key of the list, as the walk over it finds it: an entry of
@@ -977,11 +1002,6 @@ static addresult runcall(call *c, listreport *report)
             followwritten();
         followend(&scan, &report->followed);
     }
-    // The entries' own file goes; which were written is still told.
-    if (entries != nullptr)
-        fclose(entries);
-    entries = nullptr;
-    stored = flushed = 0;
     return result;
 }
 
@@ -1003,12 +1023,8 @@ addresult addbatch(listreport *report)
         result = notfound;
     else if (opened != sysok)
         result = unreadable;
-    if (result != added) {
-        if (entries != nullptr)
-            fclose(entries);
-        entries = nullptr;
+    if (result != added)
         return result;
-    }
     report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
     return runcall(&c, report);

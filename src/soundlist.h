@@ -90,7 +90,8 @@ enum batchresult {
 };
 
 // Starts the entries of a new call: none yet. A call of many holds them in
-// a file of its own beside the list, sounds.entries, removed when it ends.
+// a file of its own beside the list (see makescratch), until the next call
+// starts.
 void batchstart();
 
 // Begins a new entry of the call, for key (a name checkname takes, without
@@ -119,6 +120,10 @@ addresult addbatch(listreport *report);
 
 // After addbatch: whether entry i of the call (from 0) was written.
 bool batchwritten(int i);
+
+// The key of entry i of the call into key (namemax + 1 bytes), and how
+// many sounds it has; 0 where there is no such entry.
+int batchkey(int i, char *key);
 
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's
