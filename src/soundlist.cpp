@@ -1062,6 +1062,7 @@ addresult undolist(listreport *report)
     if (infolder() == sysnotfile)
         return foldermoved;
     call c = {};
+    c.ns = ""; // the scan of the list read takes a namespace; none is followed
     c.lineend = "\n";
     c.already = -1;
     c.undo = true;
