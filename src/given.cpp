@@ -416,24 +416,27 @@ static int addevent(const char *word, addresult *result)
     o.name = key;
     o.n = (int)strlen(key);
     lookaround(&o, placename, sizeof placename, real, sizeof real);
+    bool told = true;
     if (o.result == present)
-        return tellevent(eventpresent, key, nullptr, nullptr) ? 2 : 1;
-    if (o.result == soundthere) {
+        told = tellevent(eventpresent, key, nullptr, nullptr);
+    else if (o.result == soundthere) {
         const char *there = soundtext;
         for (int i = 0; i < report.already; i++)
             there += strlen(there) + 1;
-        return tellevent(eventplays, key, there, nullptr) ? 2 : 1;
-    }
-    if (o.result == added && report.appended) {
+        told = tellevent(eventplays, key, there, nullptr);
+    } else if (o.result == added && report.appended) {
         int count = 0;
         for (size_t at = 0; at < soundused; at += strlen(soundtext + at) + 1)
             count++;
-        if (!tellappended(key, soundtext, count, listpath))
-            return 1;
-    } else if ((status = telloutcome(&o)) != 0)
-        return status;
+        told = tellappended(key, soundtext, count, listpath);
+    } else
+        told = telloutcome(&o) != 1;
+    // A word refused once the list was read has the list's lines after it,
+    // as a name has: the refusal may send the user to them.
+    if (!told)
+        return 1;
     if (o.result != added)
-        return telllist(&o);
+        return telllist(&o) == 1 ? 1 : 2;
     int look = 0;
     eachsound(word, list, (int)strlen(list), own, looksound, &look);
     return look == 1 ? 1 : telllist(&o);
