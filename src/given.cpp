@@ -213,6 +213,11 @@ static void matchfiles(const char *pattern, const char *own, char *folder, size_
                  under[0] != '\0' ? (int)strlen(under) - 1 : 0, under);
         listfolder(folder, matchentry, nullptr);
     }
+    // Where none matched, the folder told is the first looked in, the one
+    // of the sound's own namespace, not minecraft's looked in after it.
+    if (nmatches == 0)
+        snprintf(folder, size, "%s%s%.*s", first, under[0] != '\0' ? "/" : "",
+                 under[0] != '\0' ? (int)strlen(under) - 1 : 0, under);
     // Sorted by insertion: a word takes at most matchmax of them.
     for (int i = 1; i < nmatches; i++) {
         char held[namemax + 1];
@@ -286,9 +291,9 @@ static int eachsound(const char *word, const char *list, int n, const char *own,
             for (int i = 0; i < count; i++) {
                 int prefix = colon != nullptr ? (int)(colon - part) + 1 : 0;
                 int dir = last != nullptr ? (int)(last - part) + 1 : prefix;
-                snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
+                int m = snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
                 s.typed = name;
-                if (checkname(name, (int)strlen(name)) != nameok)
+                if (m < 0 || m >= (int)sizeof name || checkname(name, m) != nameok)
                     continue;
                 const char *key = eventname(name);
                 s.way = key != name ? typedsound(own, name, (int)(key - name) - 1, s.sound)
