@@ -380,6 +380,8 @@ static int addevent(const char *word, addresult *result)
     const char *equals = strchr(word, '=');
     bool append = equals > word && equals[-1] == '+';
     int length = (int)(equals - word) - (append ? 1 : 0);
+    if (length == 0)
+        return tellevent(eventnoevent, word, nullptr, nullptr) ? 2 : 1;
     snprintf(event, sizeof event, "%.*s", length > namemax ? namemax + 1 : length, word);
     nameoutcome o = {};
     o.name = event;
