@@ -546,7 +546,9 @@ static addresult towrite(call *c)
             return soundthere;
         }
         c->edit = true;
-        c->editat = a->lastend;
+        // Where text files end lines with CR LF, the backup that the list is
+        // written from has a CR before each line feed that had none.
+        c->editat = a->lastend + (crlftext ? a->endfeeds : 0);
         c->editline = c->firstline + a->endlines;
         c->editlines = a->elements > 0 && a->multiline ? nappend : 0;
         entrykept[0] = false;
