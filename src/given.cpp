@@ -649,9 +649,13 @@ static int dropend(dropcount *count)
         o.name = "";
         o.n = 0;
         ok = telloutcome(&o) != 1;
+        // Each file by its name, as the sound written for it tells it.
         for (int i = 0, sounds; (sounds = batchkey(i, key)) > 0; i++)
-            for (int k = 0; k < sounds; k++)
-                notadded(count, key, 2);
+            for (int k = 0; k < sounds; k++) {
+                char sound[soundmax + 1];
+                const char *colon = batchsoundof(i, k, sound) ? strchr(sound, ':') : nullptr;
+                notadded(count, colon != nullptr ? colon + 1 : sound[0] != '\0' ? sound : key, 2);
+            }
     } else if (any) {
         for (int i = 0, sounds; ok && (sounds = batchkey(i, key)) > 0; i++) {
             if (batchwritten(i)) {

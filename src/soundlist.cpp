@@ -13,6 +13,7 @@
 #include "system.h"
 #include "told.h"
 
+#include <cstdio>
 #include <cstring>
 
 static const char listname[] = "sounds.json";
@@ -853,45 +854,85 @@ static bool tell(const call *c, addresult result, listreport *report)
     return true;
 }
 
-// Hands each sound that the call wrote to the following of the list's
-// sounds, as one that an entry now leads to. In an entry's text the sounds
-// stand one a line, after seven blanks, in quotes.
-static void followwritten()
+// Calls each with the sounds of entry i of the call, in order, until it
+// returns false. In an entry's text the sounds stand one a line, after
+// seven blanks, in quotes.
+static void eachsound(int i, bool (*each)(const char *sound, void *arg), void *arg)
 {
     static const char mark[] = "\n       \"";
     char sound[soundmax + 1];
-    for (int i = 0; i < nentries; i++) {
-        if (!entrykept[i])
-            continue;
-        int matched = 0;
-        int n = -1; // bytes of the sound read, -1 outside one
-        for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
-            size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
-                                                                   : piecesize;
-            if (!storeread(at, piece, m))
-                return;
-            for (size_t k = 0; k < m; k++) {
-                char b = piece[k];
-                if (n >= 0 && b == '"') {
-                    sound[n] = '\0';
-                    followadded(sound);
-                    n = -1;
-                } else if (n >= 0) {
-                    if (n < soundmax)
-                        sound[n++] = b;
-                } else {
-                    matched = b == mark[matched] ? matched + 1 : b == '\n' ? 1 : 0;
-                    if (matched == (int)sizeof mark - 1) {
-                        n = 0;
-                        matched = 0;
-                    }
+    int matched = 0;
+    int n = -1; // bytes of the sound read, -1 outside one
+    for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
+        size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
+                                                               : piecesize;
+        if (!storeread(at, piece, m))
+            return;
+        for (size_t k = 0; k < m; k++) {
+            char b = piece[k];
+            if (n >= 0 && b == '"') {
+                sound[n] = '\0';
+                if (!each(sound, arg))
+                    return;
+                n = -1;
+            } else if (n >= 0) {
+                if (n < soundmax)
+                    sound[n++] = b;
+            } else {
+                matched = b == mark[matched] ? matched + 1 : b == '\n' ? 1 : 0;
+                if (matched == (int)sizeof mark - 1) {
+                    n = 0;
+                    matched = 0;
                 }
             }
-            at += (long long)m;
         }
+        at += (long long)m;
     }
+}
+
+// For eachsound: hands the sound to the following of the list's sounds.
+static bool follownext(const char *sound, void *)
+{
+    followadded(sound);
+    return true;
+}
+
+// Hands each sound that the call wrote to the following of the list's
+// sounds, as one that an entry now leads to.
+static void followwritten()
+{
+    for (int i = 0; i < nentries; i++)
+        if (entrykept[i])
+            eachsound(i, follownext, nullptr);
     for (int i = 0; i < nappend && spot.array.entry; i++)
         followadded(appendsounds[i]);
+}
+
+// What batchsoundof looks for: the sound left to count down to, and where
+// it goes.
+struct soundsought {
+    int left;
+    char *sound;
+};
+
+// For eachsound: keeps the sound sought.
+static bool keepsought(const char *sound, void *arg)
+{
+    soundsought *s = static_cast<soundsought *>(arg);
+    if (s->left-- > 0)
+        return true;
+    snprintf(s->sound, soundmax + 1, "%s", sound);
+    return false;
+}
+
+bool batchsoundof(int i, int k, char *sound)
+{
+    sound[0] = '\0';
+    if (i < 0 || i >= nentries || k < 0 || k >= entrysounds[i])
+        return false;
+    soundsought s = {k, sound};
+    eachsound(i, keepsought, &s);
+    return sound[0] != '\0';
 }
 
 // Reads sounds.backup, which an undo puts back, into the call's store,
