@@ -628,13 +628,20 @@ static addresult check(call *c)
         return stopped;
     }
     c->scanned = true;
+    // Undoing a list that begins with its brace but is not whole puts
+    // sounds.backup back as it is, as for one cut before its brace: that
+    // text is not kept. One with text after its object is kept whole.
+    if (c->undo && ((crlftext && scan.ctrlz) || scan.nul || !scan.closed)) {
+        c->cut = true;
+        return c->writable ? added : unwritable;
+    }
     if (crlftext && scan.ctrlz)
         return cutshort;
     if (scan.nul)
         return nulbytes;
     if (!scan.closed)
         return badend;
-    if (scan.afterline != 0)
+    if (scan.afterline != 0 && !c->undo)
         return textafter;
     if (!c->undo) {
         result = towrite(c);
