@@ -661,10 +661,10 @@ static int dropend(dropcount *count)
             if (batchwritten(i)) {
                 count->added += sounds;
                 ok = telladded(key, sounds > 1 ? sounds : 0, listpath);
-            } else if (sounds > 1)
-                notadded(count, key, 2);
-            else
-                count->present++;
+            } else
+                // The key stands in the list: each file of an event of
+                // variants is as much in as the file of a name is.
+                count->present += sounds;
         }
         if (ok && count->added > 0)
             ok = tellremind();
