@@ -969,6 +969,10 @@ static addresult takeback(call *c)
         if (stopping())
             return stopped;
     }
+    // All of it is held now; on Windows a file still open could not be
+    // replaced by the new backup.
+    fclose(c->old); // only read
+    c->old = nullptr;
     if (scan.nul || !scan.closed || scan.afterline != 0 || (crlftext && scan.ctrlz))
         return backupunfit;
     return added;
