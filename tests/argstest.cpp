@@ -301,13 +301,15 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
     options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
-    EXPECT_EQ(got.out, lineends(done("bell", ns + "sounds.json")
-                                + done("mob/fox/yip", ns + "sounds.json")
-                                + quoted("Roar", badchars) + smallletters("roar")
+    // The files of one list go in at the first of them, in one insertion.
+    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+                                + addedline("bell", ns + "sounds.json")
+                                + addedline("mob/fox/yip", ns + "sounds.json") + remind
+                                + givenline(2, 0, 1, ns + "sounds/roar.ogg", ns + "sounds.json")
                                 + done("bell", longer + "sounds.json")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
-                     listwith(ns, {"bell", "mob/fox/yip"})));
+                     listwith(ns, {"mob/fox/yip", "bell"})));
     EXPECT_TRUE(same(readfile(folder.path(longer + "sounds.json")),
                      lineends(block("bell", false, "longnamespace1:bell") + "}")));
 }
@@ -417,7 +419,9 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         std::string mob = inform(form, folder, ns + "sounds/mob");
         options.arguments = {mob};
         outcome got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)));
+        // The WAV beside the sound is told, not added.
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)
+                                    + otheraudio(1, "click.wav")));
         EXPECT_EQ(got.status, 0);
         // A link to a folder is not walked: one to the folder itself, one
         // out of the pack. A file in other letters is told, not added.
@@ -434,7 +438,8 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
                                       "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
                                     + addedline("ambient/sounds/drip") + addedline("bell") + remind
                                     + droppedline(sounds, 2, 1, 2,
-                                                  sounds + separator + "Roar.ogg and " + horn)));
+                                                  sounds + separator + "Roar.ogg and " + horn)
+                                    + otheraudio(1, "click.wav")));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
                          listwith(ns, {"mob/fox/yip", "bell", "ambient/sounds/drip"})));
