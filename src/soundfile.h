@@ -44,6 +44,9 @@ enum soundverdict {
     soundchannels, // Ogg Vorbis of more than two channels, or none
     soundstereo,   // stereo Ogg Vorbis: the game plays it equally loud
                    // wherever the player is
+    soundnospace,  // for a sound of the list followed alone: its namespace
+                   // is . or .., which no pack holds, so the game finds no
+                   // file for it; nothing was looked at
 };
 
 // A file name as a folder holds it: up to 255 bytes on Linux, up to three

@@ -157,6 +157,17 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     ns[nslength] = '\0';
     if (!spacename(ns))
         return;
+    // No pack holds a namespace . or ..: the game plays nothing for it, and
+    // the folder that such a path names, outside assets, is not looked at.
+    if (dotspace(ns, nslength)) {
+        problem *p = reportsound(s, badfile, soundnospace, line, text, kept);
+        if (p != nullptr) {
+            p->detail = 0;
+            p->where[0] = '\0';
+            p->foundlength = 0;
+        }
+        return;
+    }
     bool game = nslength == 0 || strcmp(ns, "minecraft") == 0;
     // Where it leads, as for the sound of an entry that holds a name.
     soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown

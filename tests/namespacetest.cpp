@@ -405,6 +405,27 @@ TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromA
     EXPECT_EQ(got.status, 3);
 }
 
+TEST_F(Tool, ASoundInTheNamespaceDotOrDotDotIsToldAndNotFollowedOutOfAssets)
+{
+    // From assets/mypack, ..:bell would lead to pack/sounds/bell.ogg and
+    // .:bell to assets/sounds/bell.ogg: files of six channels stand there,
+    // which are never looked at. No pack holds such a namespace, so the game
+    // plays nothing for them. Three dots are a folder's name, of another
+    // pack here.
+    const std::string six = audio("six.ogg");
+    put(folder, "pack/sounds/bell.ogg", six);
+    put(folder, "pack/assets/sounds/bell.ogg", six);
+    put(folder, "pack/assets/mypack/sounds/new.ogg", audio("mono.ogg"));
+    const std::string list = "{\n  \"k\": {\"sounds\": [\"..:bell\", \".:bell\", \"...:bell\"]}\n}\n";
+    put(folder, "pack/assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("pack/assets/mypack"), "new\n");
+    EXPECT_EQ(got.out, session({done("new") + dotsound("..:bell", 7, "..")
+                                + dotsound(".:bell", 7, ".")}));
+    EXPECT_EQ(got.status, 3);
+    EXPECT_TRUE(same(readfile(folder.path("pack/assets/mypack/sounds.json")),
+                     lineends(block("new", true, "mypack:new") + list.substr(1))));
+}
+
 TEST_F(Tool, AListChangedByAnotherProgramHasItsNewSoundsFollowedAtTheNextName)
 {
     const std::string mono = audio("mono.ogg");
