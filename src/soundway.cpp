@@ -175,10 +175,15 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     if (way.folder == ownfolder && !way.ingame)
         ledto(name, n, false);
     // The sound of the entry named as the name that its own line tells (the
-    // first that plays the name) is not told twice.
-    if (s->rules.present && s->presentplays != playsnone && !nametold) {
-        nametold = true;
-        return;
+    // first that plays the name) is not told twice. Where that one was too
+    // long to be followed, the entry's sounds after it are followed as any.
+    if (s->rules.present && !nametold) {
+        bool plays = n == s->namelength && memcmp(name, s->name, n) == 0
+            && (game || strcmp(ns, followns) == 0);
+        if (plays || s->presentplays != playsnone)
+            nametold = true;
+        if (plays)
+            return;
     }
     char folder[wheremax + 1];
     if (way.folder == gamefolder) {

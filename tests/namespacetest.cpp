@@ -396,6 +396,15 @@ TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromA
     EXPECT_EQ(got.out, session({present("bell") + nosound("bell")
                                 + leadsto("mypack:gone", 2, "sounds/gone.ogg")}));
     EXPECT_EQ(got.status, 3);
+    // Its first sound too long to be followed (minecraft's, whose folder is
+    // not here, so that its own line says nothing): the next is followed.
+    const std::string longname(95, 'l');
+    put(folder, "assets/mypack/sounds.json", "{\n  \"" + longname + "\": {\"sounds\": [\"minecraft:"
+                                                 + longname + "\", \"mypack:gone\"]}\n}\n");
+    got = runtool(folder.path("assets/mypack"), longname + "\n");
+    EXPECT_EQ(got.out, session({present(longname) + leadsto("mypack:gone", 2, "sounds/gone.ogg")
+                                + unled(1, "loose.ogg")}));
+    EXPECT_EQ(got.status, 3);
     // A list that is not valid JSON is not read on past its fault: a file
     // that an entry after it leads to is not named as led to by none.
     const std::string list = "{\n  \"x\": {\"sounds\": []}\n  \"a\": {\"sounds\": [\"mypack:loose\"]}\n}\n";
