@@ -359,6 +359,10 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
          oggname("mypack:gone.ogg", 7)},
         {"a name the game cannot load, told as such alone", "{\"sounds\": [\"mypack:Gone\"]}", {},
          badtext("mypack:Gone", 7)},
+        // A hash of the paths finds which to compare, and never decides.
+        {"a file whose path hashes as a followed sound's", "{\"sounds\": [\"mypack:kdqwhlnt\"]}",
+         {{"mypack/sounds/kdqwhlnt.ogg", mono}, {"mypack/sounds/umadbkcj.ogg", mono}},
+         unled(1, "umadbkcj.ogg")},
         {"files that no sound leads to, named in byte order",
          "{\"sounds\": [\"mypack:b\"]}",
          {{"mypack/sounds/b.ogg", mono}, {"mypack/sounds/d.ogg", mono},
@@ -475,6 +479,31 @@ TEST_F(Tool, PastTheSoundsFollowedTheRestAreSaidNotToBe)
           + "Note: sounds.json holds more than 65536 sounds: those after the first 65536 were "
             "not followed to their files.\n";
     EXPECT_EQ(got.out, session({want}));
+    EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, WhereThePathsOfTheSoundsFillTheirArenaNoFileIsNamedAsInNoEntry)
+{
+    // The paths that sounds lead to are kept in an arena of 1 MiB: these
+    // 11,100 of 93 bytes fill it. A file led to by a path not kept could be
+    // named as in none: no file is named, as past the sounds followed.
+    put(folder, "assets/mypack/sounds/loose.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds/new.ogg", audio("mono.ogg"));
+    std::string list = "{\n";
+    const int count = 11100;
+    auto sound = [](int i) {
+        std::string number = std::to_string(i);
+        return "mypack:" + std::string(93 - number.size(), 'p') + number;
+    };
+    for (int i = 0; i < count; i++)
+        list += "  \"k" + std::to_string(i) + "\": {\"sounds\": [\"" + sound(i) + "\"]}"
+              + (i + 1 < count ? ",\n" : "\n}\n");
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "new\n");
+    std::string want = done("new");
+    for (int i = 0; i < 10; i++)
+        want += leadsto(sound(i), 7 + i, "sounds/" + sound(i).substr(7) + ".ogg");
+    EXPECT_EQ(got.out, session({want + more(count - 10)}));
     EXPECT_EQ(got.status, 3);
 }
 
