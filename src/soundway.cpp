@@ -276,7 +276,7 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     found.channels = 0;
     found.foundlength = 0;
     bool there = strcmp(folder, ownfolder) == 0 ? ownthere : folderat(folder);
-    soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found);
+    soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found, true);
     // A sound of minecraft's that the pack has no file for may be the
     // game's own.
     if (verdict == soundquiet || verdict == soundstereo
@@ -305,6 +305,7 @@ void followstart(listscan *s, const char *ns)
     ownthere = folderat(ownfolder);
     playedclear();
     playedall = true;
+    likeround();
     s->follow = followsound;
 }
 

@@ -5,6 +5,7 @@
 // exit status tells a script that a warning was written.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,54 @@ TEST_F(Tool, PastTheSoundsFollowedTheRestAreSaidNotToBe)
             "not followed to their files.\n";
     EXPECT_EQ(got.out, session({want}));
     EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, AFolderIsReadOnceForTheLikeNamesOfAllTheMissingFilesOfTheSoundsFollowed)
+{
+    // Twenty sounds whose files are missing: each gets its line, with the
+    // file of a like name where one stands, the first in byte order.
+    const std::string mono = audio("mono.ogg");
+    for (const char *file : {"a.ogg", "Gone3.ogg", "gone5.wav", "gone5.mp3", "gone7.ogg.ogg",
+                             "new.ogg"})
+        put(folder, std::string("assets/mypack/sounds/") + file, mono);
+    std::string list = "{\n";
+    const int count = 20;
+    for (int i = 0; i < count; i++)
+        list += "  \"k" + std::to_string(i) + "\": {\"sounds\": [\"mypack:gone" + std::to_string(i)
+              + "\"]}" + (i + 1 < count ? ",\n" : "\n}\n");
+    put(folder, "assets/mypack/sounds.json", list);
+    scratch logs;
+    runoptions options;
+    if (!onwindows() && exists("/usr/bin/strace"))
+        options.strace = logs.path("trace");
+    outcome got = runtool(folder.path("assets/mypack"), "new\n", options);
+    std::string want = done("new");
+    for (int i = 0; i < 10; i++) {
+        std::string sound = "mypack:gone" + std::to_string(i);
+        std::string path = "sounds/gone" + std::to_string(i) + ".ogg";
+        want += i == 3 ? leadsto(sound, 7 + i, path, "but the file is sounds/Gone3.ogg. Rename it: "
+                                 "in a zipped pack, and outside Windows, the game tells capitals "
+                                 "apart.")
+              : i == 5 || i == 7
+                  ? leadsto(sound, 7 + i, path, "which is not there, but sounds/"
+                            + (i == 5 ? std::string("gone5.mp3") : std::string("gone7.ogg.ogg"))
+                            + " is. The game plays only Ogg Vorbis files, named as the sound with "
+                              ".ogg after it.")
+                  : leadsto(sound, 7 + i, path);
+    }
+    // Windows finds Gone3.ogg for gone3.ogg, and its line tells so too.
+    EXPECT_EQ(got.out, session({want + more(count - 10) + unled(2, "a.ogg and gone7.ogg.ogg")}));
+    EXPECT_EQ(got.status, 3);
+    if (options.strace.empty())
+        return;
+    // The folder sounds is read twice: once for the like names, once for
+    // the note on the files no sound leads to.
+    std::istringstream trace(readfile(options.strace));
+    int reads = 0;
+    for (std::string line; std::getline(trace, line);)
+        reads += line.find("O_DIRECTORY") != std::string::npos
+              && line.find("/assets/mypack/sounds>") != std::string::npos;
+    EXPECT_EQ(reads, 2);
 }
 
 TEST_F(Tool, WhereThePathsOfTheSoundsFillTheirArenaNoFileIsNamedAsInNoEntry)
