@@ -357,15 +357,21 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
     return true;
 }
 
-void followend(const listscan *s, const char *added, followreport *report)
+void followadded(const char *sound)
+{
+    size_t n = strlen(followns);
+    if (ownspace(followns) && strncmp(sound, followns, n) == 0 && sound[n] == ':'
+        && !playedadd(followns, sound + n + 1, (int)strlen(sound + n + 1)))
+        playedall = false;
+}
+
+void followend(const listscan *s, followreport *report)
 {
     *report = {};
     // The notes are told once, at the first read told; a later read follows
     // the sounds again only for the problems new in a changed list.
     if (s->follow != followsound || !s->firstread)
         return;
-    if (added != nullptr && !playedadd(followns, added, (int)strlen(added)))
-        playedall = false;
     report->followed = true;
     report->past = followpast;
     // Where the list was not read as a whole, or not all its sounds were

@@ -99,11 +99,16 @@ struct followreport {
 // grows: past followmax sounds, the rest are counted as not followed.
 void followstart(listscan *s, const char *ns);
 
+// A sound that the call wrote into the list, NS:PATH or PATH, counts as
+// one that an entry leads to, where it leads to the list's own sounds
+// folder. Between the end of the scan that followstart set up and
+// followend.
+void followadded(const char *sound);
+
 // Once the scan that followstart set up has ended: fills report, looking
-// through the sounds folder for the files that no sound led to, nor added,
-// the name just added with a sound in the list's own namespace, where
-// there is one: only where the list was valid JSON to its closing brace and
-// every sound in it was followed.
-void followend(const listscan *s, const char *added, followreport *report);
+// through the sounds folder for the files that no sound led to: only where
+// the list was valid JSON to its closing brace and every sound in it was
+// followed.
+void followend(const listscan *s, followreport *report);
 
 #endif

@@ -240,6 +240,22 @@ static const char *message(addresult result)
     case foldermoved:
         return "The folder sounds.json was in was moved or renamed while "
                "addsound ran. Nothing was added.";
+    case noentries:
+        return "Could not write the new entries into a file beside sounds.json. Nothing was "
+               "added.";
+    case notjson:
+    case nosounds:
+    case notarray:
+    case soundthere:
+        break;
+    case nobackupfile:
+        return "There is no sounds.backup here: nothing to undo. sounds.json was not changed.";
+    case backupunfit:
+        return "sounds.backup does not hold the whole text of a list, so it was not put back. "
+               "sounds.json was not changed.";
+    case listunfit:
+        return "sounds.json does not begin with {, and undoing would lose its text. "
+               "sounds.json was not changed.";
     }
     return "";
 }
