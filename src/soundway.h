@@ -59,6 +59,25 @@ soundway oldsound(const char *ns, int plays);
 // At most this many sounds of a list are followed to their files.
 const int followmax = 65536;
 
+// The files that sounds lead to, assets/NS/sounds/PATH.ogg, as a set known
+// by NS and PATH, letter case aside (where the system finds a file in
+// other letters, the game does). The paths themselves are kept, in a fixed
+// arena of playedbytes: a hash only finds which of them to compare. Nothing
+// grows: past the arena, or past 3 * followmax / 2 paths or 16 namespaces, a
+// path is not kept, and playedadd says so; from then on a path not in the
+// set may still be played.
+const int playedbytes = 1 << 20;
+
+// Empties the set.
+void playedclear();
+
+// Puts NS and the n bytes at path (n at most namemax) into the set. False
+// where it could not be kept.
+bool playedadd(const char *ns, const char *path, int n);
+
+// Tells whether NS and the n bytes at path are in the set.
+bool playedhas(const char *ns, const char *path, int n);
+
 // The longest name told of a sound file that no sound leads to, in bytes.
 const int unledmax = 200;
 

@@ -192,6 +192,9 @@ static const char *faultmessage(namefault fault)
     case spacecase:
         return "Namespace must be in small letters: the game loads no other. "
                "Nothing was added.";
+    case dotsname:
+        return "Namespace . or .. is no folder the game loads: type the name of a "
+               "folder under assets, or the name alone. Nothing was added.";
     case emptyname:
         return "Name after the colon is empty: type NAMESPACE:NAME, or the name "
                "alone. Nothing was added.";
@@ -471,6 +474,10 @@ static void soundproblem(const problem *p, const char *ns, char *line, size_t si
         snprintf(line, size, "leads to %s, which has %d channels, so the game plays nothing for "
                  "it: it plays only mono and stereo sounds.\n", path, p->detail);
         break;
+    case soundnospace:
+        snprintf(line, size, "has the namespace %.*s, which is no folder a pack can hold, so "
+                 "the game plays nothing for it.\n", (int)(name - p->text) - 1, p->text);
+        break;
     default:
         snprintf(line, size, "leads to %s, which is not there, so the game plays nothing for "
                  "it.\n", path);
@@ -643,6 +650,7 @@ bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, con
     char line[sizeof found + 3 * namemax + 3 * foldermax + 200];
     switch (verdict) {
     case soundquiet:
+    case soundnospace:
         return true;
     case soundcase:
         snprintf(line, sizeof line, "Warning: the file is %s/%s, not %s/%s.ogg. "
