@@ -1065,6 +1065,7 @@ addresult undolist(listreport *report)
     c.lineend = "\n";
     c.already = -1;
     c.undo = true;
+    c.ns = "";
     switch (openlist(listname, &c.list, &c.writable)) {
     case sysok:
         break;
