@@ -417,7 +417,10 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         std::string mob = inform(form, folder, ns + "sounds/mob");
         options.arguments = {mob};
         outcome got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)));
+        // The WAV file beside the sounds is counted, not added.
+        const std::string wav = "1 file not in Ogg Vorbis was passed over: convert it to .ogg: "
+                                "click.wav.\n";
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0) + wav));
         EXPECT_EQ(got.status, 0);
         // A link to a folder is not walked: one to the folder itself, one
         // out of the pack. A file in other letters is told, not added.
@@ -434,7 +437,8 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
                                       "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
                                     + addedline("ambient/sounds/drip") + addedline("bell") + remind
                                     + droppedline(sounds, 2, 1, 2,
-                                                  sounds + separator + "Roar.ogg and " + horn)));
+                                                  sounds + separator + "Roar.ogg and " + horn)
+                                    + wav));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
                          listwith(ns, {"mob/fox/yip", "bell", "ambient/sounds/drip"})));
