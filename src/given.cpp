@@ -12,6 +12,7 @@
 #include "dropfolder.h"
 #include "findlist.h"
 #include "names.h"
+#include "pack.h"
 #include "placefile.h"
 #include "soundfile.h"
 #include "soundlist.h"
@@ -84,7 +85,10 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
     o.name = nfile;
     o.n = n;
     o.fault = checkname(nfile, n);
-    o.result = o.fault == nameok ? addentry(nfile, &report) : badname;
+    if (o.fault == nameok)
+        packlook();
+    o.result = o.fault != nameok ? badname : fromfiles ? addfile(nfile, &report)
+                                                       : addentry(nfile, &report);
     o.report = &report;
     o.list = listpath;
     o.quiet = quiet;
@@ -408,6 +412,7 @@ static int addevent(const char *word, addresult *result)
     if (status != 0)
         return status;
     report = {};
+    packlook();
     o.result = addbatch(&report);
     *result = o.result;
     o.report = &report;
@@ -629,6 +634,8 @@ static int dropend(dropcount *count)
     for (int i = 0; batchkey(i, key) > 0; i++)
         any = true;
     if (any) {
+        packlook();
+        batchfiles();
         o.result = addbatch(&report);
         lookaround(&o, placename, sizeof placename, real, sizeof real);
     }
@@ -647,10 +654,10 @@ static int dropend(dropcount *count)
             if (batchwritten(i)) {
                 count->added += sounds;
                 ok = telladded(key, sounds > 1 ? sounds : 0, listpath);
-            } else if (sounds > 1)
+            } else if (sounds > 1 && !batchplayed(i))
                 notadded(count, key, 2);
             else
-                count->present++;
+                count->present += sounds;
         }
         if (ok && count->added > 0)
             ok = tellremind();

@@ -61,6 +61,8 @@ static bool storefailed;
 static long long entrybegin[entriesmax + 1];
 static int entrylines[entriesmax];
 static bool entrykept[entriesmax];
+static bool entryplayed[entriesmax]; // left out as its files are played
+static bool filesgiven;  // the call is of files given (batchfiles)
 static int entrysounds[entriesmax];
 static int nentries;
 static char firstkey[namemax + 1]; // the key of the first
@@ -288,6 +290,12 @@ void batchstart()
     appending = false;
     appendused = 0;
     nappend = 0;
+    filesgiven = false;
+}
+
+void batchfiles()
+{
+    filesgiven = true;
 }
 
 batchresult batchentry(const char *key, bool replace)
@@ -313,6 +321,7 @@ batchresult batchentry(const char *key, bool replace)
     entrylines[nentries] = replace ? 3 : 2;
     entrysounds[nentries] = 0;
     entrykept[nentries] = true;
+    entryplayed[nentries] = false;
     nentries++;
     nsounds = 0;
     entryopen = true;
@@ -355,6 +364,11 @@ batchresult batchsound(const char *sound)
 bool batchwritten(int i)
 {
     return i >= 0 && i < nentries && entrykept[i];
+}
+
+bool batchplayed(int i)
+{
+    return i >= 0 && i < nentries && entryplayed[i];
 }
 
 int batchkey(int i, char *key)
@@ -528,6 +542,9 @@ static addresult samelist(const call *c)
     return added;
 }
 
+static bool eachsound(int i, bool (*each)(const char *sound));
+static bool playedone(const char *sound);
+
 // Once the list is read: what the call writes into it, or why nothing.
 // Sounds added to an entry that stands go inside it; entries whose key
 // stands are left out.
@@ -551,6 +568,16 @@ static addresult towrite(call *c)
         c->editlines = a->elements > 0 && a->multiline ? nappend : 0;
         entrykept[0] = false;
     } else if (nentries == 1 && scan.present)
+        return present;
+    // Files given that a list of the pack plays already, where what the
+    // lists play was followed.
+    if (filesgiven && c->ns[0] != '\0')
+        for (int i = 0; i < nentries; i++)
+            if (entrykept[i] && eachsound(i, playedone)) {
+                entrykept[i] = false;
+                entryplayed[i] = true;
+            }
+    if (nentries == 1 && entryplayed[0])
         return present;
     c->written = 0;
     c->headlines = 0;
@@ -851,28 +878,27 @@ static bool tell(const call *c, addresult result, listreport *report)
     return true;
 }
 
-// Hands each sound that the call wrote to the following of the list's
-// sounds, as one that an entry now leads to. In an entry's text the sounds
-// stand one a line, after seven blanks, in quotes.
-static void followwritten()
+// Calls each with every sound of entry i of the call, until it returns
+// false; returns false then. In an entry's text the sounds stand one a
+// line, after seven blanks, in quotes.
+static bool eachsound(int i, bool (*each)(const char *sound))
 {
     static const char mark[] = "\n       \"";
     char sound[soundmax + 1];
-    for (int i = 0; i < nentries; i++) {
-        if (!entrykept[i])
-            continue;
+    {
         int matched = 0;
         int n = -1; // bytes of the sound read, -1 outside one
         for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
             size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
                                                                    : piecesize;
             if (!storeread(at, piece, m))
-                return;
+                return false;
             for (size_t k = 0; k < m; k++) {
                 char b = piece[k];
                 if (n >= 0 && b == '"') {
                     sound[n] = '\0';
-                    followadded(sound);
+                    if (!each(sound))
+                        return false;
                     n = -1;
                 } else if (n >= 0) {
                     if (n < soundmax)
@@ -888,8 +914,31 @@ static void followwritten()
             at += (long long)m;
         }
     }
+    return true;
+}
+
+// Hands a sound the call wrote to the following of the list's sounds.
+static bool followone(const char *sound)
+{
+    followadded(sound);
+    return true;
+}
+
+// Hands each sound that the call wrote to the following of the list's
+// sounds, as one that an entry now leads to.
+static void followwritten()
+{
+    for (int i = 0; i < nentries; i++)
+        if (entrykept[i])
+            eachsound(i, followone);
     for (int i = 0; i < nappend && spot.array.entry; i++)
         followadded(appendsounds[i]);
+}
+
+// Tells whether the file a sound plays is played already.
+static bool playedone(const char *sound)
+{
+    return soundplayed(sound);
 }
 
 // Reads sounds.backup, which an undo puts back, into the call's store,
@@ -1030,7 +1079,8 @@ addresult addbatch(listreport *report)
     return runcall(&c, report);
 }
 
-addresult addentry(const char *name, listreport *report)
+// addentry and addfile: files tells whether the name is a file's given.
+static addresult addone(const char *name, listreport *report, bool files)
 {
     int length = 0;
     while (length <= namemax && name[length] != '\0')
@@ -1050,9 +1100,21 @@ addresult addentry(const char *name, listreport *report)
     batchstart();
     batchentry(key, false);
     batchsound(sound);
+    if (files)
+        batchfiles();
     addresult result = addbatch(report);
     report->written = way;
     return result;
+}
+
+addresult addentry(const char *name, listreport *report)
+{
+    return addone(name, report, false);
+}
+
+addresult addfile(const char *name, listreport *report)
+{
+    return addone(name, report, true);
 }
 
 addresult undolist(listreport *report)
@@ -1076,4 +1138,29 @@ addresult undolist(listreport *report)
         return unreadable;
     }
     return runcall(&c, report);
+}
+
+bool readplays(const char *path)
+{
+    FILE *list;
+    bool writable;
+    if (openlist(path, &list, &writable) != sysok)
+        return false;
+    sysresult lock = locklist(list, false);
+    call c = {};
+    c.list = list;
+    long long firstline;
+    size_t at, got;
+    bool read = lock != sysfailed && readlead(&c, &firstline, &at, &got) == added;
+    if (read) {
+        // The list's own scan is not running: it serves.
+        scanstart(&scan, "", -1, "", firstline);
+        playedfollow(&scan);
+        read = copylines(list, nullptr, &scan, nullptr, piece + at, got - at, &c.read)
+            == copiedall;
+    }
+    if (lock == sysok)
+        unlocklist(list);
+    fclose(list); // only read
+    return read;
 }
