@@ -111,6 +111,7 @@ struct call {
     filestamp left;     // the list's stamp as this call leaves it
     bool first;         // no earlier read of it has been told
     bool undo;          // the list is to hold the stored text, not entries
+    bool look;          // the list is only read
     bool cut;           // undo: the list is cut, and no new backup is made
     FILE *old;          // undo: the backup put back, as it was read
     int written;        // entries written
@@ -629,7 +630,7 @@ static addresult check(call *c)
     // changed the list since: then only what is new is told.
     if (c->first || c->changed)
         followstart(&scan, c->ns);
-    if (c->writable) {
+    if (c->writable && !c->look) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
         // And the new copy's name is cleared before it is made: where that
@@ -660,6 +661,8 @@ static addresult check(call *c)
         return badend;
     if (scan.afterline != 0)
         return textafter;
+    if (c->look)
+        return added;
     if (!c->undo) {
         result = towrite(c);
         if (result != added)
@@ -862,7 +865,7 @@ static bool tell(const call *c, addresult result, listreport *report)
         return false;
     }
     toldall(c->readno, c->folder, &c->left);
-    bool moved = result == added;
+    bool moved = result == added && !c->look;
     long long down = moved ? c->headlines : 0;
     long long inside = moved && c->edit ? c->editlines : 0;
     report->afterline = scan.afterline + down + inside;
@@ -998,7 +1001,7 @@ static addresult runcall(call *c, listreport *report)
     c->folder = folderid();
     if (!c->undo)
         c->readno = toldstart(c->folder, &c->first);
-    sysresult lock = locklist(c->list, c->writable);
+    sysresult lock = locklist(c->list, c->writable && !c->look);
     if (lock == sysfailed) {
         closefile(c->list); // read-only so far
         return lockfailed;
@@ -1017,7 +1020,7 @@ static addresult runcall(call *c, listreport *report)
         if (result == added)
             result = check(c);
     }
-    if (result == added)
+    if (result == added && !c->look)
         result = rewrite(c);
     if (c->made)
         removefile(c->backup.fp, newname);
@@ -1047,7 +1050,7 @@ static addresult runcall(call *c, listreport *report)
     // The sounds folder is read through outside the stretch in which stops
     // are held.
     if (told) {
-        if (result == added)
+        if (result == added && !c->look)
             followwritten();
         followend(&scan, &report->followed);
     }
@@ -1115,6 +1118,30 @@ addresult addentry(const char *name, listreport *report)
 addresult addfile(const char *name, listreport *report)
 {
     return addone(name, report, true);
+}
+
+addresult looklist(listreport *report)
+{
+    clearreport(report);
+    batchstart();
+    if (infolder() == sysnotfile)
+        return foldermoved;
+    call c = {};
+    c.lineend = "\n";
+    c.already = -1;
+    c.look = true;
+    switch (openlist(listname, &c.list, &c.writable)) {
+    case sysok:
+        break;
+    case sysabsent:
+    case sysdenied:
+        return notfound;
+    default:
+        return unreadable;
+    }
+    report->space = listspace(report->ns, report->assets);
+    c.ns = report->space == spacegood ? report->ns : "";
+    return runcall(&c, report);
 }
 
 addresult undolist(listreport *report)

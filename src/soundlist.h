@@ -152,6 +152,14 @@ int batchkey(int i, char *key);
 // report; prints nothing.
 addresult addentry(const char *name, listreport *report);
 
+// Reads sounds.json in the working directory as the first name of a run
+// would, telling in report all that a name's call would tell of it (its
+// problems, every entry's sounds followed to their files, the files no
+// entry plays), and writes nothing: no sounds.backup is made, and the lock
+// taken for reading is let go. Returns added where the list was read whole
+// as a list, else why not, as addentry would.
+addresult looklist(listreport *report);
+
 // Reads the list at path (another list of the pack, from the working
 // directory) whole, handing the file each of its sounds plays to
 // soundway.h's set of those played: nothing else is told of it, and

@@ -149,8 +149,10 @@ static const int argmax = 3 * 32768 + 1;
 static char shownarg[6 * argmax + 4];
 static char argline[sizeof shownarg + 6 * (3 * 4096 + 1) + 200];
 
-// Whether a warning was written, for the exit status.
+// Whether a warning was written, for the exit status, and how many texts
+// were.
 static bool warned = false;
+static long long texts;
 
 // Writes one or more lines for the user, and notes a warning among them.
 // False on failure.
@@ -158,6 +160,7 @@ static bool say(const char *text)
 {
     if (strncmp(text, "Warning:", 8) == 0)
         warned = true;
+    texts++;
     return put(text);
 }
 
@@ -816,6 +819,15 @@ int tellname(const nameoutcome *o)
     if (!pass && (o->result == added || o->result == present)
         && !tellsound(o->way, o->verdict, o->sound, eventname(o->name)))
         return 1;
+    // A name typed in minecraft's own list whose file is nowhere: most
+    // often one of the game's events, which takes a sound of the pack so.
+    const listreport *r = o->report;
+    if (o->result == added && o->verdict == soundmissing && o->way.ingame && !o->fromfiles
+        && r->space == spacegood && strcmp(r->ns, "minecraft") == 0
+        && strchr(o->name, ':') == nullptr
+        && !say("To give one of the game's events a sound of your own, type EVENT=SOUND, such "
+                "as entity.cow.ambient=custom/moo for sounds/custom/moo.ogg.\n"))
+        return 1;
     return telllist(o);
 }
 
@@ -994,6 +1006,27 @@ bool tellcount(int added, int other, const namedtext *words, int shown)
     if (at < (int)sizeof line)
         snprintf(line + at, sizeof line - at, ".\n");
     return say(line);
+}
+
+int tellchecked(const nameoutcome *o, const char *list)
+{
+    static char shown[6 * (3 * 4096 + 16) + 4];
+    static char line[sizeof shown + 100];
+    showtext(list, (int)strlen(list), false, shown);
+    snprintf(line, sizeof line, "%s:\n", shown);
+    if (!say(line))
+        return 1;
+    long long before = texts;
+    bool waswarned = warned;
+    warned = false;
+    int told = o->result == added ? telllist(o) : telloutcome(o);
+    bool listwarned = warned;
+    warned = waswarned || listwarned;
+    if (told != 1 && texts == before && !say("No problem found.\n"))
+        told = 1;
+    if (told == 1)
+        return 1;
+    return o->result != added ? 2 : listwarned ? 3 : 0;
 }
 
 bool tellfromsounds(const char *word, const char *name)

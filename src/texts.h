@@ -126,6 +126,13 @@ bool tellcount(int added, int other, const namedtext *words, int shown);
 // written.
 bool tellfromsounds(const char *word, const char *name);
 
+// What a check found of one list, named list (its path from the folder
+// given): a line naming it, then what a name's call would tell of it, or
+// that nothing was found. Returns 0 where nothing but notes was told, 3
+// where a warning was, 2 where the list cannot be read as a list, 1 where
+// the console cannot be written.
+int tellchecked(const nameoutcome *o, const char *list);
+
 // What an undo put back (swapped: the text undone is now in
 // sounds.backup). False if the console cannot be written.
 bool tellundone(bool swapped);
