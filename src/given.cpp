@@ -54,10 +54,17 @@ static void countword(const char *word, int n, bool added)
 
 // Fills what the texts are told of a call beside its outcome: whether a
 // list cut short has its backup, what the folder shows where no list
-// stands, and the list's own name where the system found it under another.
+// stands, the list's own name where the system found it under another, and,
+// at the first read of the list in the run, its event sounds and subtitles
+// looked up across the pack.
 static void lookaround(nameoutcome *o, char *placename, size_t size, char *real, int realsize)
 {
+    static eventreport events;
     addresult result = o->result;
+    if (o->report != nullptr && o->report->followed.followed && o->report->space == spacegood) {
+        checkevents(o->report->ns, &events);
+        o->events = &events;
+    }
     if (result == badend || result == nulbytes)
         o->backup = fileat("sounds.backup");
     placename[0] = '\0';

@@ -800,10 +800,49 @@ int telloutcome(const nameoutcome *o)
     return result == added || result == present ? 0 : 2;
 }
 
+// The lines on the event sounds that name no event the pack defines, and
+// the subtitles no lang file of it translates. False if the console cannot
+// be written.
+static bool tellevents(const eventreport *report)
+{
+    if (report == nullptr)
+        return true;
+    static char text[6 * spottextmax + 4];
+    static char ns[6 * (3 * 260 + 1) + 4];
+    static char line[sizeof text * 2 + sizeof ns + 300];
+    for (int i = 0; i < report->shown; i++) {
+        const eventproblem *p = &report->found[i];
+        showtext(p->text, (int)strlen(p->text), false, text);
+        showtext(p->ns, (int)strlen(p->ns), false, ns);
+        if (p->subtitle)
+            snprintf(line, sizeof line, "Warning: the subtitle \"%s\" in sounds.json (line %lld) "
+                     "is in no lang file of this pack, so the game shows \"%s\" itself.\n", text,
+                     p->line, text);
+        else
+            snprintf(line, sizeof line, "Warning: the event sound \"%s\" in sounds.json (line "
+                     "%lld) names no event that assets/%s/sounds.json defines, so it adds "
+                     "nothing.\n", text, p->line, ns);
+        if (!say(line))
+            return false;
+    }
+    if (report->problems > report->shown) {
+        int more = report->problems - report->shown;
+        snprintf(line, sizeof line, "Warning: and %d more such event sound%s or subtitle%s in "
+                 "sounds.json.\n", more, more == 1 ? "" : "s", more == 1 ? "" : "s");
+        if (!say(line))
+            return false;
+    }
+    if (report->past)
+        return say("Note: sounds.json holds more event sounds and subtitles than are looked "
+                   "up: those after the first 256 were not.\n");
+    return true;
+}
+
 int telllist(const nameoutcome *o)
 {
     const listreport *report = o->report;
-    if (!tellspace(report) || !warn(report) || !tellfollowed(&report->followed, o->fromfiles))
+    if (!tellspace(report) || !warn(report) || !tellevents(o->events)
+        || !tellfollowed(&report->followed, o->fromfiles))
         return 1;
     if (o->result != added && o->result != present)
         return 2;

@@ -7,6 +7,7 @@
 #define TEXTS_H
 
 #include "dropfolder.h"
+#include "events.h"
 #include "findlist.h"
 #include "names.h"
 #include "soundfile.h"
@@ -48,6 +49,8 @@ struct nameoutcome {
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
+    const eventreport *events; // the event sounds and subtitles that the pack
+                          // does not define or translate, where looked up
     soundway way;         // added or present: where the entry's sound of the
                           // name leads (folder null: nowhere to look)
     soundverdict verdict; // and what the look at that file found
