@@ -48,26 +48,24 @@ static char root[3 * 4096 + 1];
 static char walked[sizeof root];
 static char file[2 * sizeof root];
 
-// Tells whether the name of length bytes ends with end (in small letters)
-// in any letters, with something before it.
-static bool endswith(const char *name, size_t length, const char *end)
+// Tells whether the name of length bytes ends with .ogg in any letters (a
+// file .OGG is given too, and told why it is not added), or names audio of
+// another kind, which is counted as passed over.
+static bool oggending(const char *name, size_t length)
 {
-    size_t n = strlen(end);
-    if (length <= n)
-        return false;
-    for (size_t i = 0; i < n; i++)
-        if ((name[length - n + i] | 0x20) != end[i])
-            return false;
-    return true;
-}
-
-// Tells whether the name of length bytes is a sound file's: .ogg in any
-// letters (a file .OGG is given too, and told why it is not added), or
-// audio of a kind the game does not play, which a drop counts and tells.
-static bool soundending(const char *name, size_t length)
-{
-    return endswith(name, length, ".ogg") || endswith(name, length, ".wav")
-        || endswith(name, length, ".mp3") || endswith(name, length, ".flac");
+    static const char *const endings[] = {".ogg", ".wav", ".mp3", ".flac", ".opus", ".m4a",
+                                          ".aac", ".aif", ".aiff", ".wma"};
+    for (const char *ending : endings) {
+        size_t n = strlen(ending);
+        if (length <= n)
+            continue;
+        size_t i = 0;
+        while (i < n && (name[length - n + i] | 0x20) == ending[i])
+            i++;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 // Walks the folder at walked, depth folders down: false where each asked
@@ -99,7 +97,7 @@ static bool walk(int depth, bool (*each)(const char *path, void *arg), void *arg
             if (folder && depth < 32) {
                 go = walk(depth + 1, each, arg);
                 again = true; // the batch is gone: read on after this one
-            } else if (!folder && soundending(last, length)) {
+            } else if (!folder && oggending(last, length)) {
                 snprintf(file, sizeof file, "%s/%s", root, walked);
                 go = each(file, arg);
             }

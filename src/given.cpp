@@ -12,6 +12,7 @@
 #include "dropfolder.h"
 #include "findlist.h"
 #include "names.h"
+#include "pack.h"
 #include "placefile.h"
 #include "soundfile.h"
 #include "soundlist.h"
@@ -53,10 +54,17 @@ static void countword(const char *word, int n, bool added)
 
 // Fills what the texts are told of a call beside its outcome: whether a
 // list cut short has its backup, what the folder shows where no list
-// stands, and the list's own name where the system found it under another.
+// stands, the list's own name where the system found it under another, and,
+// at the first read of the list in the run, its event sounds and subtitles
+// looked up across the pack.
 static void lookaround(nameoutcome *o, char *placename, size_t size, char *real, int realsize)
 {
+    static eventreport events;
     addresult result = o->result;
+    if (o->report != nullptr && o->report->followed.followed && o->report->space == spacegood) {
+        checkevents(o->report->ns, &events);
+        o->events = &events;
+    }
     if (result == badend || result == nulbytes)
         o->backup = fileat("sounds.backup");
     placename[0] = '\0';
@@ -84,7 +92,10 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
     o.name = nfile;
     o.n = n;
     o.fault = checkname(nfile, n);
-    o.result = o.fault == nameok ? addentry(nfile, &report) : badname;
+    if (o.fault == nameok)
+        packlook();
+    o.result = o.fault != nameok ? badname : fromfiles ? addfile(nfile, &report)
+                                                       : addentry(nfile, &report);
     o.report = &report;
     o.list = listpath;
     o.quiet = quiet;
@@ -415,6 +426,7 @@ static int addevent(const char *word, addresult *result)
     if (status != 0)
         return status;
     report = {};
+    packlook();
     o.result = addbatch(&report);
     *result = o.result;
     o.report = &report;
@@ -639,6 +651,8 @@ static int dropend(dropcount *count)
     for (int i = 0; batchkey(i, key) > 0; i++)
         any = true;
     if (any) {
+        packlook();
+        batchfiles();
         o.result = addbatch(&report);
         lookaround(&o, placename, sizeof placename, real, sizeof real);
     }
@@ -661,9 +675,9 @@ static int dropend(dropcount *count)
             if (batchwritten(i)) {
                 count->added += sounds;
                 ok = telladded(key, sounds > 1 ? sounds : 0, listpath);
-            } else
-                // The key stands in the list: each file of an event of
-                // variants is as much in as the file of a name is.
+            } else if (sounds > 1 && !batchplayed(i))
+                notadded(count, key, 2);
+            else
                 count->present += sounds;
         }
         if (ok && count->added > 0)
@@ -1104,11 +1118,92 @@ static int undo(const char *folder)
     return telloutcome(&o) == 1 ? 1 : 2;
 }
 
+// Checks the list in the working directory, named list in what is told.
+static int checkone(const char *list)
+{
+    static listreport report;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    packlook();
+    nameoutcome o = {};
+    o.name = "";
+    o.report = &report;
+    o.list = "";
+    o.result = looklist(&report);
+    lookaround(&o, placename, sizeof placename, real, sizeof real);
+    return tellchecked(&o, list);
+}
+
+// The lists of a pack's folder assets checked, one by one: the path of the
+// folder assets, and the status so far.
+struct checking {
+    char assets[3 * 4096 + 1];
+    const char *prefix; // what a list's path is named from: "assets/" or ""
+    int status;
+    int lists;
+};
+
+// Checks the list of the folder entry of assets, where there is one.
+static bool checkentry(const char *entry, bool, void *arg)
+{
+    checking *c = static_cast<checking *>(arg);
+    static char path[3 * 4096 + 3 * 260 + 32];
+    static char name[3 * 260 + 32];
+    snprintf(path, sizeof path, "%s/%s", c->assets, entry);
+    snprintf(name, sizeof name, "%s%s/sounds.json", c->prefix, entry);
+    if (enterfolder(path) != sysok || !fileat("sounds.json"))
+        return true;
+    c->lists++;
+    c->status = worse(c->status, checkone(name));
+    return c->status != 1;
+}
+
+// Checks the lists of the working directory, or of the folder given: its
+// own list, or each list of a pack's top folder or its folder assets, and
+// tells what a first name would tell of each. Writes nothing. Returns the
+// exit status: 0 where nothing but notes was told, 3 where a warning was, 2
+// where a list cannot be read as one, or none is there.
+static int check(const char *folder)
+{
+    static checking c;
+    if (folder != nullptr) {
+        char nfile[namemax + 1];
+        int n;
+        placeresult place = placefile(folder, true, nfile, sizeof nfile, &n);
+        if (place != placedfolder)
+            return tellplaced(place, folder, false);
+    }
+    if (fileat("sounds.json"))
+        return checkone("sounds.json");
+    char above[3 * 260 + 1], here[3 * 260 + 1];
+    bool inassets = foldernames(above, here, sizeof here, false) && strcmp(here, "assets") == 0;
+    c = {};
+    c.prefix = inassets ? "" : "assets/";
+    if ((inassets || folderat("assets"))
+        && fullname(inassets ? "." : "assets", c.assets, sizeof c.assets)) {
+        listfolder(inassets ? "../assets" : "assets", checkentry, &c);
+        if (c.lists > 0)
+            return c.status;
+    }
+    // No list here: as a name would be answered.
+    static listreport report;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    nameoutcome o = {};
+    o.name = "";
+    o.report = &report;
+    o.list = "";
+    o.result = notfound;
+    lookaround(&o, placename, sizeof placename, real, sizeof real);
+    return telloutcome(&o) == 1 ? 1 : 2;
+}
+
 int options(int count)
 {
     bool help = false;
     bool version = false;
     bool undoing = false;
+    bool checking = false;
     int folder = 0;
     int other = 0;
     for (int i = 1; i < count; i++) {
@@ -1121,11 +1216,13 @@ int options(int count)
             version = true;
         else if (strcmp(arg, "--undo") == 0)
             undoing = true;
+        else if (strcmp(arg, "--check") == 0)
+            checking = true;
         else if (arg[0] == '-' && other == 0)
             other = i;
         else if (folder == 0)
             folder = i;
-        else if (undoing && other == 0)
+        else if ((undoing || checking) && other == 0)
             other = i;
     }
     if (other > 0) {
@@ -1136,10 +1233,10 @@ int options(int count)
         return tellusage() ? 0 : 1;
     if (version)
         return tellversion() ? 0 : 1;
-    if (undoing) {
+    if (undoing || checking) {
         static char given[sizeof arg];
         bool named = folder > 0 && argument(folder, given, sizeof given);
-        int status = undo(named ? given : nullptr);
+        int status = checking ? check(named ? given : nullptr) : undo(named ? given : nullptr);
         return status != 1 && holdwindow() ? status : 1;
     }
     return -1;

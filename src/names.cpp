@@ -17,6 +17,11 @@ bool spacename(const char *ns)
     return true;
 }
 
+bool dotspace(const char *ns, int n)
+{
+    return (n == 1 || n == 2) && memcmp(ns, "..", n) == 0;
+}
+
 // Tells whether the length bytes at ns, typed before a name's colon, are a
 // namespace the game loads: nameok if so, else why not.
 static namefault checkspace(const char *ns, int length)
@@ -31,7 +36,9 @@ static namefault checkspace(const char *ns, int length)
         else if (c == '/' || !pathbyte(c))
             return spacechars;
     }
-    return capitals ? spacecase : nameok;
+    if (capitals)
+        return spacecase;
+    return dotspace(ns, length) ? dotsname : nameok;
 }
 
 const char *eventname(const char *name)

@@ -13,7 +13,6 @@
 #include "system.h"
 #include "told.h"
 
-#include <cstdio>
 #include <cstring>
 
 static const char listname[] = "sounds.json";
@@ -62,6 +61,8 @@ static bool storefailed;
 static long long entrybegin[entriesmax + 1];
 static int entrylines[entriesmax];
 static bool entrykept[entriesmax];
+static bool entryplayed[entriesmax]; // left out as its files are played
+static bool filesgiven;  // the call is of files given (batchfiles)
 static int entrysounds[entriesmax];
 static int nentries;
 static char firstkey[namemax + 1]; // the key of the first
@@ -110,6 +111,7 @@ struct call {
     filestamp left;     // the list's stamp as this call leaves it
     bool first;         // no earlier read of it has been told
     bool undo;          // the list is to hold the stored text, not entries
+    bool look;          // the list is only read
     bool cut;           // undo: the list is cut, and no new backup is made
     FILE *old;          // undo: the backup put back, as it was read
     int written;        // entries written
@@ -289,6 +291,12 @@ void batchstart()
     appending = false;
     appendused = 0;
     nappend = 0;
+    filesgiven = false;
+}
+
+void batchfiles()
+{
+    filesgiven = true;
 }
 
 batchresult batchentry(const char *key, bool replace)
@@ -314,6 +322,7 @@ batchresult batchentry(const char *key, bool replace)
     entrylines[nentries] = replace ? 3 : 2;
     entrysounds[nentries] = 0;
     entrykept[nentries] = true;
+    entryplayed[nentries] = false;
     nentries++;
     nsounds = 0;
     entryopen = true;
@@ -356,6 +365,11 @@ batchresult batchsound(const char *sound)
 bool batchwritten(int i)
 {
     return i >= 0 && i < nentries && entrykept[i];
+}
+
+bool batchplayed(int i)
+{
+    return i >= 0 && i < nentries && entryplayed[i];
 }
 
 int batchkey(int i, char *key)
@@ -529,6 +543,9 @@ static addresult samelist(const call *c)
     return added;
 }
 
+static bool eachsound(int i, bool (*each)(const char *sound));
+static bool playedone(const char *sound);
+
 // Once the list is read: what the call writes into it, or why nothing.
 // Sounds added to an entry that stands go inside it; entries whose key
 // stands are left out.
@@ -554,6 +571,16 @@ static addresult towrite(call *c)
         c->editlines = a->elements > 0 && a->multiline ? nappend : 0;
         entrykept[0] = false;
     } else if (nentries == 1 && scan.present)
+        return present;
+    // Files given that a list of the pack plays already, where what the
+    // lists play was followed.
+    if (filesgiven && c->ns[0] != '\0')
+        for (int i = 0; i < nentries; i++)
+            if (entrykept[i] && eachsound(i, playedone)) {
+                entrykept[i] = false;
+                entryplayed[i] = true;
+            }
+    if (nentries == 1 && entryplayed[0])
         return present;
     c->written = 0;
     c->headlines = 0;
@@ -605,7 +632,7 @@ static addresult check(call *c)
     // changed the list since: then only what is new is told.
     if (c->first || c->changed)
         followstart(&scan, c->ns);
-    if (c->writable) {
+    if (c->writable && !c->look) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
         // And the new copy's name is cleared before it is made: where that
@@ -643,6 +670,8 @@ static addresult check(call *c)
         return badend;
     if (scan.afterline != 0 && !c->undo)
         return textafter;
+    if (c->look)
+        return added;
     if (!c->undo) {
         result = towrite(c);
         if (result != added)
@@ -845,7 +874,7 @@ static bool tell(const call *c, addresult result, listreport *report)
         return false;
     }
     toldall(c->readno, c->folder, &c->left);
-    bool moved = result == added;
+    bool moved = result == added && !c->look;
     long long down = moved ? c->headlines : 0;
     long long inside = moved && c->edit ? c->editlines : 0;
     report->afterline = scan.afterline + down + inside;
@@ -861,44 +890,47 @@ static bool tell(const call *c, addresult result, listreport *report)
     return true;
 }
 
-// Calls each with the sounds of entry i of the call, in order, until it
-// returns false. In an entry's text the sounds stand one a line, after
-// seven blanks, in quotes.
-static void eachsound(int i, bool (*each)(const char *sound, void *arg), void *arg)
+// Calls each with every sound of entry i of the call, until it returns
+// false; returns false then. In an entry's text the sounds stand one a
+// line, after seven blanks, in quotes.
+static bool eachsound(int i, bool (*each)(const char *sound))
 {
     static const char mark[] = "\n       \"";
     char sound[soundmax + 1];
-    int matched = 0;
-    int n = -1; // bytes of the sound read, -1 outside one
-    for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
-        size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
-                                                               : piecesize;
-        if (!storeread(at, piece, m))
-            return;
-        for (size_t k = 0; k < m; k++) {
-            char b = piece[k];
-            if (n >= 0 && b == '"') {
-                sound[n] = '\0';
-                if (!each(sound, arg))
-                    return;
-                n = -1;
-            } else if (n >= 0) {
-                if (n < soundmax)
-                    sound[n++] = b;
-            } else {
-                matched = b == mark[matched] ? matched + 1 : b == '\n' ? 1 : 0;
-                if (matched == (int)sizeof mark - 1) {
-                    n = 0;
-                    matched = 0;
+    {
+        int matched = 0;
+        int n = -1; // bytes of the sound read, -1 outside one
+        for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
+            size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
+                                                                   : piecesize;
+            if (!storeread(at, piece, m))
+                return false;
+            for (size_t k = 0; k < m; k++) {
+                char b = piece[k];
+                if (n >= 0 && b == '"') {
+                    sound[n] = '\0';
+                    if (!each(sound))
+                        return false;
+                    n = -1;
+                } else if (n >= 0) {
+                    if (n < soundmax)
+                        sound[n++] = b;
+                } else {
+                    matched = b == mark[matched] ? matched + 1 : b == '\n' ? 1 : 0;
+                    if (matched == (int)sizeof mark - 1) {
+                        n = 0;
+                        matched = 0;
+                    }
                 }
             }
+            at += (long long)m;
         }
-        at += (long long)m;
     }
+    return true;
 }
 
-// For eachsound: hands the sound to the following of the list's sounds.
-static bool follownext(const char *sound, void *)
+// Hands a sound the call wrote to the following of the list's sounds.
+static bool followone(const char *sound)
 {
     followadded(sound);
     return true;
@@ -910,25 +942,28 @@ static void followwritten()
 {
     for (int i = 0; i < nentries; i++)
         if (entrykept[i])
-            eachsound(i, follownext, nullptr);
+            eachsound(i, followone);
     for (int i = 0; i < nappend && spot.array.entry; i++)
         followadded(appendsounds[i]);
 }
 
-// What batchsoundof looks for: the sound left to count down to, and where
-// it goes.
-struct soundsought {
-    int left;
-    char *sound;
-};
-
-// For eachsound: keeps the sound sought.
-static bool keepsought(const char *sound, void *arg)
+// Tells whether the file a sound plays is played already.
+static bool playedone(const char *sound)
 {
-    soundsought *s = static_cast<soundsought *>(arg);
-    if (s->left-- > 0)
+    return soundplayed(sound);
+}
+
+// What batchsoundof looks for: the sounds left to pass over, and where the
+// one sought goes.
+static int soundsleft;
+static char *soundsought;
+
+// For eachsound: keeps the sound sought, and stops there.
+static bool keepsought(const char *sound)
+{
+    if (soundsleft-- > 0)
         return true;
-    snprintf(s->sound, soundmax + 1, "%s", sound);
+    snprintf(soundsought, soundmax + 1, "%s", sound);
     return false;
 }
 
@@ -937,8 +972,9 @@ bool batchsoundof(int i, int k, char *sound)
     sound[0] = '\0';
     if (i < 0 || i >= nentries || k < 0 || k >= entrysounds[i])
         return false;
-    soundsought s = {k, sound};
-    eachsound(i, keepsought, &s);
+    soundsleft = k;
+    soundsought = sound;
+    eachsound(i, keepsought);
     return sound[0] != '\0';
 }
 
@@ -1003,7 +1039,7 @@ static addresult runcall(call *c, listreport *report)
     c->folder = folderid();
     if (!c->undo)
         c->readno = toldstart(c->folder, &c->first);
-    sysresult lock = locklist(c->list, c->writable);
+    sysresult lock = locklist(c->list, c->writable && !c->look);
     if (lock == sysfailed) {
         closefile(c->list); // read-only so far
         return lockfailed;
@@ -1022,7 +1058,7 @@ static addresult runcall(call *c, listreport *report)
         if (result == added)
             result = check(c);
     }
-    if (result == added)
+    if (result == added && !c->look)
         result = rewrite(c);
     if (c->made)
         removefile(c->backup.fp, newname);
@@ -1052,7 +1088,7 @@ static addresult runcall(call *c, listreport *report)
     // The sounds folder is read through outside the stretch in which stops
     // are held.
     if (told) {
-        if (result == added)
+        if (result == added && !c->look)
             followwritten();
         followend(&scan, &report->followed);
     }
@@ -1084,7 +1120,8 @@ addresult addbatch(listreport *report)
     return runcall(&c, report);
 }
 
-addresult addentry(const char *name, listreport *report)
+// addentry and addfile: files tells whether the name is a file's given.
+static addresult addone(const char *name, listreport *report, bool files)
 {
     int length = 0;
     while (length <= namemax && name[length] != '\0')
@@ -1104,9 +1141,45 @@ addresult addentry(const char *name, listreport *report)
     batchstart();
     batchentry(key, false);
     batchsound(sound);
+    if (files)
+        batchfiles();
     addresult result = addbatch(report);
     report->written = way;
     return result;
+}
+
+addresult addentry(const char *name, listreport *report)
+{
+    return addone(name, report, false);
+}
+
+addresult addfile(const char *name, listreport *report)
+{
+    return addone(name, report, true);
+}
+
+addresult looklist(listreport *report)
+{
+    clearreport(report);
+    batchstart();
+    if (infolder() == sysnotfile)
+        return foldermoved;
+    call c = {};
+    c.lineend = "\n";
+    c.already = -1;
+    c.look = true;
+    switch (openlist(listname, &c.list, &c.writable)) {
+    case sysok:
+        break;
+    case sysabsent:
+    case sysdenied:
+        return notfound;
+    default:
+        return unreadable;
+    }
+    report->space = listspace(report->ns, report->assets);
+    c.ns = report->space == spacegood ? report->ns : "";
+    return runcall(&c, report);
 }
 
 addresult undolist(listreport *report)
@@ -1116,10 +1189,10 @@ addresult undolist(listreport *report)
     if (infolder() == sysnotfile)
         return foldermoved;
     call c = {};
-    c.ns = ""; // the scan of the list read takes a namespace; none is followed
     c.lineend = "\n";
     c.already = -1;
     c.undo = true;
+    c.ns = "";
     switch (openlist(listname, &c.list, &c.writable)) {
     case sysok:
         break;
@@ -1130,4 +1203,29 @@ addresult undolist(listreport *report)
         return unreadable;
     }
     return runcall(&c, report);
+}
+
+bool readplays(const char *path)
+{
+    FILE *list;
+    bool writable;
+    if (openlist(path, &list, &writable) != sysok)
+        return false;
+    sysresult lock = locklist(list, false);
+    call c = {};
+    c.list = list;
+    long long firstline;
+    size_t at, got;
+    bool read = lock != sysfailed && readlead(&c, &firstline, &at, &got) == added;
+    if (read) {
+        // The list's own scan is not running: it serves.
+        scanstart(&scan, "", -1, "", firstline);
+        playedfollow(&scan);
+        read = copylines(list, nullptr, &scan, nullptr, piece + at, got - at, &c.read)
+            == copiedall;
+    }
+    if (lock == sysok)
+        unlocklist(list);
+    fclose(list); // only read
+    return read;
 }

@@ -149,8 +149,10 @@ static const int argmax = 3 * 32768 + 1;
 static char shownarg[6 * argmax + 4];
 static char argline[sizeof shownarg + 6 * (3 * 4096 + 1) + 200];
 
-// Whether a warning was written, for the exit status.
+// Whether a warning was written, for the exit status, and how many texts
+// were.
 static bool warned = false;
+static long long texts;
 
 // Writes one or more lines for the user, and notes a warning among them.
 // False on failure.
@@ -158,7 +160,35 @@ static bool say(const char *text)
 {
     if (strncmp(text, "Warning:", 8) == 0)
         warned = true;
+    texts++;
     return put(text);
+}
+
+// Where the names of a run go into several lists: the list a name's lines
+// are about, as the done message names it, "" for the working folder's own.
+static const char *inlist = "";
+
+// As say, with the list named in place of each sounds.json that stands for
+// it (not one that ends a path of its own).
+static bool sayin(const char *text)
+{
+    if (inlist[0] == '\0')
+        return say(text);
+    static char named[2 * (6 * (3 * 4096 + 16) + 4) + 64 * 1024];
+    size_t n = 0;
+    size_t m = strlen(inlist);
+    for (const char *p = text; *p != '\0' && n + m + 1 < sizeof named;) {
+        bool whole = strncmp(p, "sounds.json", 11) == 0
+            && (p == text || (p[-1] != '/' && p[-1] != '.' && p[-1] != '_'));
+        if (whole) {
+            memcpy(named + n, inlist, m);
+            n += m;
+            p += 11;
+        } else
+            named[n++] = *p++;
+    }
+    named[n] = '\0';
+    return say(named);
 }
 
 // The message for a name refused before the list was read.
@@ -192,6 +222,9 @@ static const char *faultmessage(namefault fault)
     case spacecase:
         return "Namespace must be in small letters: the game loads no other. "
                "Nothing was added.";
+    case dotsname:
+        return "Namespace . or .. is no folder the game loads: type the name of a "
+               "folder under assets, or the name alone. Nothing was added.";
     case emptyname:
         return "Name after the colon is empty: type NAMESPACE:NAME, or the name "
                "alone. Nothing was added.";
@@ -471,6 +504,10 @@ static void soundproblem(const problem *p, const char *ns, char *line, size_t si
         snprintf(line, size, "leads to %s, which has %d channels, so the game plays nothing for "
                  "it: it plays only mono and stereo sounds.\n", path, p->detail);
         break;
+    case soundnospace:
+        snprintf(line, size, "has the namespace %.*s, which is no folder a pack can hold, so "
+                 "the game plays nothing for it.\n", (int)(name - p->text) - 1, p->text);
+        break;
     default:
         snprintf(line, size, "leads to %s, which is not there, so the game plays nothing for "
                  "it.\n", path);
@@ -488,7 +525,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
     if (report->past) {
         snprintf(line, sizeof line, "Note: sounds.json holds more than %d sounds: those after "
                  "the first %d were not followed to their files.\n", followmax, followmax);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->unled == 0 || fromfiles)
@@ -511,7 +548,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
                        names[1], names[2], report->unled - 3);
     snprintf(line + at, sizeof line - at, ". Drop the sounds folder on addsound to add %s.\n",
              report->unled == 1 ? "it" : "them");
-    return say(line);
+    return sayin(line);
 }
 
 // Writes one line for each problem shown, then how many more there are.
@@ -564,14 +601,14 @@ static bool warn(const listreport *report)
         else
             snprintf(line, sizeof line, "Warning: sounds.json is not valid JSON at "
                      "line %lld. %s\n", p->line, refused);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->problems > report->kept) {
         int more = report->problems - report->kept;
         snprintf(line, sizeof line, "Warning: and %d more such problem%s in "
                  "sounds.json.\n", more, more == 1 ? "" : "s");
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     return true;
@@ -643,6 +680,7 @@ bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, con
     char line[sizeof found + 3 * namemax + 3 * foldermax + 200];
     switch (verdict) {
     case soundquiet:
+    case soundnospace:
         return true;
     case soundcase:
         snprintf(line, sizeof line, "Warning: the file is %s/%s, not %s/%s.ogg. "
@@ -762,6 +800,7 @@ int telloutcome(const nameoutcome *o)
     }
     showtext(o->list, (int)strlen(o->list), false, list);
     const char *named = list[0] != '\0' ? list : "sounds.json";
+    inlist = list;
     if (result == added)
         snprintf(said, sizeof said, donemessage, key, named);
     else if (result == present)
@@ -783,16 +822,63 @@ int telloutcome(const nameoutcome *o)
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result, o->backup));
     // A name already in, passed over quietly, gets no line of its own.
     bool pass = o->quiet && result == present;
-    if ((!pass && !say(said)) || (result == notfound && !hint(o->place, o->placename))
-        || !tellrealname(o->realname))
+    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename))
+        && tellrealname(o->realname);
+    inlist = "";
+    if (!told)
         return 1;
     return result == added || result == present ? 0 : 2;
 }
 
+// The lines on the event sounds that name no event the pack defines, and
+// the subtitles no lang file of it translates. False if the console cannot
+// be written.
+static bool tellevents(const eventreport *report)
+{
+    if (report == nullptr)
+        return true;
+    static char text[6 * spottextmax + 4];
+    static char ns[6 * (3 * 260 + 1) + 4];
+    static char line[sizeof text * 2 + sizeof ns + 300];
+    for (int i = 0; i < report->shown; i++) {
+        const eventproblem *p = &report->found[i];
+        showtext(p->text, (int)strlen(p->text), false, text);
+        showtext(p->ns, (int)strlen(p->ns), false, ns);
+        if (p->subtitle)
+            snprintf(line, sizeof line, "Warning: the subtitle \"%s\" in sounds.json (line %lld) "
+                     "is in no lang file of this pack, so the game shows \"%s\" itself.\n", text,
+                     p->line, text);
+        else
+            snprintf(line, sizeof line, "Warning: the event sound \"%s\" in sounds.json (line "
+                     "%lld) names no event that assets/%s/sounds.json defines, so it adds "
+                     "nothing.\n", text, p->line, ns);
+        if (!sayin(line))
+            return false;
+    }
+    if (report->problems > report->shown) {
+        int more = report->problems - report->shown;
+        snprintf(line, sizeof line, "Warning: and %d more such event sound%s or subtitle%s in "
+                 "sounds.json.\n", more, more == 1 ? "" : "s", more == 1 ? "" : "s");
+        if (!sayin(line))
+            return false;
+    }
+    if (report->past)
+        return sayin("Note: sounds.json holds more event sounds and subtitles than are looked "
+                   "up: those after the first 256 were not.\n");
+    return true;
+}
+
 int telllist(const nameoutcome *o)
 {
+    static char list[6 * (3 * 4096 + 16) + 4];
     const listreport *report = o->report;
-    if (!tellspace(report) || !warn(report) || !tellfollowed(&report->followed, o->fromfiles))
+    showtext(o->list != nullptr ? o->list : "", o->list != nullptr ? (int)strlen(o->list) : 0,
+             false, list);
+    inlist = list;
+    bool told = tellspace(report) && warn(report) && tellevents(o->events)
+        && tellfollowed(&report->followed, o->fromfiles);
+    inlist = "";
+    if (!told)
         return 1;
     if (o->result != added && o->result != present)
         return 2;
@@ -807,6 +893,15 @@ int tellname(const nameoutcome *o)
     bool pass = o->quiet && o->result == present;
     if (!pass && (o->result == added || o->result == present)
         && !tellsound(o->way, o->verdict, o->sound, eventname(o->name)))
+        return 1;
+    // A name typed in minecraft's own list whose file is nowhere: most
+    // often one of the game's events, which takes a sound of the pack so.
+    const listreport *r = o->report;
+    if (o->result == added && o->verdict == soundmissing && o->way.ingame && !o->fromfiles
+        && r->space == spacegood && strcmp(r->ns, "minecraft") == 0
+        && strchr(o->name, ':') == nullptr
+        && !say("To give one of the game's events a sound of your own, type EVENT=SOUND, such "
+                "as entity.cow.ambient=custom/moo for sounds/custom/moo.ogg.\n"))
         return 1;
     return telllist(o);
 }
@@ -990,6 +1085,27 @@ bool tellcount(int added, int other, const namedtext *words, int shown)
     if (at < (int)sizeof line)
         snprintf(line + at, sizeof line - at, ".\n");
     return say(line);
+}
+
+int tellchecked(const nameoutcome *o, const char *list)
+{
+    static char shown[6 * (3 * 4096 + 16) + 4];
+    static char line[sizeof shown + 100];
+    showtext(list, (int)strlen(list), false, shown);
+    snprintf(line, sizeof line, "%s:\n", shown);
+    if (!say(line))
+        return 1;
+    long long before = texts;
+    bool waswarned = warned;
+    warned = false;
+    int told = o->result == added ? telllist(o) : telloutcome(o);
+    bool listwarned = warned;
+    warned = waswarned || listwarned;
+    if (told != 1 && texts == before && !say("No problem found.\n"))
+        told = 1;
+    if (told == 1)
+        return 1;
+    return o->result != added ? 2 : listwarned ? 3 : 0;
 }
 
 bool tellfromsounds(const char *word, const char *name)

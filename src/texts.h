@@ -7,6 +7,7 @@
 #define TEXTS_H
 
 #include "dropfolder.h"
+#include "events.h"
 #include "findlist.h"
 #include "names.h"
 #include "soundfile.h"
@@ -48,6 +49,8 @@ struct nameoutcome {
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
+    const eventreport *events; // the event sounds and subtitles that the pack
+                          // does not define or translate, where looked up
     soundway way;         // added or present: where the entry's sound of the
                           // name leads (folder null: nowhere to look)
     soundverdict verdict; // and what the look at that file found
@@ -126,6 +129,13 @@ bool tellcount(int added, int other, const namedtext *words, int shown);
 // that says to type the rest (name). False if the console cannot be
 // written.
 bool tellfromsounds(const char *word, const char *name);
+
+// What a check found of one list, named list (its path from the folder
+// given): a line naming it, then what a name's call would tell of it, or
+// that nothing was found. Returns 0 where nothing but notes was told, 3
+// where a warning was, 2 where the list cannot be read as a list, 1 where
+// the console cannot be written.
+int tellchecked(const nameoutcome *o, const char *list);
 
 // What an undo put back (swapped: the text undone is now in
 // sounds.backup). False if the console cannot be written.

@@ -301,7 +301,7 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
     options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
-    // The files of one list go in at the first of them, in one insertion.
+    // The three files of ns go in together, at the first of them.
     EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
                                 + addedline("bell", ns + "sounds.json")
                                 + addedline("mob/fox/yip", ns + "sounds.json") + remind
@@ -419,9 +419,10 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         std::string mob = inform(form, folder, ns + "sounds/mob");
         options.arguments = {mob};
         outcome got = runtool(folder.dir, "", options);
-        // The WAV beside the sound is told, not added.
-        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)
-                                    + otheraudio(1, "click.wav")));
+        // The WAV file beside the sounds is counted, not added.
+        const std::string wav = "1 file not in Ogg Vorbis was passed over: convert it to .ogg: "
+                                "click.wav.\n";
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0) + wav));
         EXPECT_EQ(got.status, 0);
         // A link to a folder is not walked: one to the folder itself, one
         // out of the pack. A file in other letters is told, not added.
@@ -439,7 +440,7 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
                                     + addedline("ambient/sounds/drip") + addedline("bell") + remind
                                     + droppedline(sounds, 2, 1, 2,
                                                   sounds + separator + "Roar.ogg and " + horn)
-                                    + otheraudio(1, "click.wav")));
+                                    + wav));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
                          listwith(ns, {"mob/fox/yip", "bell", "ambient/sounds/drip"})));

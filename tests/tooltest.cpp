@@ -184,6 +184,10 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"a backslash in the namespace", "my\\pack:bell", spacechars},
         {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
          "My\\u0001Pack:bell"},
+        // No pack holds such a namespace folder; as a path it leads out of
+        // assets.
+        {"the namespace ..", "..:bell", dotspace},
+        {"the namespace .", ".:bell", dotspace},
         {"an empty name after the namespace", "mypack:", emptyname},
         {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
         {"capitals that small would not make a name", "Bell.ogg", badchars},
