@@ -573,10 +573,11 @@ static addresult towrite(call *c)
     } else if (nentries == 1 && scan.present)
         return present;
     // Files given that a list of the pack plays already, where what the
-    // lists play was followed.
+    // lists play was followed; an entry whose key stands too, so that an
+    // event of variants written by an earlier drop counts as played.
     if (filesgiven && c->ns[0] != '\0')
         for (int i = 0; i < nentries; i++)
-            if (entrykept[i] && eachsound(i, playedone)) {
+            if (eachsound(i, playedone)) {
                 entrykept[i] = false;
                 entryplayed[i] = true;
             }
