@@ -194,7 +194,7 @@ TEST(Drops, TheListsWarningsComeLastWithTheLinesOfTheListAfterTheDrop)
     makesounds(folder, {{"mypack/sounds/bell.ogg", mono}, {"mypack/sounds/x1.ogg", mono},
                         {"mypack/sounds/x2.ogg", mono}});
     const std::string dir = folder.path("pack/assets/mypack");
-    const std::string before = "{\n  \"a\": {\"sounds\": [\"mypack:bell\"]},\n  \"bad\": 5\n}\n";
+    const std::string before = "{\n  \"a\": {\"sounds\": [\"a\"]},\n  \"bad\": 5\n}\n";
     writefile(dir + "/sounds.json", before);
     runoptions options;
     options.arguments = {"sounds/x2.ogg", "sounds/x1.ogg", "sounds/bell.ogg"};
