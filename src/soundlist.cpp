@@ -141,7 +141,7 @@ static bool writeall(FILE *fp, const char *p, size_t n)
 // Writes the n bytes at p to f, the first byte of the file held back where
 // f says so, and asks the system to start writing them to the disk every so
 // often.
-static bool emit(textfile *f, const char *p, size_t n)
+static bool emitnow(textfile *f, const char *p, size_t n)
 {
     if (n > 0 && f->hold && f->written == 0) {
         f->first = p[0];
@@ -158,6 +158,38 @@ static bool emit(textfile *f, const char *p, size_t n)
         f->started = f->written;
     }
     return ok;
+}
+
+// The new entries are written a few bytes at a time: while gathering, what
+// is written gathers here and goes out in pieces of this size (a drop of
+// thousands of files would else be thousands of writes).
+static char gathered[256 * 1024];
+static size_t ngathered;
+static bool gathering;
+
+// Writes what has gathered to f.
+static bool flushgathered(textfile *f)
+{
+    size_t n = ngathered;
+    ngathered = 0;
+    return emitnow(f, gathered, n);
+}
+
+// Writes the n bytes at p to f, or gathers them.
+static bool emit(textfile *f, const char *p, size_t n)
+{
+    if (!gathering)
+        return emitnow(f, p, n);
+    while (n > 0) {
+        if (ngathered == sizeof gathered && !flushgathered(f))
+            return false;
+        size_t m = sizeof gathered - ngathered < n ? sizeof gathered - ngathered : n;
+        memcpy(gathered + ngathered, p, m);
+        ngathered += m;
+        p += m;
+        n -= m;
+    }
+    return true;
 }
 
 // Writes the n bytes at p to f. Where text files end lines with CR LF, a
@@ -786,14 +818,16 @@ static bool writelist(call *c, bool restore)
             && writeall(c->list, &list.first, 1) && syncfile(c->list) == sysok;
     // The entries take the line ends of the list's first line; where text
     // files end lines with CR LF, putlines makes every line feed so anyway.
-    for (int i = 0, n = 0; entriesfirst && i < nentries; i++) {
-        if (!entrykept[i])
-            continue;
-        if (!putlines(&list, n++ == 0 ? "{" : ",", 1)
-            || !putstored(&list, entrybegin[i], entrybegin[i + 1], c->lineend))
-            return false;
-    }
-    if (entriesfirst && !scan.empty && !putlines(&list, ",", 1))
+    gathering = true;
+    bool ok = true;
+    for (int i = 0, n = 0; ok && entriesfirst && i < nentries; i++)
+        if (entrykept[i])
+            ok = putlines(&list, n++ == 0 ? "{" : ",", 1)
+              && putstored(&list, entrybegin[i], entrybegin[i + 1], c->lineend);
+    if (ok && entriesfirst && !scan.empty)
+        ok = putlines(&list, ",", 1);
+    gathering = false;
+    if (!flushgathered(&list) || !ok)
         return false;
     long long read = 0;
     bool edit = c->edit && !restore;
