@@ -464,6 +464,7 @@ static int addevent(const char *word, addresult *result)
 // ---- Drops: the sound files given at once, or found in a folder given
 
 static void placelist(const char *start);
+static int tellplaced(placeresult place, const char *path, bool notogg);
 
 // The names of a drop's files that go into one list, held to be grouped
 // into events of variants, then written in one insertion; and the look at
@@ -483,6 +484,8 @@ struct dropcount {
     int audio;                   // files of other kinds of audio, passed over
     int audioshown;
     namedtext audios[namedmax];
+    bool nolist;                 // a file was told to have no list beside its
+                                 // folder sounds, as the rest then have not
     char list[3 * 4096 + 1];     // the full path of the list's folder, "" before
                                  // the first file held
     const char *given;           // the folder as given, null for files
@@ -758,7 +761,10 @@ static bool addogg(const char *path, void *arg)
     }
     if (place == placedsound)
         return dropfile(count, given, nfile, n);
-    bool told = tellargument(argnotsound, given, nullptr);
+    // Told as a file given is; a folder of sounds with no list beside it
+    // once, not for each of its files.
+    bool told = (place == placednolist && count->nolist) || tellplaced(place, given, false) != 1;
+    count->nolist = count->nolist || place == placednolist;
     notadded(count, given, told ? 2 : 1);
     return told;
 }
