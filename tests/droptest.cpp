@@ -226,6 +226,25 @@ TEST(Drops, AListThatRefusesTheDropCountsEveryFileNotAdded)
     EXPECT_EQ(namesof(dir), std::set<std::string>({"sounds", "sounds.json"}));
 }
 
+TEST(Drops, AFolderOfSoundsWithNoListBesideItIsToldOnce)
+{
+    // Not each of its files as "not a sound file in a folder named sounds":
+    // they are; the list is missing, which one line tells.
+    scratch folder;
+    makesounds(folder, {{"mypack/sounds/a.ogg", mono}, {"mypack/sounds/b.ogg", mono},
+                        {"mypack/sounds/c.ogg", mono}});
+    const std::string dir = folder.path("pack/assets/mypack");
+    runoptions options;
+    options.arguments = {"sounds"};
+    outcome got = runtool(dir, "", options);
+    std::string full = std::filesystem::canonical(dir).string();
+    EXPECT_EQ(got.out, lineends(nolist(onwindows() ? "Z:" + full : full, "sounds/a.ogg")
+                                + dropcount("sounds", 0, 0, 3,
+                                            "sounds/a.ogg, sounds/b.ogg and sounds/c.ogg")));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(namesof(dir), std::set<std::string>({"sounds"}));
+}
+
 TEST(Drops, ThousandsOfFilesGoInAtOnceAndLeaveNothingBehind)
 {
     // Entries past what is held in memory (64 KiB of text) go through a
