@@ -302,7 +302,8 @@ struct listscan {
 };
 
 // Starts a scan for the text after a list's opening brace, which stands on
-// line firstline. name is the name about to be added (namelength bytes), ns
+// line firstline. name is the name about to be added (namelength bytes; or
+// null, with a length of -1, where no key is looked for), ns
 // the list's namespace, "" where none is known.
 void scanstart(listscan *s, const char *name, int namelength, const char *ns,
                long long firstline);

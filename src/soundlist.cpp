@@ -616,7 +616,8 @@ static addresult check(call *c)
         snprintf(key, sizeof key, "%s", appendkey);
     else if (nentries == 1 && !c->undo)
         snprintf(key, sizeof key, "%s", firstkey);
-    scanstart(&scan, key, key[0] != '\0' ? (int)strlen(key) : -1, c->ns, firstline);
+    scanstart(&scan, key[0] != '\0' ? key : nullptr, key[0] != '\0' ? (int)strlen(key) : -1,
+              c->ns, firstline);
     spotstart(&spot, appending ? appendkey : nullptr, appending ? (int)strlen(appendkey) : 0,
               appendsounds, nappend, nentries > 1 ? keyfound : nullptr, nullptr);
     c->lineend = firstend(c, piece + at, got - at);
@@ -958,7 +959,7 @@ static addresult takeback(call *c)
     default:
         return unreadable;
     }
-    scanstart(&scan, "", -1, "", 1);
+    scanstart(&scan, nullptr, -1, "", 1);
     for (;;) {
         size_t n = fread(piece, 1, piecesize, c->old);
         if (n == 0 && ferror(c->old))
@@ -1181,7 +1182,7 @@ bool readplays(const char *path)
     bool read = lock != sysfailed && readlead(&c, &firstline, &at, &got) == added;
     if (read) {
         // The list's own scan is not running: it serves.
-        scanstart(&scan, "", -1, "", firstline);
+        scanstart(&scan, nullptr, -1, "", firstline);
         playedfollow(&scan);
         read = copylines(list, nullptr, &scan, nullptr, piece + at, got - at, &c.read)
             == copiedall;
