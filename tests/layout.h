@@ -45,8 +45,9 @@ inline const std::string prompt =
 
 // What --help shows, and an option that is not known on standard error.
 inline const std::string usage =
-    "Usage: addsound               asks for sound names, one a line, and adds\n"
-    "                              each to sounds.json in this folder\n"
+    "Usage: addsound               asks for sound names, each word one name (a\n"
+    "                              line that begins with # is passed over), and\n"
+    "                              adds each to sounds.json in this folder\n"
     "       addsound FOLDER        the same, in FOLDER (or in the folder of a\n"
     "                              sounds.json given)\n"
     "       addsound FILE.ogg...   adds each sound file, under a folder named\n"

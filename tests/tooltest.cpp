@@ -145,6 +145,35 @@ TEST_F(Tool, EmptyLinesArePassedOver)
     EXPECT_TRUE(same(list(), lineends(block("bell", false) + "}")));
 }
 
+TEST_F(Tool, ALineThatBeginsWithAHashIsPassedOver)
+{
+    // A file of names may carry comments: a line whose first character,
+    // blanks aside, is #. Elsewhere a # is a character of a word, refused.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"# my sounds\nbell\n", {done("bell")}},
+        {"#bell\n \t# horn and bell\nhorn\n", {done("horn")}},
+        {"#\n\n#\r\nbell\r\n# a last line without its end", {done("bell")}},
+        {"# one line\rbell\r", {done("bell")}},
+        {bom + "# after a byte-order mark\nbell\n", {done("bell")}},
+        {"bell #horn\n", {done("bell"), quoted("#horn", badchars)}},
+        {"bell\v#horn\n", {done("bell"), quoted("#horn", badchars)}},
+        {"a#b\n", {quoted("a#b", badchars)}},
+        {"# a comment ends at its line's end\nbell # \n", {done("bell"), quoted("#", badchars)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.first));
+        scratch folder;
+        writefile(folder.path("sounds.json"), "{}");
+        outcome got = runtool(folder.dir, c.first);
+        EXPECT_EQ(got.out, session(c.second));
+        bool refused = false;
+        for (const std::string &said : c.second)
+            refused = refused || said[0] == '"';
+        EXPECT_EQ(got.status, refused ? 2 : 0);
+    }
+}
+
 TEST_F(Tool, EndOfInputClosesThePromptAndEnds)
 {
     putlist("{}");
@@ -910,6 +939,22 @@ TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
         EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
     EXPECT_TRUE(same(list(), lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
     EXPECT_TRUE(same(backup(), lineends(block("bell").substr(1) + old.substr(1))));
+}
+
+TEST_F(Tool, ACommentTypedAtTheConsoleIsPassedOver)
+{
+    // As an empty line is: the prompt waits on for a name.
+    putlist("{}");
+    std::vector<keystrokes> steps = {
+        {promptshown, "# my sounds\r"},
+        {"# my sounds", "bell\r"},
+        {promptshown, "\x03"},
+    };
+    outcome got = runterminal(folder.dir, steps);
+    std::vector<std::string> shown = answers(got.out);
+    ASSERT_EQ(shown.size(), 2u) << got.out;
+    EXPECT_EQ(shown[0], "bell\n" + done("bell"));
+    EXPECT_TRUE(same(list(), lineends(block("bell", false) + "}")));
 }
 
 TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
