@@ -33,6 +33,92 @@ static bool fromfiles = false;
 // The outcome of the last name added.
 static addresult lastresult;
 
+// A look for a path whatever its letter case, one part at a time: the part
+// looked for, in small letters, and the entry of its folder found for it,
+// the one in those very letters first.
+struct caseless {
+    const char *part;
+    size_t length;
+    char found[entrymax + 1];
+    bool any;
+};
+
+// Keeps entry in the caseless at arg where it is the part but for letter
+// case; stops at the part itself.
+static bool matchpart(const char *entry, bool, void *arg)
+{
+    caseless *c = static_cast<caseless *>(arg);
+    if (strlen(entry) != c->length)
+        return true;
+    for (size_t i = 0; i < c->length; i++)
+        if ((entry[i] >= 'A' && entry[i] <= 'Z' ? entry[i] + 32 : entry[i]) != c->part[i])
+            return true;
+    bool exact = memcmp(entry, c->part, c->length) == 0;
+    if (!c->any || exact)
+        memcpy(c->found, entry, c->length + 1);
+    c->any = true;
+    return !exact;
+}
+
+// What stands as path, a file's path from the working directory in small
+// letters, whatever the letters of its folders and its name: 0 no file, 1
+// the file in those very letters, 2 a file in others. A .. part is taken as
+// it stands. Reads the folders' names alone.
+static int caselessfile(const char *path)
+{
+    static char at[3 * 4096 + 1]; // the path found so far, with / at its end
+    size_t n = 0;
+    bool other = false;
+    for (const char *part = path; *part != '\0';) {
+        size_t length = strcspn(part, "/");
+        caseless c = {part, length, "", false};
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            memcpy(c.found, "..", 3);
+        else if (length > (size_t)entrymax || listfolder(n == 0 ? "." : at, matchpart, &c) != sysok
+                 || !c.any)
+            return 0;
+        other = other || memcmp(c.found, part, length) != 0;
+        part += length;
+        if (n + length + 2 > sizeof at)
+            return 0;
+        memcpy(at + n, c.found, length);
+        n += length;
+        if (*part == '/')
+            at[n++] = *part++;
+        at[n] = '\0';
+    }
+    return n == 0 || !fileat(at) ? 0 : other ? 2 : 1;
+}
+
+// Tells whether the sound file of the name small, a name refused for its
+// capitals in small letters, stands where its sound would lead in other
+// letters than small's, its folders' included: the file to rename. Where
+// the name in small letters stands as it is, or nothing does, there is
+// nothing to rename. Reads the folders' names alone.
+static bool othercasefile(const char *small)
+{
+    char ns[spacemax + 1], assets[spacemax + 1];
+    const char *own = listspace(ns, assets) == spacegood ? ns : "";
+    const char *key = eventname(small);
+    char sound[soundmax + 1];
+    // Where a new entry's sound leads, as the list's namespace makes it.
+    const char *folders[2] = {"sounds", nullptr};
+    if (key != small)
+        folders[0] = typedsound(own, small, (int)(key - small - 1), sound).folder;
+    else if (own[0] != '\0' && strcmp(own, "minecraft") != 0)
+        folders[1] = "../minecraft/sounds";
+    for (const char *folder : folders) {
+        char path[foldermax + 1 + namemax + sizeof ".ogg"];
+        if (folder == nullptr
+            || snprintf(path, sizeof path, "%s/%s.ogg", folder, key) >= (int)sizeof path)
+            continue;
+        int found = caselessfile(path);
+        if (found != 0)
+            return found == 2;
+    }
+    return false;
+}
+
 // Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)
 // to sounds.json in the working directory, looks at the file its sound
 // leads to, and has the user told how it went (quiet: nothing of its own
@@ -56,8 +142,12 @@ static int addname(const char *nfile, int n, bool quiet = false)
     o.fromfiles = fromfiles;
     lastresult = o.result;
     addresult result = o.result;
-    if (o.fault != nameok)
+    if (o.fault != nameok) {
+        char small[namemax + 1];
+        // A file given stands in the letters of its name.
+        o.othercase = !fromfiles && smallname(nfile, n, small) && othercasefile(small);
         return tellname(&o);
+    }
     if (result == badend || result == nulbytes)
         o.backup = fileat("sounds.backup");
     if (result == notfound)

@@ -78,3 +78,17 @@ namefault checkname(const char *name, int length)
     }
     return nameok;
 }
+
+bool smallname(const char *name, int length, char *small)
+{
+    namefault fault = checkname(name, length);
+    if ((fault != badchars && fault != spacecase) || length > namemax)
+        return false;
+    bool capitals = false;
+    for (int i = 0; i < length; i++) {
+        capitals = capitals || (name[i] >= 'A' && name[i] <= 'Z');
+        small[i] = name[i] >= 'A' && name[i] <= 'Z' ? (char)(name[i] + 32) : name[i];
+    }
+    small[length] = '\0';
+    return capitals && (int)strlen(small) == length && checkname(small, length) == nameok;
+}

@@ -42,6 +42,11 @@ enum namefault {
 // checked as a name.
 namefault checkname(const char *name, int length);
 
+// Where the name of length bytes was refused for its capitals (in it or in
+// its namespace) and in small letters could be added: puts it so into
+// small (namemax + 1 bytes) and tells true.
+bool smallname(const char *name, int length, char *small);
+
 // The key of the entry for a name: NAME for one typed NS:NAME, else the
 // name itself. Points into name.
 const char *eventname(const char *name);

@@ -255,25 +255,24 @@ static const char *cuttail(addresult result, bool backup)
     return "";
 }
 
-// After the refusal of a name that holds capitals: the line that says to
-// rename its file, where the name in small letters could be added. False
-// if the console cannot be written.
-static bool tellsmall(namefault fault, const char *nfile, int n)
+// After the refusal of a name that holds capitals that in small letters
+// could be added: the line that says to rename its file, where that stands
+// in other letters (othercase; a file given always does), else to type the
+// name in small letters. False if the console cannot be written.
+static bool tellsmall(const char *nfile, int n, bool othercase, bool fromfiles)
 {
-    if ((fault != badchars && fault != spacecase) || n > namemax)
-        return true;
     char small[namemax + 1];
-    bool capitals = false;
-    for (int i = 0; i < n; i++) {
-        capitals = capitals || (nfile[i] >= 'A' && nfile[i] <= 'Z');
-        small[i] = nfile[i] >= 'A' && nfile[i] <= 'Z' ? (char)(nfile[i] + 32) : nfile[i];
-    }
-    small[n] = '\0';
-    if (!capitals || (int)strlen(small) != n || checkname(small, n) != nameok)
+    if (!smallname(nfile, n, small))
         return true;
     char line[sizeof small + 80];
-    snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
-             "type %s.\n", small);
+    if (fromfiles)
+        snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
+                 "drop it again.\n");
+    else if (othercase)
+        snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
+                 "type %s.\n", small);
+    else
+        snprintf(line, sizeof line, "Type it in small letters: %s.\n", small);
     return say(line);
 }
 
@@ -737,7 +736,7 @@ int tellname(const nameoutcome *o)
     if (o->fault != nameok) {
         showtext(o->name, o->n > namemax ? 40 : o->n, o->n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, faultmessage(o->fault));
-        return say(said) && tellsmall(o->fault, o->name, o->n) ? 2 : 1;
+        return say(said) && tellsmall(o->name, o->n, o->othercase, o->fromfiles) ? 2 : 1;
     }
     if (result == added) {
         showtext(o->list, (int)strlen(o->list), false, list);

@@ -37,6 +37,9 @@ struct nameoutcome {
     bool quiet;           // a name already in gets no line of its own
     bool fromfiles;       // the names come from files given, which are
                           // added whether or not an entry leads to them
+    bool othercase;       // a name refused for its capitals: its sound
+                          // file stands in other letters than the name's
+                          // in small letters, to be renamed
     bool backup;          // sounds.backup stands beside a list cut short
     listplace place;      // notfound: what the folder shows instead
     const char *placename; // and the name it found

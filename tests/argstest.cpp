@@ -116,7 +116,7 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {"pack/assets/other/sounds/loud/sounds/boom.ogg", ns + "sounds/Roar.ogg",
           "pack/assets/other/sounds/step.ogg"},
          {done("loud/sounds/boom", "pack/assets/other/sounds.json"),
-          quoted("Roar", badchars) + smallletters("roar"),
+          quoted("Roar", badchars) + dropagain,
           done("step", "pack/assets/other/sounds.json")}, 2,
          {{"pack/assets/other/", {"loud/sounds/boom", "step"}}}},
         {"a folder sounds inside sounds, without a list beside it",
@@ -133,7 +133,7 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a name there already", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
          {done("bell"), present("bell")}, 0, {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars) + smallletters("roar"), done("bell")}, 2, {{ns, {"bell"}}}},
+         {quoted("Roar", badchars) + dropagain, done("bell")}, 2, {{ns, {"bell"}}}},
         {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
         {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
         {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
@@ -278,7 +278,7 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
     outcome got = runtool(folder.dir, "", options);
     EXPECT_EQ(got.out, lineends(done("bell", ns + "sounds.json")
                                 + done("mob/fox/yip", ns + "sounds.json")
-                                + quoted("Roar", badchars) + smallletters("roar")
+                                + quoted("Roar", badchars) + dropagain
                                 + done("bell", longer + "sounds.json")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
@@ -398,7 +398,7 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
         options.arguments = {sounds};
         got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar") + done("ambient/sounds/drip")
+        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain + done("ambient/sounds/drip")
                                     + done("bell")
                                     + sounds + separator + "horn.OGG is not a sound file in a folder "
                                       "named sounds (NAME.ogg, ending in .ogg exactly). Nothing was added.\n"

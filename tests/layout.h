@@ -91,11 +91,21 @@ inline std::string unknown(const std::string &option)
 }
 
 // After the refusal of a name with capitals that could be added in small
-// letters, as name.
-inline std::string smallletters(const std::string &name)
+// letters, as name: where its sound file stands in other letters, the
+// file is to be renamed; else the name typed so. A file given is renamed,
+// then given again.
+inline std::string renamefile(const std::string &name)
 {
     return "Rename the file (and its folders) in small letters, then type " + name + ".\n";
 }
+
+inline std::string typesmall(const std::string &name)
+{
+    return "Type it in small letters: " + name + ".\n";
+}
+
+inline const std::string dropagain =
+    "Rename the file (and its folders) in small letters, then drop it again.\n";
 
 inline std::string notsoundfile(const std::string &arg)
 {

@@ -207,7 +207,7 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
     EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell") + badspace("My-Pack")
                                     + badkey("X", 7),
                                 present("horn") + notinpack("horn") + badspace("My-Pack"),
-                                quoted("Bell", badchars) + smallletters("bell")}));
+                                quoted("Bell", badchars) + typesmall("bell")}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
                      lineends(block("bell") + list.substr(1))));
@@ -221,6 +221,58 @@ TEST_F(Tool, ATypedNamespaceNamesTheSoundAndTheNameAfterItTheEntry)
     EXPECT_EQ(got.status, 0);
     EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
                      lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+}
+
+struct smallcase {
+    const char *label;
+    std::vector<std::string> files; // under assets/, each a file
+    std::string name;               // as typed, refused for its capitals
+    std::string hint;               // the line after the refusal
+};
+
+TEST_F(Tool, ANameInCapitalsIsToldToRenameItsFileOnlyWhereThatStandsInOtherLetters)
+{
+    // Where its sound would lead, in assets/mypack: the file and each of
+    // its folders in any letters. Where no file stands, or one in small
+    // letters, the name is to be typed so.
+    const std::vector<smallcase> cases = {
+        {"the file in small letters, the name in the list", {"mypack/sounds/bell.ogg"},
+         "mypack:Bell", typesmall("mypack:bell")},
+        {"no file", {"mypack/sounds/bell.ogg"}, "Bad", typesmall("bad")},
+        {"no folder", {"mypack/sounds/bell.ogg"}, "Mob/Fox", typesmall("mob/fox")},
+        {"the file in folders of the same letters", {"mypack/sounds/Mob/Fox.ogg"}, "Mob/Fox",
+         renamefile("mob/fox")},
+        {"the file in small letters in its folder", {"mypack/sounds/mob/fox.ogg"}, "Mob/Fox",
+         typesmall("mob/fox")},
+        {"a folder in other letters", {"mypack/sounds/Mob/fox.ogg"}, "MOB/fox",
+         renamefile("mob/fox")},
+        {"the file in other letters than typed", {"mypack/sounds/ROAR.ogg"}, "Roar",
+         renamefile("roar")},
+        {"ending in .OGG", {"mypack/sounds/roar.OGG"}, "Roar", renamefile("roar")},
+        {"a file of another kind", {"mypack/sounds/Roar.wav"}, "Roar", typesmall("roar")},
+        {"the game's folder", {"minecraft/sounds/Drip.ogg"}, "Drip", renamefile("drip")},
+        {"another namespace", {"other/sounds/Horn.ogg"}, "other:Horn", renamefile("other:horn")},
+        {"another namespace's folder", {"Other/sounds/horn.ogg"}, "Other:horn",
+         renamefile("other:horn")},
+        {"another namespace with no such file", {"other/sounds/horn.ogg"}, "Other:horn",
+         typesmall("other:horn")},
+        {"a folder in place of the file", {"mypack/sounds/Roar.ogg/x"}, "Roar", typesmall("roar")},
+    };
+    const std::string list = "{\n  \"bell\": {\"sounds\": [\"mypack:bell\"]}\n}\n";
+    for (const smallcase &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        for (const std::string &file : c.files)
+            put(folder, "assets/" + file, audio("mono.ogg"));
+        put(folder, "assets/mypack/sounds.json", list);
+        outcome got = runtool(folder.path("assets/mypack"), c.name + "\n");
+        // Capitals before the colon are the namespace's.
+        bool space = c.name.find(':') != std::string::npos && c.name[0] == 'O';
+        std::string reason = space ? says::spacecase : badchars;
+        EXPECT_EQ(got.out, session({quoted(c.name, reason) + c.hint}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), list));
+    }
 }
 
 struct presentcase {

@@ -203,18 +203,18 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"too long, with a backslash", std::string(99, 'n') + "\\", toolong, n40},
         {"backslash", "mob\\fox\\yip", backslash},
         {"backslash before a capital", "Mob\\fox", backslash},
-        {"capital", "Bell", badchars + smallletters("bell")},
+        {"capital", "Bell", badchars + typesmall("bell")},
         // A namespace typed in front: each part checked.
         {"two colons", "mypack:mob:bell", twocolons},
         {"a colon alone", ":", emptyspace},
         {"an empty namespace", ":bell", emptyspace},
-        {"a capital in the namespace", "MyPack:bell", spacecase + smallletters("mypack:bell")},
+        {"a capital in the namespace", "MyPack:bell", spacecase + typesmall("mypack:bell")},
         {"a / in the namespace", "my/pack:bell", spacechars},
         {"a backslash in the namespace", "my\\pack:bell", spacechars},
         {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
          "My\\u0001Pack:bell"},
         {"an empty name after the namespace", "mypack:", emptyname},
-        {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
+        {"a capital after the namespace", "mypack:Bell", badchars + typesmall("mypack:bell")},
         {"capitals that small would not make a name", "Bell.ogg", badchars},
         {"a capital and a blank-like byte", "Bell\x01", badchars, "Bell\\u0001"},
         {".ogg after the namespace", "mypack:bell.ogg", withogg},
@@ -466,7 +466,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
         writefile(folder.path(name), "{}");
         outcome got = runtool(folder.dir, "bell Bell\n");
-        std::string refusal = quoted("Bell", badchars) + smallletters("bell");
+        std::string refusal = quoted("Bell", badchars) + typesmall("bell");
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
@@ -968,8 +968,8 @@ TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
     const std::vector<std::pair<std::string, std::string>> lines = {
         {"Bell", onwindows()
                      ? "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
-                       "was added.\n" + smallletters("bell")
-                     : quoted("Bell", badchars) + smallletters("bell")},
+                       "was added.\n" + typesmall("bell")
+                     : quoted("Bell", badchars) + typesmall("bell")},
         {"bell", done("bell")
                      + (onwindows() ? "Warning: there is no sounds/bell.ogg in this pack, so the "
                                       "game plays\nnothing for bell unless it has a sound of "
