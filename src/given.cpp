@@ -163,6 +163,12 @@ static int addname(const char *nfile, int n, bool quiet = false)
         if (o.way.folder != nullptr)
             o.verdict = checksound(o.way.folder, key, &sound);
         o.sound = &sound;
+        // A sound typed in another namespace, one that has no folder in
+        // this pack's assets, may be another pack's, or the game's.
+        char top[3 + namemax + 1];
+        snprintf(top, sizeof top, "../%.*s", (int)(key - 1 - nfile), nfile);
+        o.otherpack = result == added && key != nfile && report.space != spacenone
+                   && strncmp(o.way.folder, "../", 3) == 0 && !folderat(top);
     }
     return tellname(&o);
 }

@@ -666,6 +666,37 @@ static bool tellsound(soundway way, soundverdict verdict, const soundreport *sou
     return say(line);
 }
 
+// After a name was added or found in the list: where a part of it is one
+// that Windows takes for a device, the line that says so; where the name
+// was typed NS:NAME and this pack has no folder of sounds of NS
+// (otherpack), the line that says the file is not in the pack. False if
+// the console cannot be written.
+static bool tellnamefile(const char *name, bool otherpack)
+{
+    char line[3 * namemax + 200];
+    int length = 0;
+    const char *device = devicepart(name, &length);
+    if (device != nullptr) {
+        const char *after = ": no file or folder so named can be unpacked there. Rename it in "
+                            "the pack and in sounds.json.";
+        if (device == name && name[length] == '\0')
+            snprintf(line, sizeof line, "Warning: %s is a name that Windows takes for a "
+                     "device%s\n", name, after);
+        else
+            snprintf(line, sizeof line, "Warning: %s holds %.*s, which Windows takes for a "
+                     "device%s\n", name, length, device, after);
+        if (!say(line))
+            return false;
+    }
+    if (!otherpack)
+        return true;
+    const char *key = eventname(name);
+    snprintf(line, sizeof line, "Note: this pack holds no assets/%.*s/sounds/%s.ogg, so %s "
+             "plays only if another pack or the game has it.\n", (int)(key - 1 - name), name,
+             key, name);
+    return say(line);
+}
+
 // Where the list was found in a folder assets/NS that the game does not
 // load, or whose folder assets is named in other letter case: the lines
 // that say so. False if the console cannot be written.
@@ -753,7 +784,10 @@ int tellname(const nameoutcome *o)
     bool pass = o->quiet && result == present;
     if ((!pass && !say(said)) || (result == notfound && !hint(o->place, o->placename))
         || !tellrealname(o->realname)
-        || (!pass && !tellsound(o->way, o->verdict, o->sound, key)) || !tellspace(report)
+        || (!pass && !tellsound(o->way, o->verdict, o->sound, key))
+        || (!pass && (result == added || result == present)
+            && !tellnamefile(o->name, o->otherpack))
+        || !tellspace(report)
         || !warn(report) || !tellfollowed(&report->followed, o->fromfiles))
         return 1;
     if (result != added && result != present)

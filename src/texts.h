@@ -49,6 +49,8 @@ struct nameoutcome {
                           // name leads (folder null: nowhere to look)
     soundverdict verdict; // and what the look at that file found
     const soundreport *sound;
+    bool otherpack;       // added NS:NAME, NS another namespace than the
+                          // list's, that has no folder in this pack
 };
 
 // Tells the user how a name went: the outcome, where the list is when it is

@@ -379,6 +379,23 @@ inline std::string stereo(const std::string &name, const std::string &in = "soun
            "place.\n";
 }
 
+// A name typed NS:NAME whose namespace has no folder of sounds in the pack.
+inline std::string otherpack(const std::string &ns, const std::string &name)
+{
+    return "Note: this pack holds no assets/" + ns + "/sounds/" + name + ".ogg, so " + ns + ":"
+         + name + " plays only if another pack or the game has it.\n";
+}
+
+// A name that holds part, a name that Windows takes for a device.
+inline std::string devicename(const std::string &name, const std::string &part)
+{
+    const std::string after = ": no file or folder so named can be unpacked there. Rename it in "
+                              "the pack and in sounds.json.\n";
+    if (name == part)
+        return "Warning: " + name + " is a name that Windows takes for a device" + after;
+    return "Warning: " + name + " holds " + part + ", which Windows takes for a device" + after;
+}
+
 // The list stands in a folder assets/NS that the game does not load.
 inline std::string badspace(const std::string &ns)
 {

@@ -275,6 +275,57 @@ TEST_F(Tool, ANameInCapitalsIsToldToRenameItsFileOnlyWhereThatStandsInOtherLette
     }
 }
 
+TEST_F(Tool, ANameTypedInANamespaceThePackHasNoFolderOfSoundsForIsSaidToBeElsewhere)
+{
+    // The pack holds assets/mypack with its list and assets/other with its
+    // sounds: a namespace with no folder here may be another pack's, or the
+    // game's. A note: status 0.
+    put(folder, "assets/mypack/sounds/", "");
+    put(folder, "assets/other/sounds/thing.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds.json", old);
+    outcome got = runtool(folder.path("assets/mypack"),
+                          "far:thing other:thing far:a/thing minecraft:bell far:thing\n");
+    EXPECT_EQ(got.out, session({done("thing") + otherpack("far", "thing"), present("thing"),
+                                done("a/thing") + otherpack("far", "a/thing"),
+                                done("bell") + otherpack("minecraft", "bell"), present("thing")}));
+    EXPECT_EQ(got.status, 0);
+    // A namespace whose folder of sounds stands, without the file, is this
+    // pack's: the file is missing. Outside a pack's assets nothing tells.
+    got = runtool(folder.path("assets/mypack"), "other:none\n");
+    EXPECT_EQ(got.out, session({done("none") + nosound("none", "../other/sounds")}));
+    put(folder, "loose/sounds.json", old);
+    got = runtool(folder.path("loose"), "far:thing\n");
+    EXPECT_EQ(got.out, session({done("thing")}));
+    EXPECT_EQ(got.status, 0);
+}
+
+TEST_F(Tool, ANameThatHoldsAWindowsDeviceNameIsAddedWithAWarningOnEverySystem)
+{
+    // A list outside any pack, no folder sounds: the device line alone.
+    putlist(old);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"con", "con"}, {"aux", "aux"}, {"nul", "nul"}, {"prn", "prn"}, {"com1", "com1"},
+        {"lpt9", "lpt9"}, {"con.x", "con.x"}, {"mob/con/bell", "con"}, {"mob/aux.1/bell", "aux.1"},
+        {"aux:bell", "aux"}, {"mypack:nul/x", "nul"},
+        {"com0", ""}, {"lpt", ""}, {"console", ""}, {"mycon", ""}, {"x.con", ""},
+        {"mob/com10", ""},
+    };
+    std::string input;
+    std::vector<std::string> said;
+    for (const auto &c : cases) {
+        input += c.first + "\n";
+        std::string key = c.first.substr(c.first.find(':') + 1);
+        said.push_back(done(key) + (c.second.empty() ? "" : devicename(c.first, c.second)));
+    }
+    outcome got = run(input);
+    EXPECT_EQ(got.out, session(said));
+    EXPECT_EQ(got.status, 3);
+    // Typed again, the name in the list is warned about all the same.
+    got = run("con\n");
+    EXPECT_EQ(got.out, session({present("con") + devicename("con", "con")}));
+    EXPECT_EQ(got.status, 3);
+}
+
 struct presentcase {
     const char *label;
     std::string entry; // the value of the key bell
