@@ -116,7 +116,8 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"assets/mypack/sounds/", ""}, {"assets/minecraft/sounds/bell.ogg", mono}},
          "mypack:bell", "mypack:bell", nosound("bell"), 3},
         {"typed minecraft, the game's own sound", "assets/mypack", {},
-         "minecraft:block/note/bell", "minecraft:block/note/bell", "", 0},
+         "minecraft:block/note/bell", "minecraft:block/note/bell",
+         otherpack("minecraft", "block/note/bell"), 0},
         {"typed minecraft, a file in the pack", "assets/mypack",
          {{"assets/minecraft/sounds/block/note/bell.ogg", two}}, "minecraft:block/note/bell",
          "minecraft:block/note/bell", says::stereo("block/note/bell", game), 0},
@@ -133,7 +134,7 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
         {"typed, no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
          "mypack:bell", "mypack:bell", nosound("bell", "../mypack/sounds"), 3},
         {"typed, a capital in the list's namespace", "assets/MyPack", {}, "other:bell",
-         "other:bell", badspace("MyPack"), 3},
+         "other:bell", otherpack("other", "bell") + badspace("MyPack"), 3},
     };
     for (const spacecase &c : cases) {
         SCOPED_TRACE(c.label);
