@@ -585,6 +585,26 @@ static bool hint(listplace place, const char *name)
         return say("Start a new list: make sounds.json here, holding {}.\n");
     case folderabove:
         return say("The list is in the folder above: start addsound there.\n");
+    case inassets:
+        showtext(name, (int)strlen(name), false, shown);
+        snprintf(line, sizeof line, "The list is at %s/sounds.json: start addsound in that "
+                 "folder.\n", shown);
+        return say(line);
+    case assetsnone:
+        return say("This is a resource pack's folder assets: sounds.json belongs in "
+                   "NAMESPACE/ here, beside its sounds folder.\n");
+    case listup:
+        snprintf(line, sizeof line, "The list is at %ssounds.json: start addsound in that "
+                 "folder.\n", name);
+        return say(line);
+    case newlistup:
+        snprintf(line, sizeof line, "Start a new list: make %ssounds.json, holding {}, and "
+                 "start addsound in that folder.\n", name);
+        return say(line);
+    case nopack:
+        return say("There is no pack here: start addsound in your pack's folder "
+                   "assets/NAMESPACE/, where its sounds.json is (or make one there, holding "
+                   "{}).\n");
     }
     return true;
 }

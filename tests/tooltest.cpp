@@ -389,7 +389,10 @@ TEST_F(Tool, AWordOfGigabytesIsRefusedWholeToo)
 TEST_F(Tool, WithoutAListEveryWordIsNotFoundAndNothingIsMade)
 {
     outcome got = run("bell horn\n");
-    EXPECT_EQ(got.out, session({notfound, notfound}));
+    const std::string nopack = "There is no pack here: start addsound in your pack's folder "
+                               "assets/NAMESPACE/, where its sounds.json is (or make one there, "
+                               "holding {}).\n";
+    EXPECT_EQ(got.out, session({notfound + nopack, notfound + nopack}));
     EXPECT_EQ(got.status, 2);
     EXPECT_FALSE(exists(folder.path("sounds.json")));
     EXPECT_FALSE(hasbackup());
@@ -414,8 +417,41 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
     auto at = [](const std::string &ns) {
         return "The list is at assets/" + ns + "/sounds.json: start addsound in that folder.\n";
     };
+    // Where the list is, or belongs, seen from a folder inside the pack.
+    auto up = [](const std::string &path) {
+        return "The list is at " + path + "sounds.json: start addsound in that folder.\n";
+    };
+    auto newup = [](const std::string &path) {
+        return "Start a new list: make " + path + "sounds.json, holding {}, and start addsound "
+               "in that folder.\n";
+    };
+    const std::string assets = "This is a resource pack's folder assets: sounds.json belongs "
+                               "in NAMESPACE/ here, beside its sounds folder.\n";
+    const std::string nopack = "There is no pack here: start addsound in your pack's folder "
+                               "assets/NAMESPACE/, where its sounds.json is (or make one there, "
+                               "holding {}).\n";
     const std::vector<place> cases = {
-        {"nothing around", {}, {}, "", ""},
+        {"nothing around", {}, {}, "", nopack},
+        {"an empty folder", {"empty"}, {}, "empty", nopack},
+        {"in assets", {"pack/assets/a/sounds", "pack/assets/b", "pack/assets/c"},
+         {"pack/pack.mcmeta", "pack/assets/b/sounds.json", "pack/assets/c/sounds.json"},
+         "pack/assets", up("b/")},
+        {"in assets without a list", {"pack/assets/a/sounds"}, {}, "pack/assets", assets},
+        {"in a namespace's folder without a list or sounds", {"assets/a"}, {}, "assets/a", fresh},
+        {"in a folder of the sounds folder", {"assets/a/sounds/mob"}, {"assets/a/sounds.json"},
+         "assets/a/sounds/mob", up("../../")},
+        {"two folders down", {"assets/a/sounds/mob/fox"}, {"assets/a/sounds.json"},
+         "assets/a/sounds/mob/fox", up("../../../")},
+        {"in a folder of the sounds folder without a list", {"assets/a/sounds/mob"}, {},
+         "assets/a/sounds/mob", newup("../../")},
+        {"under a sounds folder outside assets", {"loose/sounds/mob"}, {"loose/sounds.json"},
+         "loose/sounds/mob", up("../../")},
+        {"in another folder of a namespace", {"assets/a/lang"}, {"assets/a/sounds.json"},
+         "assets/a/lang", up("../")},
+        {"in another folder of a namespace without a list", {"assets/a/lang"}, {},
+         "assets/a/lang", newup("../")},
+        {"a folder sounds above the pack's top folder is not its", {"sounds/pack/docs"},
+         {"sounds.json", "sounds/pack/pack.mcmeta"}, "sounds/pack/docs", nopack},
         {"a pack's top folder", {"assets/minecraft/sounds"}, {"pack.mcmeta"}, "", top},
         {"pack.mcmeta alone", {}, {"pack.mcmeta"}, "", top},
         {"assets alone", {"assets"}, {}, "", top},
@@ -426,11 +462,11 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
         {"a folder named sounds.json is no list", {"assets/a/sounds.json"}, {}, "", top},
         {"a pack before a sounds folder", {"assets", "sounds"}, {}, "", top},
         {"a sounds folder", {"sounds"}, {}, "", fresh},
-        {"a file named sounds", {}, {"sounds"}, "", ""},
+        {"a file named sounds", {}, {"sounds"}, "", nopack},
         {"a namespace with a format character", {"assets/a\xE2\x80\xAE" "b/sounds"},
          {"pack.mcmeta", "assets/a\xE2\x80\xAE" "b/sounds.json"}, "", at("a\\u202eb")},
         {"in the sounds folder", {"sounds"}, {"sounds.json"}, "sounds", above},
-        {"in a sounds folder without a list above", {"sounds"}, {}, "sounds", ""},
+        {"in a sounds folder without a list above", {"sounds"}, {}, "sounds", newup("../")},
         // The list under another name, before anything else.
         {"the list saved as sounds.json.txt", {}, {"sounds.json.txt"}, "", text},
         {"sounds.json.txt beside a sounds folder", {"sounds"}, {"sounds.json.txt"}, "", text},
