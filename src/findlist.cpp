@@ -26,7 +26,10 @@ static bool earlier(const char *entry, bool, void *arg)
     size_t n = strlen(entry);
     if (n >= found->size || (found->any && strcmp(entry, found->ns) >= 0))
         return true;
-    int m = snprintf(path, sizeof path, "%s/%s/sounds.json", found->assets, entry);
+    // The working directory's own entries go by their names alone.
+    bool here = strcmp(found->assets, ".") == 0;
+    int m = snprintf(path, sizeof path, "%s%s%s/sounds.json", here ? "" : found->assets,
+                     here ? "" : "/", entry);
     if (m > 0 && m < (int)sizeof path && fileat(path)) {
         memcpy(found->ns, entry, n + 1);
         found->any = true;

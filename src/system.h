@@ -245,8 +245,10 @@ int readbyte();
 bool writetext(const char *text);
 
 // Where standard output is a console window whose width is known (more
-// than one column): its width into *width, and the column the cursor
-// stands in into *column. False elsewhere.
+// than one column; elsewhere than on Windows, a terminal): its width into
+// *width, and the column the cursor stands in into *column, as the system
+// tells it or, on a terminal, as counted from what was written to it and
+// what it echoed of the lines typed at it. False elsewhere.
 bool consolewidth(int *width, int *column);
 
 #endif

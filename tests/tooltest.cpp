@@ -995,32 +995,39 @@ TEST_F(Tool, ACommentTypedAtTheConsoleIsPassedOver)
 
 TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
 {
-    // A window 70 columns wide: a line holds at most 69 characters, so that
-    // the console's own wrap never cuts a word. The Windows program breaks
-    // each message between words there; natively, and through pipes (every
-    // other test), the text goes out unchanged.
+    // A window, or a terminal, 70 columns wide: a line holds at most 69
+    // characters, so that the console's own wrap never cuts a word. The
+    // Windows program and the native one alike break each message between
+    // words there, from the column the cursor stands in: after the line
+    // typed, which the terminal echoed with its line end, at the line's
+    // start; after the prompt, where a second word of the line is read,
+    // after it. Through pipes (every other test) the text goes out
+    // unchanged.
     std::filesystem::create_directory(folder.path("sounds"));
     putlist("{}");
+    const std::string missing = "Warning: there is no sounds/bell.ogg in this pack, so the "
+                                "game plays\nnothing for bell unless it has a sound of that "
+                                "name itself.\n";
     const std::vector<std::pair<std::string, std::string>> lines = {
-        {"Bell", onwindows()
-                     ? "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
-                       "was added.\n" + typesmall("bell")
-                     : quoted("Bell", badchars) + typesmall("bell")},
-        {"bell", done("bell")
-                     + (onwindows() ? "Warning: there is no sounds/bell.ogg in this pack, so the "
-                                      "game plays\nnothing for bell unless it has a sound of "
-                                      "that name itself.\n"
-                                    : notinpack("bell"))},
+        {"Bell", "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
+                 "was added.\n" + typesmall("bell")},
+        {"bell", done("bell") + missing},
     };
     std::vector<keystrokes> steps;
     for (const auto &line : lines)
         steps.push_back({promptshown, line.first + "\r"});
+    // Two words on a line: the second one's answer begins after the prompt,
+    // in column 62, where "All" fits and "done!" does not.
+    steps.push_back({promptshown, "X y\r"});
+    steps.push_back({"y is now added", ""});
     steps.push_back({promptshown, "\x03"});
     outcome got = runterminal(folder.dir, steps, {}, 70);
     std::vector<std::string> shown = answers(got.out);
-    ASSERT_EQ(shown.size(), lines.size() + 1) << got.out;
+    ASSERT_GE(shown.size(), lines.size()) << got.out;
     for (size_t i = 0; i < lines.size(); i++)
         EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
+    EXPECT_NE(got.out.find("All\ndone! y is now added into sounds.json\n"), std::string::npos)
+        << got.out;
 }
 
 TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
