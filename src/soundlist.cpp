@@ -525,5 +525,8 @@ addresult addentry(const char *name, listreport *report)
                              && strcmp(report->written.folder, "sounds") == 0
                              ? eventname(name) : nullptr,
                   &report->followed);
+    // Its line, as the problems', in the list as the call leaves it.
+    if (result == added)
+        report->followed.longline += entrylines;
     return result;
 }

@@ -294,11 +294,13 @@ bool folderat(const char *name)
 
 // Looked up as the list is, then opened only to be read, and never waited
 // for: a file under another program's lease is told denied at once.
-sysresult readhead(const char *name, unsigned char *head, int size, int *n)
+sysresult readhead(const char *name, unsigned char *head, int size, int *n, unsigned char *tail,
+                   int tailsize, int *tailn)
 {
     static char above[PATH_MAX];
     name = reached(name, above);
     *n = 0;
+    *tailn = 0;
     int found;
     char path[64 + 4096];
     sysresult looked = lookup(name, &found, path, sizeof path);
@@ -338,6 +340,19 @@ sysresult readhead(const char *name, unsigned char *head, int size, int *n)
         if (got <= 0)
             break;
         *n += (int)got;
+    }
+    // The last bytes, where the head does not reach them.
+    bool more = result == sysok && *n == size && st.st_size > size;
+    off_t from = more && st.st_size > tailsize ? st.st_size - tailsize : 0;
+    while (more && result == sysok && *tailn < tailsize) {
+        ssize_t got = pread(fd, tail + *tailn, (size_t)(tailsize - *tailn), from + *tailn);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            result = fromerrno(errno);
+        if (got <= 0)
+            break;
+        *tailn += (int)got;
     }
     if (close(fd) != 0 && result == sysok)
         result = sysfailed;

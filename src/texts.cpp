@@ -467,6 +467,23 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
         if (!say(line))
             return false;
     }
+    if (report->longs > 0) {
+        int at;
+        if (report->longs == 1)
+            at = snprintf(line, sizeof line, "Note: the sound \"%s\" in sounds.json (line %lld) "
+                          "plays a file of %d seconds: ", report->longsound, report->longline,
+                          report->longseconds);
+        else
+            at = snprintf(line, sizeof line, "Note: %d sounds in sounds.json play files of more "
+                          "than %d seconds, the first \"%s\" (line %lld, %d seconds): ",
+                          report->longs, longseconds, report->longsound, report->longline,
+                          report->longseconds);
+        snprintf(line + at, sizeof line - at, "for music or ambience, write %s as {\"name\": "
+                 "\"%s\", \"stream\": true}, so that the game reads it piece by piece as it "
+                 "plays.\n", report->longs == 1 ? "it" : "each", report->longsound);
+        if (!say(line))
+            return false;
+    }
     if (report->unled == 0 || fromfiles)
         return true;
     char names[3][6 * unledmax + 4];
@@ -686,6 +703,30 @@ static bool tellsound(soundway way, soundverdict verdict, const soundreport *sou
     return say(line);
 }
 
+// After a name was added whose sound file the game plays: where the file
+// is long, the line that says to have the game stream it, with the sound
+// as written for the name in the namespace ns (NAME, NS:NAME, or as typed).
+// False if the console cannot be written.
+static bool telllong(const nameoutcome *o, const char *ns)
+{
+    if (o->result != added || o->way.folder == nullptr || o->sound == nullptr
+        || (o->verdict != soundquiet && o->verdict != soundstereo)
+        || o->sound->seconds <= longseconds)
+        return true;
+    const char *key = eventname(o->name);
+    char sound[soundmax + 1];
+    if (key != o->name || o->way.ingame)
+        snprintf(sound, sizeof sound, "%s", o->name);
+    else
+        snprintf(sound, sizeof sound, "%s:%s", ns, key);
+    char line[3 * foldermax + 2 * soundmax + 200];
+    snprintf(line, sizeof line, "Note: %s/%s.ogg is %d seconds long: for music or ambience, "
+             "write its sound as {\"name\": \"%s\", \"stream\": true}, so that the game "
+             "reads it piece by piece as it plays.\n", o->way.folder, key, o->sound->seconds,
+             sound);
+    return say(line);
+}
+
 // After a name was added or found in the list: where a part of it is one
 // that Windows takes for a device, the line that says so; where the name
 // was typed NS:NAME and this pack has no folder of sounds of NS
@@ -804,7 +845,7 @@ int tellname(const nameoutcome *o)
     bool pass = o->quiet && result == present;
     if ((!pass && !say(said)) || (result == notfound && !hint(o->place, o->placename))
         || !tellrealname(o->realname)
-        || (!pass && !tellsound(o->way, o->verdict, o->sound, key))
+        || (!pass && !tellsound(o->way, o->verdict, o->sound, key)) || !telllong(o, report->ns)
         || (!pass && (result == added || result == present)
             && !tellnamefile(o->name, o->otherpack))
         || !tellspace(report)

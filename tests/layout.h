@@ -304,6 +304,29 @@ inline std::string unled(int count, const std::string &names)
          + (count == 1 ? "it" : "them") + ".\n";
 }
 
+// A long sound file: one added, at path, its sound written as sound; and
+// the sounds in quotes of the entries already in that play long files, the
+// first of count at line.
+inline std::string longsound(const std::string &path, int seconds, const std::string &sound)
+{
+    return "Note: " + path + " is " + std::to_string(seconds) + " seconds long: for music or "
+           "ambience, write its sound as {\"name\": \"" + sound + "\", \"stream\": true}, so "
+           "that the game reads it piece by piece as it plays.\n";
+}
+
+inline std::string longfollowed(int count, const std::string &sound, int line, int seconds)
+{
+    std::string head = count == 1
+        ? "Note: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+              + ") plays a file of " + std::to_string(seconds) + " seconds: "
+        : "Note: " + std::to_string(count) + " sounds in sounds.json play files of more than 10 "
+              "seconds, the first \"" + sound + "\" (line " + std::to_string(line) + ", "
+              + std::to_string(seconds) + " seconds): ";
+    return head + "for music or ambience, write " + (count == 1 ? "it" : "each")
+         + " as {\"name\": \"" + sound + "\", \"stream\": true}, so that the game reads it "
+           "piece by piece as it plays.\n";
+}
+
 inline std::string more(int count)
 {
     return "Warning: and " + std::to_string(count) + " more such problem"

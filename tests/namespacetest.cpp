@@ -327,6 +327,44 @@ TEST_F(Tool, ANameThatHoldsAWindowsDeviceNameIsAddedWithAWarningOnEverySystem)
     EXPECT_EQ(got.status, 3);
 }
 
+TEST_F(Tool, ALongSoundAddedOrFollowedIsToldToStream)
+{
+    // Files of twelve seconds, one of a tenth. Of the entries already in,
+    // only sounds in quotes are told: an object may stream already.
+    const std::string longfile = audio("long.ogg");
+    for (const char *name : {"music/theme", "a", "b", "c", "d"})
+        put(folder, std::string("assets/mypack/sounds/") + name + ".ogg", longfile);
+    put(folder, "assets/mypack/sounds/short.ogg", audio("mono.ogg"));
+    put(folder, "assets/minecraft/sounds/wind.ogg", longfile);
+    const std::string list = "{\n"
+                             "  \"x\": {\"sounds\": [{\"name\": \"mypack:b\"}, \"mypack:a\",\n"
+                             "    {\"name\": \"mypack:c\", \"stream\": true}]},\n"
+                             "  \"y\": {\"sounds\": [\"mypack:d\"]}\n"
+                             "}\n";
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "music/theme short wind x\n");
+    EXPECT_EQ(got.out, session({done("music/theme")
+                                    + longsound("sounds/music/theme.ogg", 12, "mypack:music/theme")
+                                    + longfollowed(2, "mypack:a", 7, 12)
+                                    + unled(1, "short.ogg"),
+                                done("short"),
+                                done("wind") + longsound("../minecraft/sounds/wind.ogg", 12, "wind"),
+                                present("x")}));
+    EXPECT_EQ(got.status, 0);
+    // One alone; a file given, and a name typed with its namespace.
+    put(folder, "assets/other/sounds.json", "{\n  \"y\": {\"sounds\": [\"other:d\"]}\n}\n");
+    put(folder, "assets/other/sounds/d.ogg", longfile);
+    put(folder, "assets/other/sounds/e.ogg", longfile);
+    runoptions options;
+    options.arguments = {"assets/other/sounds/e.ogg"};
+    got = runtool(folder.dir, "", options);
+    EXPECT_EQ(got.out, lineends(done("e") + longsound("sounds/e.ogg", 12, "other:e")
+                                + longfollowed(1, "other:d", 7, 12)));
+    got = runtool(folder.path("assets/other"), "mypack:d\n");
+    EXPECT_EQ(got.out, session({done("d") + longsound("../mypack/sounds/d.ogg", 12, "mypack:d")
+                                + longfollowed(2, "other:e", 9, 12)}));
+}
+
 struct presentcase {
     const char *label;
     std::string entry; // the value of the key bell
