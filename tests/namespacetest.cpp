@@ -365,6 +365,32 @@ TEST_F(Tool, ALongSoundAddedOrFollowedIsToldToStream)
                                 + longfollowed(2, "other:e", 9, 12)}));
 }
 
+TEST_F(Tool, TheReadmesQuickStartGivesTheEntryItShows)
+{
+    // The block the README shows, as the file holds it, indented in its
+    // list: the program writes it so for bell in assets/mypack.
+    const std::string readme = readfile(README);
+    const std::string fence = "   ```\n";
+    size_t from = readme.find(fence, readme.find("## Quick start"));
+    ASSERT_NE(from, std::string::npos);
+    from += fence.size();
+    size_t to = readme.find(fence, from);
+    ASSERT_NE(to, std::string::npos);
+    std::string shown;
+    for (size_t at = from; at < to;) {
+        size_t end = readme.find('\n', at) + 1;
+        shown += readme.substr(at + 3, end - at - 3);
+        at = end;
+    }
+    EXPECT_EQ(shown, block("bell", true, "mypack:bell") + "\n");
+    put(folder, "assets/mypack/sounds/bell.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds.json", old);
+    outcome got = runtool(folder.path("assets/mypack"), "bell\n");
+    EXPECT_EQ(got.out, session({done("bell")}));
+    EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                     lineends(shown + old.substr(2))));
+}
+
 struct presentcase {
     const char *label;
     std::string entry; // the value of the key bell
