@@ -74,7 +74,7 @@ namefault faultof(const std::string &rule)
                   {"chars", badchars}, {"ogg", withogg}, {"folder", badfolder},
                   {"twocolons", twocolons}, {"emptyspace", emptyspace},
                   {"spacechars", spacechars}, {"spacecase", spacecase},
-                  {"emptyname", emptyname}};
+                  {"emptyname", emptyname}, {"dotspace", dotsname}};
     for (const auto &f : faults)
         if (rule == f.rule)
             return f.fault;

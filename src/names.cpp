@@ -17,6 +17,11 @@ bool spacename(const char *ns)
     return true;
 }
 
+bool dotspace(const char *ns, int n)
+{
+    return (n == 1 || n == 2) && memcmp(ns, "..", n) == 0;
+}
+
 // Tells whether the length bytes at ns, typed before a name's colon, are a
 // namespace the game loads: nameok if so, else why not.
 static namefault checkspace(const char *ns, int length)
@@ -31,7 +36,9 @@ static namefault checkspace(const char *ns, int length)
         else if (c == '/' || !pathbyte(c))
             return spacechars;
     }
-    return capitals ? spacecase : nameok;
+    if (capitals)
+        return spacecase;
+    return dotspace(ns, length) ? dotsname : nameok;
 }
 
 const char *eventname(const char *name)
@@ -40,7 +47,9 @@ const char *eventname(const char *name)
     return colon != nullptr ? colon + 1 : name;
 }
 
-namefault checkname(const char *name, int length)
+// The checks of checkname and checkkey: file tells whether the name is a
+// sound's, which leads to a file.
+static namefault check(const char *name, int length, bool file)
 {
     if (length > namemax)
         return toolong;
@@ -62,6 +71,8 @@ namefault checkname(const char *name, int length)
     for (int i = 0; i < length; i++)
         if (!pathbyte((unsigned char)name[i]))
             return badchars;
+    if (!file)
+        return length > 0 ? nameok : emptyname;
     if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
         return withogg;
     // The last part, after the last /, names the file: it cannot be empty.
@@ -77,6 +88,16 @@ namefault checkname(const char *name, int length)
         start = i + 1;
     }
     return nameok;
+}
+
+namefault checkname(const char *name, int length)
+{
+    return check(name, length, true);
+}
+
+namefault checkkey(const char *name, int length)
+{
+    return check(name, length, false);
 }
 
 bool smallname(const char *name, int length, char *small)

@@ -15,6 +15,11 @@ bool pathbyte(unsigned char c);
 // a-z 0-9 _ . - in it.
 bool spacename(const char *ns);
 
+// Tells whether the n bytes at ns are . or ..: no pack holds a namespace
+// folder of that name (a folder lists neither), so the game plays no sound
+// of it, and as a folder's name it leads out of assets.
+bool dotspace(const char *ns, int n);
+
 // Why a name given cannot be added, or nameok.
 enum namefault {
     nameok,
@@ -31,6 +36,9 @@ enum namefault {
                 // a-z 0-9 _ . - and not only capitals A-Z beside those
     spacecase,  // NS:NAME typed with NS holding capitals, where the game
                 // takes only small letters
+    dotsname,   // NS:NAME typed with NS . or .., which name no folder of a
+                // pack: a namespace the game loads no sound of, and a path
+                // that leads out of the pack's assets
     emptyname,  // NS:NAME typed with nothing after the colon
 };
 
@@ -38,9 +46,15 @@ enum namefault {
 // so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
 // no .ogg at its end, and folders that a path can walk: none empty, . or ..,
 // no / in front and none at the end. It may be typed NS:NAME, with its
-// namespace in front: NS then holds only a-z 0-9 _ . -, and NAME is
-// checked as a name.
+// namespace in front: NS then holds only a-z 0-9 _ . -, is neither . nor
+// .., and NAME is checked as a name.
 namefault checkname(const char *name, int length);
+
+// Tells whether the length bytes at name can be an entry's key, an event's
+// path, as the game loads one: as checkname, but for the rules of a sound's
+// file (no .ogg at its end, folders a path can walk), which an event need
+// not keep. It may be typed NS:EVENT.
+namefault checkkey(const char *name, int length);
 
 // Where the name of length bytes was refused for its capitals (in it or in
 // its namespace) and in small letters could be added: puts it so into

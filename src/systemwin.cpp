@@ -135,6 +135,8 @@ static HANDLE openat(const char *name, DWORD access, DWORD share, DWORD disposit
         options |= 0x200000;
     if (flags & FILE_FLAG_WRITE_THROUGH)
         options |= 0x2;
+    if (flags & FILE_FLAG_DELETE_ON_CLOSE)
+        options |= 0x1000;
     ULONG how = disposition == CREATE_NEW ? 2 : 1; // FILE_CREATE, FILE_OPEN
     HANDLE h;
     ULONG_PTR io[2] = {};
@@ -651,6 +653,32 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
         return sysfailed;
     }
     return result;
+}
+
+// Windows removes the file as its last handle closes, as the program ends
+// too, however it ends.
+sysresult makescratch(const char *name, FILE **fp)
+{
+    static unsigned counter;
+    char made[MAX_PATH];
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int tries = 0; h == INVALID_HANDLE_VALUE && tries < 16; tries++) {
+        unsigned tag = (unsigned)GetCurrentProcessId() * 2654435761u
+            + (unsigned)GetTickCount() + 40503u * ++counter;
+        int n = snprintf(made, sizeof made, "%s.%08x", name, tag);
+        if (n < 0 || n >= (int)sizeof made)
+            return sysfailed;
+        h = openat(made, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW,
+                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE
+                       | FILE_FLAG_OPEN_REPARSE_POINT);
+        DWORD error = GetLastError();
+        if (h == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS
+            && error != ERROR_ALREADY_EXISTS)
+            return fromerror(error);
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return sysfailed;
+    return streamof(h, true, fp);
 }
 
 // The file that makefile made, under the name of its own it was made under
@@ -1572,6 +1600,11 @@ bool writetext(const char *text)
         text += whole;
     }
     return npending == 0 || writewide(pending, npending);
+}
+
+bool typedsession()
+{
+    return consolein != INVALID_HANDLE_VALUE && consoleout != INVALID_HANDLE_VALUE;
 }
 
 bool consolewidth(int *width, int *column)
