@@ -164,6 +164,33 @@ static bool say(const char *text)
     return put(text);
 }
 
+// Where the names of a run go into several lists: the list a name's lines
+// are about, as the done message names it, "" for the working folder's own.
+static const char *inlist = "";
+
+// As say, with the list named in place of each sounds.json that stands for
+// it (not one that ends a path of its own).
+static bool sayin(const char *text)
+{
+    if (inlist[0] == '\0')
+        return say(text);
+    static char named[2 * (6 * (3 * 4096 + 16) + 4) + 64 * 1024];
+    size_t n = 0;
+    size_t m = strlen(inlist);
+    for (const char *p = text; *p != '\0' && n + m + 1 < sizeof named;) {
+        bool whole = strncmp(p, "sounds.json", 11) == 0
+            && (p == text || (p[-1] != '/' && p[-1] != '.' && p[-1] != '_'));
+        if (whole) {
+            memcpy(named + n, inlist, m);
+            n += m;
+            p += 11;
+        } else
+            named[n++] = *p++;
+    }
+    named[n] = '\0';
+    return say(named);
+}
+
 // The message for a name refused before the list was read.
 static const char *faultmessage(namefault fault)
 {
@@ -497,7 +524,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
     if (report->past) {
         snprintf(line, sizeof line, "Note: sounds.json holds more than %d sounds: those after "
                  "the first %d were not followed to their files.\n", followmax, followmax);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->longs > 0) {
@@ -537,7 +564,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
                        names[1], names[2], report->unled - 3);
     snprintf(line + at, sizeof line - at, ". Drop the sounds folder on addsound to add %s.\n",
              report->unled == 1 ? "it" : "them");
-    return say(line);
+    return sayin(line);
 }
 
 // Writes one line for each problem shown, then how many more there are.
@@ -590,14 +617,14 @@ static bool warn(const listreport *report)
         else
             snprintf(line, sizeof line, "Warning: sounds.json is not valid JSON at "
                      "line %lld. %s\n", p->line, refused);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->problems > report->kept) {
         int more = report->problems - report->kept;
         snprintf(line, sizeof line, "Warning: and %d more such problem%s in "
                  "sounds.json.\n", more, more == 1 ? "" : "s");
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     return true;
@@ -866,6 +893,7 @@ int telloutcome(const nameoutcome *o)
     }
     showtext(o->list, (int)strlen(o->list), false, list);
     const char *named = list[0] != '\0' ? list : "sounds.json";
+    inlist = list;
     if (result == added)
         snprintf(said, sizeof said, donemessage, key, named);
     else if (result == present)
@@ -887,8 +915,10 @@ int telloutcome(const nameoutcome *o)
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result, o->backup));
     // A name already in, passed over quietly, gets no line of its own.
     bool pass = o->quiet && result == present;
-    if ((!pass && !say(said)) || (result == notfound && !hint(o->place, o->placename))
-        || !tellrealname(o->realname))
+    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename))
+        && tellrealname(o->realname);
+    inlist = "";
+    if (!told)
         return 1;
     return result == added || result == present ? 0 : 2;
 }
@@ -915,27 +945,33 @@ static bool tellevents(const eventreport *report)
             snprintf(line, sizeof line, "Warning: the event sound \"%s\" in sounds.json (line "
                      "%lld) names no event that assets/%s/sounds.json defines, so it adds "
                      "nothing.\n", text, p->line, ns);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->problems > report->shown) {
         int more = report->problems - report->shown;
         snprintf(line, sizeof line, "Warning: and %d more such event sound%s or subtitle%s in "
                  "sounds.json.\n", more, more == 1 ? "" : "s", more == 1 ? "" : "s");
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->past)
-        return say("Note: sounds.json holds more event sounds and subtitles than are looked "
+        return sayin("Note: sounds.json holds more event sounds and subtitles than are looked "
                    "up: those after the first 256 were not.\n");
     return true;
 }
 
 int telllist(const nameoutcome *o)
 {
+    static char list[6 * (3 * 4096 + 16) + 4];
     const listreport *report = o->report;
-    if (!tellspace(report) || !warn(report) || !tellevents(o->events)
-        || !tellfollowed(&report->followed, o->fromfiles))
+    showtext(o->list != nullptr ? o->list : "", o->list != nullptr ? (int)strlen(o->list) : 0,
+             false, list);
+    inlist = list;
+    bool told = tellspace(report) && warn(report) && tellevents(o->events)
+        && tellfollowed(&report->followed, o->fromfiles);
+    inlist = "";
+    if (!told)
         return 1;
     if (o->result != added && o->result != present)
         return 2;

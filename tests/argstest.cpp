@@ -301,13 +301,15 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
     options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
-    EXPECT_EQ(got.out, lineends(done("bell", ns + "sounds.json")
-                                + done("mob/fox/yip", ns + "sounds.json")
-                                + quoted("Roar", badchars) + dropagain
+    // The three files of ns go in together, at the first of them.
+    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain
+                                + addedline("bell", ns + "sounds.json")
+                                + addedline("mob/fox/yip", ns + "sounds.json") + remind
+                                + givenline(2, 0, 1, ns + "sounds/roar.ogg", ns + "sounds.json")
                                 + done("bell", longer + "sounds.json")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
-                     listwith(ns, {"bell", "mob/fox/yip"})));
+                     listwith(ns, {"mob/fox/yip", "bell"})));
     EXPECT_TRUE(same(readfile(folder.path(longer + "sounds.json")),
                      lineends(block("bell", false, "longnamespace1:bell") + "}")));
 }
