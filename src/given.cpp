@@ -462,7 +462,8 @@ static bool looksound(eventsound *s, void *arg)
         return true;
     const char *name = eventname(s->typed);
     soundverdict verdict = checksound(s->way.folder, name, &sound);
-    if (!tellsound(s->way, verdict, &sound, name)) {
+    if (!tellsound(s->way, verdict, &sound, name)
+        || !telllong(s->way, verdict, &sound, name, s->sound) || !telldevice(s->typed)) {
         *status = 1;
         return false;
     }
@@ -701,6 +702,14 @@ static bool dropfile(dropcount *count, const char *path, const char *nfile, int 
         return told;
     }
     if (verdict == soundstereo && !tellsound(own, verdict, &sound, nfile))
+        return false;
+    // The file stands in the list's own folder: its sound is written in
+    // the list's namespace, where that is not minecraft.
+    char ns[spacemax + 1], written[soundmax + 1];
+    const char *space = ownspace(ns);
+    bool plain = space[0] == '\0' || strcmp(space, "minecraft") == 0;
+    snprintf(written, sizeof written, "%s%s%s", plain ? "" : space, plain ? "" : ":", nfile);
+    if (!telllong(own, verdict, &sound, nfile, written) || !telldevice(nfile))
         return false;
     if (count->list[0] == '\0' && !fullname(".", count->list, sizeof count->list))
         count->list[0] = '\0';

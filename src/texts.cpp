@@ -763,54 +763,46 @@ bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, con
     return say(line);
 }
 
-// After a name was added whose sound file the game plays: where the file
-// is long, the line that says to have the game stream it, with the sound
-// as written for the name in the namespace ns (NAME, NS:NAME, or as typed).
-// False if the console cannot be written.
-static bool telllong(const nameoutcome *o, const char *ns)
+bool telllong(soundway way, soundverdict verdict, const soundreport *sound, const char *name,
+              const char *written)
 {
-    if (o->result != added || o->way.folder == nullptr || o->sound == nullptr
-        || (o->verdict != soundquiet && o->verdict != soundstereo)
-        || o->sound->seconds <= longseconds)
+    if (way.folder == nullptr || sound == nullptr
+        || (verdict != soundquiet && verdict != soundstereo) || sound->seconds <= longseconds)
         return true;
-    const char *key = eventname(o->name);
-    char sound[soundmax + 1];
-    if (key != o->name || o->way.ingame)
-        snprintf(sound, sizeof sound, "%s", o->name);
-    else
-        snprintf(sound, sizeof sound, "%s:%s", ns, key);
-    char line[3 * foldermax + 2 * soundmax + 200];
+    char line[3 * foldermax + 3 * soundmax + 200];
     snprintf(line, sizeof line, "Note: %s/%s.ogg is %d seconds long: for music or ambience, "
              "write its sound as {\"name\": \"%s\", \"stream\": true}, so that the game "
-             "reads it piece by piece as it plays.\n", o->way.folder, key, o->sound->seconds,
-             sound);
+             "reads it piece by piece as it plays.\n", way.folder, name, sound->seconds,
+             written);
     return say(line);
 }
 
-// After a name was added or found in the list: where a part of it is one
-// that Windows takes for a device, the line that says so; where the name
-// was typed NS:NAME and this pack has no folder of sounds of NS
-// (otherpack), the line that says the file is not in the pack. False if
-// the console cannot be written.
-static bool tellnamefile(const char *name, bool otherpack)
+bool telldevice(const char *name)
 {
-    char line[3 * namemax + 200];
     int length = 0;
     const char *device = devicepart(name, &length);
-    if (device != nullptr) {
-        const char *after = ": no file or folder so named can be unpacked there. Rename it in "
-                            "the pack and in sounds.json.";
-        if (device == name && name[length] == '\0')
-            snprintf(line, sizeof line, "Warning: %s is a name that Windows takes for a "
-                     "device%s\n", name, after);
-        else
-            snprintf(line, sizeof line, "Warning: %s holds %.*s, which Windows takes for a "
-                     "device%s\n", name, length, device, after);
-        if (!say(line))
-            return false;
-    }
+    if (device == nullptr)
+        return true;
+    char line[3 * namemax + 200];
+    const char *after = ": no file or folder so named can be unpacked there. Rename it in the "
+                        "pack and in sounds.json.";
+    if (device == name && name[length] == '\0')
+        snprintf(line, sizeof line, "Warning: %s is a name that Windows takes for a device%s\n",
+                 name, after);
+    else
+        snprintf(line, sizeof line, "Warning: %s holds %.*s, which Windows takes for a "
+                 "device%s\n", name, length, device, after);
+    return say(line);
+}
+
+// After a name typed NS:NAME was added where this pack has no folder of NS
+// (otherpack): the line that says the file is not in the pack. False if
+// the console cannot be written.
+static bool tellotherpack(const char *name, bool otherpack)
+{
     if (!otherpack)
         return true;
+    char line[3 * namemax + 200];
     const char *key = eventname(name);
     snprintf(line, sizeof line, "Note: this pack holds no assets/%.*s/sounds/%s.ogg, so %s "
              "plays only if another pack or the game has it.\n", (int)(key - 1 - name), name,
@@ -978,6 +970,22 @@ int telllist(const nameoutcome *o)
     return warned ? 3 : 0;
 }
 
+// After a name was added: the note on its sound file where that is long,
+// with the sound as written for it (NAME, NS:NAME in the list's namespace,
+// or as typed). False if the console cannot be written.
+static bool tellwrittenlong(const nameoutcome *o)
+{
+    if (o->result != added)
+        return true;
+    const char *key = eventname(o->name);
+    char written[soundmax + 1];
+    if (key != o->name || o->way.ingame)
+        snprintf(written, sizeof written, "%s", o->name);
+    else
+        snprintf(written, sizeof written, "%s:%s", o->report->ns, key);
+    return telllong(o->way, o->verdict, o->sound, key, written);
+}
+
 int tellname(const nameoutcome *o)
 {
     int status = telloutcome(o);
@@ -986,7 +994,8 @@ int tellname(const nameoutcome *o)
     bool pass = o->quiet && o->result == present;
     if (!pass && (o->result == added || o->result == present)
         && (!tellsound(o->way, o->verdict, o->sound, eventname(o->name))
-            || !telllong(o, o->report->ns) || !tellnamefile(o->name, o->otherpack)))
+            || !tellwrittenlong(o) || !telldevice(o->name)
+            || !tellotherpack(o->name, o->otherpack)))
         return 1;
     // A name typed in minecraft's own list whose file is nowhere: most
     // often one of the game's events, which takes a sound of the pack so.

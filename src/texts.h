@@ -79,6 +79,16 @@ int telloutcome(const nameoutcome *o);
 bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, const char *name);
 int telllist(const nameoutcome *o);
 
+// After the sound file line of a sound added (written, as the entry holds
+// it) for the name, whose file at way the look found so (verdict, sound):
+// where the game plays it and it is long, the note to have the game
+// stream it. And for a name added or found in the list: the warning where
+// a part of it is a name that Windows takes for a device. False if the
+// console cannot be written.
+bool telllong(soundway way, soundverdict verdict, const soundreport *sound, const char *name,
+              const char *written);
+bool telldevice(const char *name);
+
 // Why a word that asks for an event (EVENT=SOUND,... or EVENT+=SOUND,...)
 // is refused before the list is written.
 enum eventfault {

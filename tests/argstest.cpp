@@ -459,6 +459,41 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
     }
 }
 
+TEST(Arguments, AFolderOfSoundsTellsItsLongFilesAndNamesWindowsTakesForDevices)
+{
+    // Told at each file's look, before the files go in: the note that a
+    // long one is better streamed; natively, the warning where a part of a
+    // name is one that Windows takes for a device, which the Windows
+    // program never takes as a name.
+    scratch folder;
+    std::filesystem::create_directories(folder.path(ns + "sounds/music"));
+    writefile(folder.path(ns + "sounds.json"), "{}");
+    writefile(folder.path(ns + "sounds/music/theme.ogg"),
+              readfile(std::string(SOUNDFILES) + "/long.ogg"));
+    if (!onwindows()) {
+        std::filesystem::create_directories(folder.path(ns + "sounds/aux"));
+        writefile(folder.path(ns + "sounds/aux/x.ogg"),
+                  readfile(std::string(SOUNDFILES) + "/mono.ogg"));
+    }
+    runoptions options;
+    options.arguments = {ns + "sounds"};
+    outcome got = runtool(folder.dir, "", options);
+    const std::string device = "Warning: aux/x holds aux, which Windows takes for a device: no "
+                               "file or folder so named can be unpacked there. Rename it in the "
+                               "pack and in sounds.json.\n";
+    const std::string note = "Note: sounds/music/theme.ogg is 12 seconds long: for music or "
+                             "ambience, write its sound as {\"name\": \"ns:music/theme\", "
+                             "\"stream\": true}, so that the game reads it piece by piece as it "
+                             "plays.\n";
+    if (onwindows())
+        EXPECT_EQ(got.out, lineends(note + addedline("music/theme") + remind
+                                    + droppedline(ns + "sounds", 1, 0, 0)));
+    else
+        EXPECT_EQ(got.out, device + note + addedline("aux/x") + addedline("music/theme") + remind
+                               + droppedline(ns + "sounds", 2, 0, 0));
+    EXPECT_EQ(got.status, onwindows() ? 0 : 3);
+}
+
 TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)
 {
     std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
