@@ -204,10 +204,12 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
         o.sound = &sound;
         // A sound typed in another namespace, one that has no folder in
         // this pack's assets, may be another pack's, or the game's.
-        char top[3 + namemax + 1];
-        snprintf(top, sizeof top, "../%.*s", (int)(key - 1 - nfile), nfile);
-        o.otherpack = o.result == added && key != nfile && report.space != spacenone
-                   && strncmp(o.way.folder, "../", 3) == 0 && !folderat(top);
+        if (o.result == added && key != nfile && report.space != spacenone
+            && strncmp(o.way.folder, "../", 3) == 0) {
+            char top[3 + namemax + 1];
+            snprintf(top, sizeof top, "../%.*s", (int)(key - 1 - nfile), nfile);
+            o.otherpack = !folderat(top);
+        }
     }
     return tellname(&o);
 }

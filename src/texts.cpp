@@ -541,7 +541,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
         snprintf(line + at, sizeof line - at, "for music or ambience, write %s as {\"name\": "
                  "\"%s\", \"stream\": true}, so that the game reads it piece by piece as it "
                  "plays.\n", report->longs == 1 ? "it" : "each", report->longsound);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->unled == 0 || fromfiles)
@@ -792,7 +792,7 @@ bool telldevice(const char *name)
     else
         snprintf(line, sizeof line, "Warning: %s holds %.*s, which Windows takes for a "
                  "device%s\n", name, length, device, after);
-    return say(line);
+    return sayin(line);
 }
 
 // After a name typed NS:NAME was added where this pack has no folder of NS
