@@ -1054,6 +1054,11 @@ static addresult runcall(call *c, listreport *report)
         if (result == added && !c->look)
             followwritten();
         followend(&scan, &report->followed);
+        // The line of the first long sound, as the problems' in tell.
+        bool moved = result == added && !c->look;
+        long long line = report->followed.longline;
+        report->followed.longline += (moved ? c->headlines : 0)
+                                   + (moved && c->edit && line > c->editline ? c->editlines : 0);
     }
     return result;
 }
