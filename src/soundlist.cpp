@@ -616,8 +616,9 @@ static addresult check(call *c)
         snprintf(key, sizeof key, "%s", appendkey);
     else if (nentries == 1 && !c->undo)
         snprintf(key, sizeof key, "%s", firstkey);
-    scanstart(&scan, key[0] != '\0' ? key : nullptr, key[0] != '\0' ? (int)strlen(key) : -1,
-              c->ns, firstline);
+    // (A key may be empty: a file .ogg is named so.)
+    bool one = appending || (nentries == 1 && !c->undo);
+    scanstart(&scan, one ? key : nullptr, one ? (int)strlen(key) : -1, c->ns, firstline);
     spotstart(&spot, appending ? appendkey : nullptr, appending ? (int)strlen(appendkey) : 0,
               appendsounds, nappend, nentries > 1 ? keyfound : nullptr, nullptr);
     c->lineend = firstend(c, piece + at, got - at);
