@@ -8,30 +8,31 @@
 // sound names, top-level keys that stand twice but after null, values of the
 // wrong kind), those it stops loading the entries at (characters of keys,
 // entries that are null) and the sound names that play nothing, and tells
-// what the entry named as the name about to be added plays. Inline, for the
-// fast path's speed; what is seldom needed is in rules.cpp.
+// what the entry named as the name about to be added plays. It works on
+// what rulestate.h declares, and knows nothing else of the scan. Inline, for
+// the fast path's speed; what is seldom needed is in rules.cpp.
 #ifndef RULES_H
 #define RULES_H
 
 #include <cstddef>
 #include <cstring>
 
-#include "scan.h"
+#include "rulestate.h"
 
 // The number of the first problem let go before any was.
 const long long nolet = 0x7FFFFFFFFFFFFFFFll;
 
 // Counts a problem, and keeps it to show if it is among the first of its
-// group found (see listscan's shown), with the text that goes with it (length bytes kept, cut if it was
-// longer). A problem of a field, held until its entry or sound object
-// closes, counts as found where it was held.
-void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+// group found (see listrules' shown), with the text that goes with it
+// (length bytes kept, cut if it was longer). A problem of a field, held
+// until its entry or sound object closes, counts as found where it was held.
+void report(listrules *s, problemkind kind, long long line, const char *text, int length,
             bool cut);
 
 // Counts a problem of a followed file sound, of kind and what (see
 // problem), as report does: the problem kept to show, for the caller to
 // fill in, or null.
-problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
+problem *reportsound(listrules *s, problemkind kind, int what, long long line, const char *text,
                      int length);
 
 // One word of 8 bytes of a key's text mixed into its hash h.
@@ -102,7 +103,7 @@ inline unsigned long long slotof(unsigned long long h)
 const unsigned long long nullbit = 1;
 
 // What slot at of the table of keys holds, as slotof gives it.
-inline unsigned long long slotat(const listscan *s, unsigned at)
+inline unsigned long long slotat(const listrules *s, unsigned at)
 {
     unsigned long long v = 0;
     memcpy(&v, s->slots + 7 * at, 7);
@@ -113,7 +114,7 @@ inline unsigned long long slotat(const listscan *s, unsigned at)
 
 // Keeps the 7 bytes of a key hash that slotof gives in slot at, the lowest
 // first.
-inline void slotput(listscan *s, unsigned at, unsigned long long v)
+inline void slotput(listrules *s, unsigned at, unsigned long long v)
 {
     if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
         v = __builtin_bswap64(v);
@@ -122,7 +123,7 @@ inline void slotput(listscan *s, unsigned at, unsigned long long v)
 
 // The 8 marks of the table of keys from slot at, a multiple of 8, the first
 // in the low byte.
-inline unsigned long long marksat(const listscan *s, unsigned at)
+inline unsigned long long marksat(const listrules *s, unsigned at)
 {
     unsigned long long v;
     memcpy(&v, s->marks + at, 8);
@@ -152,7 +153,7 @@ enum { keynew, keyagain, keyafternull };
 // an eighth of the table's memory. A key goes in the first empty slot from
 // its group on, and none is ever taken out: a group with an empty slot ends
 // the look-up.
-inline __attribute__((always_inline)) int remember(listscan *s, unsigned long long h, bool isnull)
+inline __attribute__((always_inline)) int remember(listrules *s, unsigned long long h, bool isnull)
 {
     unsigned char mark = markof(h);
     unsigned long long marks = 0x0101010101010101ull * mark;
@@ -187,7 +188,7 @@ inline __attribute__((always_inline)) int remember(listscan *s, unsigned long lo
 // The characters of a top-level key, the next n decoded bytes of it at p
 // (paths: all of them a-z 0-9 / . _ -): s->bad where the game cannot load
 // one.
-inline void keychars(listscan *s, const unsigned char *p, size_t n, bool paths)
+inline void keychars(listrules *s, const unsigned char *p, size_t n, bool paths)
 {
     if (!paths)
         for (size_t i = 0; i < n; i++)
@@ -198,7 +199,7 @@ inline void keychars(listscan *s, const unsigned char *p, size_t n, bool paths)
 // The characters of a sound name, [namespace:]path with no / in the
 // namespace, the next n decoded bytes of it at p, as keychars: s->colon and
 // s->slash tell where the name stands.
-inline void namechars(listscan *s, const unsigned char *p, size_t n, bool paths)
+inline void namechars(listrules *s, const unsigned char *p, size_t n, bool paths)
 {
     if (paths) {
         if (!s->colon && memchr(p, '/', n) != nullptr)
@@ -223,19 +224,19 @@ enum { valuenotnull, valuenull, valueunknown };
 
 // Counts an entry given as null, its key (kept bytes, cut if longer) of
 // hash h, on line, and keeps it to show among the first.
-void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
+void nullat(listrules *s, unsigned long long h, long long line, const char *text, int kept,
             bool cut);
 
 // Takes back the entry given as null of the key of hash h: the key stands
 // again with a value, which the game takes in its place.
-void takeback(listscan *s, unsigned long long h);
+void takeback(listrules *s, unsigned long long h);
 
 // A top-level key with the key hash h, whose text (kept bytes, cut if
 // longer) begins on line, its value being value (valuenotnull...), which
 // begins on valueline: reported if it stands twice, but where its values
 // before were null alone, as the game takes them; an entry that is null,
 // where the key is new, is reported, and taken back where a value follows.
-inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long long h,
+inline __attribute__((always_inline)) void ruletwice(listrules *s, unsigned long long h,
                                                      const char *text, int kept, bool cut,
                                                      long long line, int value,
                                                      long long valueline)
@@ -253,7 +254,7 @@ inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long 
 
 // A top-level key: the entry that follows it is the one named as the name
 // about to be added, or not.
-inline __attribute__((always_inline)) void ruletopkey(listscan *s, bool isname)
+inline __attribute__((always_inline)) void ruletopkey(listrules *s, bool isname)
 {
     s->rules.present = isname;
 }
@@ -402,7 +403,7 @@ inline int fieldof(long long level, const char *text, size_t k)
 }
 
 // A key at level 2 or 4 names field f: the value after it is that field's.
-inline __attribute__((always_inline)) void rulefield(listscan *s, rulestate *r, int f)
+inline __attribute__((always_inline)) void rulefield(listrules *s, rulestate *r, int f)
 {
     r->field = f;
     if (f == namefield)
@@ -411,7 +412,7 @@ inline __attribute__((always_inline)) void rulefield(listscan *s, rulestate *r, 
 
 // A key at level is read, its text (k bytes) whole: the value after it is
 // that field's.
-inline void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
+inline void rulekey(listrules *s, rulestate *r, long long level, const char *text, size_t k)
 {
     if (fieldlevel(r, level))
         rulefield(s, r, fieldof(level, text, k));
@@ -471,13 +472,13 @@ static_assert(preloadfield + 1 == fieldsread, "a bit and a place for each field"
 // Another "sounds" of the entry begins: the problems counted since the one
 // before began go, but for top-level keys that stand twice, and what the
 // entry named as the name plays is read anew.
-void soundsagain(listscan *s);
+void soundsagain(listrules *s);
 
 // A value of kind begins at level: tells how it is checked once read whole
 // (r->check), and for what it is wrong at once. Gives 0, or what the scan
 // hands to ruleat with the line where the value begins. Arrays and objects
 // that the game reads go in (r->insounds, r->inelement).
-inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, long long level, int kind)
+inline __attribute__((always_inline)) int rulevalue(listrules *s, rulestate *r, long long level, int kind)
 {
     int field = r->field;
     r->check = nocheck;
@@ -546,13 +547,15 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
 }
 
 // Acts on what rulevalue or a check gave, the value beginning on line, but
-// for the beginning of a sound object; text (kept bytes, cut if longer) is
-// the top-level key for a value that is not an object, the sound name for
-// one that ends with .ogg or that is to be followed.
-void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut);
+// for the beginning of a sound object and a file sound to be followed
+// (followit alone, which the scan hands on to its follow hook with the
+// sound's text and line); text (kept bytes, cut if longer) is the top-level
+// key for a value that is not an object, the sound name for one that ends
+// with .ogg or whose object's name is to be followed.
+void rulereport(listrules *s, int what, long long line, const char *text, int kept, bool cut);
 
 // Acts on what rulevalue or a check gave, as rulereport does.
-inline __attribute__((always_inline)) void ruleat(listscan *s, int what, long long line, const char *text, int kept, bool cut)
+inline __attribute__((always_inline)) void ruleat(listrules *s, int what, long long line, const char *text, int kept, bool cut)
 {
     if (what == noteline)
         s->rules.elementline = line;
@@ -571,7 +574,7 @@ inline __attribute__((always_inline)) bool endsogg(const char *end, long long n)
 // (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
 // .ogg; plays what it plays as a sound of the entry named as the name about
 // to be added). Gives 0, or what the scan hands to ruleat.
-inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, long long level, const char *text, int kept,
+inline __attribute__((always_inline)) int rulestring(listrules *s, rulestate *r, long long level, const char *text, int kept,
                       bool cut, bool ogg, int plays)
 {
     int check = r->check;
@@ -590,7 +593,7 @@ inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, 
             s->presentplays = plays;
         if (ogg)
             return oggname << 4;
-        return s->follow != nullptr && !cut ? followit : 0;
+        return s->following && !cut ? followit : 0;
     }
     // A sound object's name: the last one counts, with the last "type", when
     // the object closes.
@@ -598,7 +601,7 @@ inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, 
     s->rules.ogg = ogg;
     if (ogg)
         return noteline | oggname << 4;
-    return s->follow != nullptr && !cut ? notename : 0;
+    return s->following && !cut ? notename : 0;
 }
 
 // Starts a number.
@@ -781,7 +784,7 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
 
 // An object or an array at level closes. Gives 0, or what the scan hands to
 // ruleat with the line the closing sound object began on, which is kept.
-inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, long long level)
+inline __attribute__((always_inline)) int ruleclose(listrules *s, rulestate *r, long long level)
 {
     if (level == 2) {
         s->rules.present = false;
@@ -806,25 +809,27 @@ inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, l
 }
 
 // Acts on what ruleclose gave: the problems held for the fields of what
-// closed, field by field, then its own.
-void ruleclosed(listscan *s, int what);
+// closed, field by field, then its own. True where the sound object that
+// closed is a file sound to be followed: the scan hands its name
+// (rules.nametext, namekept bytes) and its line (rules.nameline) on.
+bool ruleclosed(listrules *s, int what);
 
 // Holds a problem of kind for field, on line, in place of any that an
 // earlier copy of that field had; text (kept bytes, cut if longer) is the
 // sound name of a name's characters, which is shown in place of the field.
-void hold(listscan *s, int field, problemkind kind, long long line, const char *text, int kept,
+void hold(listrules *s, int field, problemkind kind, long long line, const char *text, int kept,
           bool cut);
 
 // Tells what a sound name plays, as a sound of the entry named as the name
 // about to be added: the byte c is the next of its decoded text. Only asked
 // for in that entry.
-void playsbyte(listscan *s, unsigned char c);
+void playsbyte(listrules *s, unsigned char c);
 
 // What the sound name whose bytes playsbyte was given plays.
-int playsof(const listscan *s);
+int playsof(const listrules *s);
 
 // Starts that check for a sound name.
-inline void playsstart(listscan *s)
+inline void playsstart(listrules *s)
 {
     s->rules.pcolon = false;
     s->rules.pname = 0;

@@ -85,6 +85,26 @@ static void fail(listscan *s)
     s->hexleft = 0;
 }
 
+// Acts on what rules.h gave for a value beginning on line, as ruleat does:
+// a file sound to be followed is handed to the follow hook.
+static inline __attribute__((always_inline)) void acton(listscan *s, int what, long long line,
+                                                        const char *text, int kept, bool cut)
+{
+    if (what == followit)
+        s->follow(s, text, kept, line);
+    else
+        ruleat(s, what, line, text, kept, cut);
+}
+
+// Acts on what rules.h gave where a container closed, as ruleclosed does: a
+// sound object that is a file sound to be followed is handed to the follow
+// hook.
+static void closedwith(listscan *s, int what)
+{
+    if (ruleclosed(s, what))
+        s->follow(s, s->rules.nametext, s->rules.namekept, s->rules.nameline);
+}
+
 static void mixchunk(listscan *s)
 {
     s->hash = mix(s->hash, s->chunk, s->pending);
@@ -285,7 +305,7 @@ static void closestring(listscan *s)
     int what = rulestring(s, &s->walk, s->gdepth, s->text, s->kept, s->cut,
                           endsogg(s->tail + 4, s->textlength), plays);
     if (what != 0)
-        ruleat(s, what, s->stringline, s->text, s->kept, s->cut);
+        acton(s, what, s->stringline, s->text, s->kept, s->cut);
 }
 
 // A byte inside a string.
@@ -491,7 +511,7 @@ static void pop(listscan *s)
 {
     int what = ruleclose(s, &s->walk, s->gdepth);
     if (what != 0)
-        ruleclosed(s, what);
+        closedwith(s, what);
     s->gdepth--;
     s->expect = s->gdepth == 0 ? xdone : xnext;
 }
@@ -1111,7 +1131,7 @@ static inline __attribute__((always_inline)) void hotat(listscan *s, const batch
 {
     if (!(what & noteline) && key->waiting)
         keyflush(s, key);
-    ruleat(s, what, lineat(w, t), text, keptof(length), length > (size_t)textmax);
+    acton(s, what, lineat(w, t), text, keptof(length), length > (size_t)textmax);
 }
 
 // Acts on what rules.h gave where a container closed, as ruleclosed does.
@@ -1119,7 +1139,7 @@ static inline __attribute__((always_inline)) void hotclosed(listscan *s, lastkey
 {
     if (key->waiting)
         keyflush(s, key);
-    ruleclosed(s, what);
+    closedwith(s, what);
 }
 
 // The first 4 bytes of a word, as memcpy reads them.
@@ -1855,6 +1875,7 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
 void scanwith(listscan *s, scanway way, const char *piece, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(piece);
+    s->following = s->follow != nullptr;
     if (way == plainway || way > bestway())
         scanplain(s, p, n);
     else
