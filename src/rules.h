@@ -705,13 +705,12 @@ inline bool exponentheld(const numberread *m)
     return e >= low && e <= high && scale >= low && scale <= high;
 }
 
-// The number is read whole: gives 0, or what the scan hands to ruleat.
-inline int rulenumber(rulestate *r, const numberread *m)
+// The number m, read whole, that check asked for, of field: gives 0, or
+// what the scan hands to ruleat.
+inline int numberverdict(int check, int field, const numberread *m)
 {
-    int check = r->check;
-    r->check = nocheck;
     if ((check == weightcheck || check == distancecheck) && !exponentheld(m))
-        return bigexponent << 4 | r->checkfield;
+        return bigexponent << 4 | field;
     if (check == distancecheck)
         return 0;
     // The number is 0.DDD... times 10 to the power of at, DDD its digits from
@@ -719,11 +718,19 @@ inline int rulenumber(rulestate *r, const numberread *m)
     long long at = m->lead + (m->expnegative ? -m->exponent : m->exponent);
     if (check == positivecheck) {
         bool positive = !m->negative && m->nonzero && (at > -45 || (at == -45 && m->order > 0));
-        return positive ? 0 : notpositive << 4 | r->checkfield;
+        return positive ? 0 : notpositive << 4 | field;
     }
     if (check == weightcheck)
         return intvalue(m, at) >= 1 ? 0 : smallweight << 4 | weightfield;
     return 0;
+}
+
+// The number is read whole: gives 0, or what the scan hands to ruleat.
+inline __attribute__((always_inline)) int rulenumber(rulestate *r, const numberread *m)
+{
+    int check = r->check;
+    r->check = nocheck;
+    return numberverdict(check, r->checkfield, m);
 }
 
 // Tells whether the byte c of a number's text is one that no sound name

@@ -1062,7 +1062,7 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
 
 // Tells whether c can follow a number or a word: white space, punctuation
 // or a quote, which the grammar then takes as the next token.
-static inline bool wordend(unsigned char c)
+static inline __attribute__((always_inline)) bool wordend(unsigned char c)
 {
     return white(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}'
         || c == '"';
@@ -1102,11 +1102,10 @@ static inline __attribute__((always_inline)) void keytwice(listscan *s, lastkey 
 }
 
 // The same for a key whose value, beginning on line, is null.
-static __attribute__((noinline)) void keynull(listscan *s, lastkey *key, long long line)
+static __attribute__((noinline)) void keynull(listscan *s, lastkey key, long long line)
 {
-    key->waiting = false;
-    ruletwice(s, key->hash, key->text, keptof(key->length), key->length > (size_t)textmax,
-              key->line, valuenull, line);
+    ruletwice(s, key.hash, key.text, keptof(key.length), key.length > (size_t)textmax,
+              key.line, valuenull, line);
 }
 
 // The same, out of the way of the token loop, where a problem is found
@@ -1117,7 +1116,7 @@ static __attribute__((noinline)) void keyfound(listscan *s, lastkey key)
     keytwice(s, &key);
 }
 
-static inline void keyflush(listscan *s, lastkey *key)
+static inline __attribute__((always_inline)) void keyflush(listscan *s, lastkey *key)
 {
     keyfound(s, *key);
     key->waiting = false;
@@ -1237,8 +1236,10 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, const b
         return false;
     unsigned char at = p[t];
     int kind = at == '-' || digitbyte(at) ? numbervalue : (at | 0x20) == 'n' ? nullvalue : boolvalue;
-    if (gdepth == 1 && kind == nullvalue && key->waiting)
-        keynull(s, key, lineat(w, t));
+    if (gdepth == 1 && kind == nullvalue && key->waiting) {
+        keynull(s, *key, lineat(w, t));
+        key->waiting = false;
+    }
     int what = rulevalue(s, r, gdepth, kind);
     if (what != 0)
         hotat(s, w, key, what, t, key->text, key->length);
@@ -1295,22 +1296,408 @@ static inline __attribute__((always_inline)) bool nexttoken(listscan *s, batchat
     return true;
 }
 
-// Which lane of the list's own shape stands at level gdepth: 1 the list, 2
-// an entry, 3 its "sounds", 4 a sound object in them; 0 where none does.
-static inline int lanelevel(const listscan *s, const rulestate *r, long long gdepth)
+// Tells whether the container at level (the list's own object being 1),
+// an object or an array, has a lane of the list's usual shape: the list, an
+// entry, its "sounds", a sound object in them.
+static inline bool laneat(const rulestate *r, long long level, bool object)
 {
-    switch (gdepth) {
+    switch (level) {
     case 1:
-        return 1;
     case 2:
-        return objectat(s, 1) ? 2 : 0;
+        return object;
     case 3:
-        return r->insounds && !objectat(s, 2) ? 3 : 0;
+        return !object && r->insounds;
     case 4:
-        return r->inelement && objectat(s, 3) ? 4 : 0;
+        return object && r->inelement;
     default:
-        return 0;
+        return false;
     }
+}
+
+// Where the fast path's second stage stands while it walks the index: the
+// cursor, and all that the walk keeps in local variables while it runs. The
+// lanes below are inlined into hotrun, which holds one of these, so that the
+// compiler keeps it in registers; only the walk anywhere else (anylane) has
+// its own copy.
+struct walker {
+    listscan *s;
+    batchat *w;
+    const unsigned char *p; // the piece
+    rulestate r;            // where the walk stands as the game reads it
+    lastkey key;            // the last top-level key taken
+    unsigned k;             // the next token's place in the index
+    size_t t;               // the token at hand
+    size_t elementat;       // where the sound object whose line rules.h
+                            // asked for begins, while that line is not yet
+                            // worked out: most are never needed
+    long long gdepth;       // objects and arrays open
+    long long depth;        // objects open
+    int expect;             // what the grammar awaits, where the walk stops
+};
+
+// The objects open at each level of the list's usual shape: the list, an
+// entry, its "sounds", a sound object in them.
+static const long long lanedepth[] = {0, 1, 2, 2, 3};
+
+// The walk goes on in a container deeper: where it stopped inside it, not
+// at a state of its own level (see lane).
+const int resumedeeper = -1;
+
+// The next token of the index is the token at hand: false at the end of
+// the piece.
+static inline __attribute__((always_inline)) bool nextin(walker *v)
+{
+    return nexttoken(v->s, v->w, &v->r, &v->elementat, &v->k, &v->t);
+}
+
+// Tells whether the token at hand is the batch's last.
+static inline __attribute__((always_inline)) bool lastin(const walker *v)
+{
+    return v->w->start + v->w->x->tokens[v->k] >= v->w->end;
+}
+
+// The top-level key whose opening quote is the token at hand, taken whole:
+// its look-up in the table of keys waits for the next key, while its memory
+// is fetched. False where the walk stops: the steps of the plain loop take
+// a key that is not path characters alone, or that is the name (at the byte
+// after it, where the name may be told present).
+static inline __attribute__((always_inline)) bool topkeyin(walker *v)
+{
+    listscan *s = v->s;
+    size_t t = v->t, odd = nowhere;
+    size_t end = stringend(v->w, t, textpaths, false, &odd);
+    if (end == nowhere || odd != nowhere)
+        return false;
+    const char *text = reinterpret_cast<const char *>(v->p) + t + 1;
+    size_t length = end - t - 1;
+    v->expect = xcolon;
+    if (v->key.waiting)
+        keytwice(s, &v->key);
+    v->key.hash = keyhash(mix(0, v->p + t + 1, length), (long long)length);
+    v->key.text = text;
+    v->key.length = length;
+    v->key.line = v->w->linebase + linesto(v->w, end);
+    __builtin_prefetch(&s->marks[keygroup(v->key.hash)]);
+    v->key.waiting = true;
+    bool named = isname(s, text, length);
+    ruletopkey(s, named);
+    if (!named)
+        return true;
+    v->t = end + 1;
+    s->candidate = true;
+    return false;
+}
+
+// The key of an object at level L (0: at v->gdepth, anywhere else), whose
+// opening quote is the token at hand, taken whole and handed to rules.h.
+// False where the walk stops.
+template <int L> static inline __attribute__((always_inline)) bool keyin(walker *v)
+{
+    long long level = L != 0 ? L : v->gdepth;
+    if (L == 1 || (L == 0 && level == 1))
+        return topkeyin(v);
+    if (L == 2 || L == 4 || fieldlevel(&v->r, level)) {
+        if (hotfield(v->s, v->w, &v->r, level, v->t) == nowhere)
+            return false;
+    } else {
+        size_t odd;
+        if (stringend(v->w, v->t, textskipped, lastin(v), &odd) == nowhere)
+            return false;
+    }
+    v->expect = xcolon;
+    return true;
+}
+
+// A string, number or word at level L (0: at v->gdepth), the token at
+// hand, taken whole and handed to rules.h. False where the walk stops: the
+// steps of the plain loop take it, or, for a string of the list's own
+// object that is the name, the byte after it.
+template <int L> static inline __attribute__((always_inline)) bool scalarin(walker *v)
+{
+    listscan *s = v->s;
+    long long level = L != 0 ? L : v->gdepth, depth = L != 0 ? lanedepth[L] : v->depth;
+    if (v->p[v->t] != '"')
+        return hotscalar(s, v->w, &v->r, level, v->t, &v->key);
+    size_t end = hotstring(s, v->w, &v->r, level, depth, v->t, lastin(v), &v->key);
+    if (end == nowhere)
+        return false;
+    if (depth == 1 && isname(s, reinterpret_cast<const char *>(v->p) + v->t + 1, end - v->t - 1)) {
+        v->expect = xnext;
+        v->t = end + 1;
+        s->candidate = true;
+        return false;
+    }
+    return true;
+}
+
+// An object or an array opens at level L (0: at v->gdepth), the token at
+// hand: handed to rules.h, and the walk goes one level deeper. Gives what
+// its first token is awaited as.
+template <int L> static inline __attribute__((always_inline)) int openin(walker *v, bool object)
+{
+    long long level = L != 0 ? L : v->gdepth;
+    int what = rulevalue(v->s, &v->r, level, object ? objectvalue : arrayvalue);
+    if (what == noteline)
+        v->elementat = v->t;
+    else if (what != 0)
+        hotat(v->s, v->w, &v->key, what, v->t, v->key.text, v->key.length);
+    setlevel(v->s, level, object);
+    v->gdepth = level + 1;
+    if (object)
+        v->depth = (L != 0 ? lanedepth[L] : v->depth) + 1;
+    return object ? xkeyorclose : xvalueorclose;
+}
+
+// The object or array at level L (0: at v->gdepth) closes, the token at
+// hand: handed to rules.h, and the walk goes one level up.
+template <int L> static inline __attribute__((always_inline)) void closein(walker *v, bool object)
+{
+    long long level = L != 0 ? L : v->gdepth;
+    int what = ruleclose(v->s, &v->r, level);
+    if (what != 0) {
+        // The line of a sound object, where rules.h tells a problem of it.
+        if (object && (L == 4 || L == 0) && v->elementat != nowhere)
+            ruleat(v->s, noteline, lineat(v->w, v->elementat), nullptr, 0, false);
+        hotclosed(v->s, &v->key, what);
+    }
+    v->gdepth = level - 1;
+    if (object)
+        v->depth = (L != 0 ? lanedepth[L] : v->depth) - 1;
+}
+
+// The value at level L + 1 that has no lane of the list's usual shape,
+// read whole from start (as lane) by the walk anywhere else, on a copy of
+// the walk's state handed over by value and back, so that the lanes keep
+// theirs in registers. read tells whether it was read whole.
+static __attribute__((noinline)) walker anylane(walker v, int start, long long base, bool *read);
+
+template <int L> static inline __attribute__((always_inline)) bool lane(walker *v, int start);
+
+// The token at hand begins a value (see valuein).
+const int valuehere = -2;
+
+// The value at level L (0: at v->gdepth) whose first token is at hand
+// (start: valuehere), or the value deeper in which the walk stopped
+// (resumedeeper), read whole: an object or an array in its lane where the
+// list's usual shape has one, else by the walk anywhere else. False where
+// the walk stops.
+template <int L> static inline __attribute__((always_inline)) bool valuein(walker *v, int start)
+{
+    bool inlane;
+    if (start == resumedeeper) {
+        inlane = laneat(&v->r, L + 1, objectat(v->s, L));
+        start = inlane && v->gdepth != L + 1 ? resumedeeper : v->expect;
+    } else if (v->p[v->t] == '{' || v->p[v->t] == '[') {
+        bool object = v->p[v->t] == '{';
+        start = openin<L>(v, object);
+        inlane = laneat(&v->r, L + 1, object);
+    } else
+        return scalarin<L>(v);
+    if constexpr (L < 4)
+        if (inlane)
+            return lane<L + 1>(v, start);
+    bool read;
+    *v = anylane(*v, start, L, &read);
+    return read;
+}
+
+// The lane of the container at level L of the list's usual shape: 1 the
+// list's own object, 2 an entry, 3 its "sounds", 4 a sound object in them.
+// The level and the kind of container are told by where the code stands,
+// a key's field by its first 8 bytes. It begins at start, what the grammar
+// awaits there (resumedeeper: where the walk stopped in a value deeper).
+// True where the container closes, the walk one level up; false where it
+// stops (the list's own closing brace too: the steps of the plain loop take
+// it).
+template <int L> static inline __attribute__((always_inline)) bool lane(walker *v, int start)
+{
+    const bool object = L != 3;
+    switch (start) {
+    case xkeyorclose:
+        if (object)
+            goto keyorclose;
+        return false;
+    case xkey:
+        if (object)
+            goto key;
+        return false;
+    case xcolon:
+        if (object)
+            goto colon;
+        return false;
+    case xvalueorclose:
+        if (!object)
+            goto valueorclose;
+        return false;
+    case xvalue:
+        goto value;
+    case xnext:
+        goto next;
+    case resumedeeper:
+        goto valuestart;
+    default:
+        return false;
+    }
+keyorclose:
+    // After the opening brace: awaits the first key, or the closing brace.
+    v->expect = xkeyorclose;
+    if (!nextin(v))
+        return false;
+    if (L != 1 && v->p[v->t] == '}')
+        goto close;
+    goto keystring;
+key:
+    // After a comma: awaits a key.
+    v->expect = xkey;
+    if (!nextin(v))
+        return false;
+keystring:
+    if (v->p[v->t] != '"' || !keyin<L>(v))
+        return false;
+colon:
+    // After a key: awaits the colon.
+    v->expect = xcolon;
+    if (!nextin(v) || v->p[v->t] != ':')
+        return false;
+value:
+    // After the colon, or a comma in an array: awaits a value.
+    v->expect = xvalue;
+    if (!nextin(v))
+        return false;
+    start = valuehere;
+valuestart:
+    if (!valuein<L>(v, start))
+        return false;
+next:
+    // After a value: awaits a comma, or the closing brace or bracket.
+    v->expect = xnext;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ',') {
+        if (object)
+            goto key;
+        goto value;
+    }
+    if (L == 1 || v->p[v->t] != (object ? '}' : ']'))
+        return false;
+close:
+    closein<L>(v, object);
+    return true;
+valueorclose:
+    // After the opening bracket: awaits the first value, or the closing
+    // bracket.
+    v->expect = xvalueorclose;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ']')
+        goto close;
+    start = valuehere;
+    goto valuestart;
+}
+
+// The walk anywhere else, its level a variable, from start (what the
+// grammar awaits where it stands) until the value it is in, at level base +
+// 1, is read whole (true), or it stops (false). The kind of container is
+// looked up where one closes. Lists seldom hold such values.
+static inline __attribute__((always_inline)) bool anyin(walker *v, int start, long long base)
+{
+    switch (start) {
+    case xkeyorclose:
+        goto keyorclose;
+    case xkey:
+        goto key;
+    case xcolon:
+        goto colon;
+    case xvalue:
+        goto value;
+    case xvalueorclose:
+        goto valueorclose;
+    case xnext:
+        goto after;
+    default:
+        return false;
+    }
+keyorclose:
+    // After an opening brace: awaits the first key, or the closing brace.
+    v->expect = xkeyorclose;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == '}')
+        goto closeobject;
+    goto keystring;
+key:
+    // After a comma in an object: awaits a key.
+    v->expect = xkey;
+    if (!nextin(v))
+        return false;
+keystring:
+    if (v->p[v->t] != '"' || !keyin<0>(v))
+        return false;
+colon:
+    // After a key: awaits the colon.
+    v->expect = xcolon;
+    if (!nextin(v) || v->p[v->t] != ':')
+        return false;
+value:
+    // After the colon, or a comma in an array: awaits a value.
+    v->expect = xvalue;
+    if (!nextin(v))
+        return false;
+valuestart:
+    if (v->p[v->t] == '{' || v->p[v->t] == '[') {
+        if (v->gdepth == levels)
+            return false;
+        if (openin<0>(v, v->p[v->t] == '{') == xkeyorclose)
+            goto keyorclose;
+        goto valueorclose;
+    }
+    if (!scalarin<0>(v))
+        return false;
+after:
+    // A value is read whole: awaits a comma, or the closing of its
+    // container, unless that is the one the walk came from.
+    v->expect = xnext;
+    if (v->gdepth == base)
+        return true;
+    if (!objectat(v->s, v->gdepth - 1))
+        goto arraynext;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ',')
+        goto key;
+    if (v->p[v->t] != '}')
+        return false;
+closeobject:
+    if (v->depth == 1)
+        return false;
+    closein<0>(v, true);
+    goto after;
+valueorclose:
+    // After an opening bracket: awaits the first value, or the closing
+    // bracket.
+    v->expect = xvalueorclose;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ']')
+        goto closearray;
+    goto valuestart;
+arraynext:
+    // After a value in an array: awaits a comma, or the closing bracket.
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ',')
+        goto value;
+    if (v->p[v->t] != ']')
+        return false;
+closearray:
+    closein<0>(v, false);
+    goto after;
+}
+
+static __attribute__((noinline)) walker anylane(walker v, int start, long long base, bool *read)
+{
+    *read = anyin(&v, start, base);
+    return v;
 }
 
 // The fast path's second stage, while the JSON holds and nothing but the
@@ -1319,19 +1706,16 @@ static inline int lanelevel(const listscan *s, const rulestate *r, long long gde
 // passed over where it is not, punctuation, numbers, words, objects and
 // arrays as the grammar takes them, each handed to rules.h as the steps of
 // the plain loop hand it. Where the list has the shape that lists have, the
-// code stands in a lane of its own for each level of it (the list, an
-// entry, its "sounds", a sound object in them), which tells the level and
-// the kind of container, and a key's field by its first 8 bytes; anywhere
-// else, the level is a variable, and the kind of container is looked up
-// where one closes. It returns where it stopped: at the end of the piece,
-// or at a byte that must take the steps of the plain loop (the opening
-// quote of a string it cannot take whole, anything the grammar refuses, the
-// brace that closes the object, the byte after a string that equals the
-// name). What it does for each byte is what those steps would do.
+// code stands in a lane of its own for each level of it (lane); anywhere
+// else the level is a variable (anylane). It returns
+// where it stopped: at the end of the piece, or at a byte that must take
+// the steps of the plain loop (the opening quote of a string it cannot take
+// whole, anything the grammar refuses, the brace that closes the object,
+// the byte after a string that equals the name). What it does for each byte
+// is what those steps would do.
 static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i)
 {
     const unsigned char *p = w->piece;
-    const char *c = reinterpret_cast<const char *>(p);
     const tokenindex *x = w->x;
     // The index is taken up where it stood, where it holds offset i; else a
     // batch begins there.
@@ -1347,470 +1731,37 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i
         w->linebase = s->line - linesto(w, i);
     } else
         batchfrom(w, i, s->line);
-    int expect = s->expect;
-    long long gdepth = s->gdepth, depth = s->depth;
-    rulestate r = s->walk;
     // A key the steps of the plain loop read, whose look-up waits.
-    lastkey key = {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
-                   s->keyline, s->keywait};
+    walker v = {s, w, p, s->walk,
+                {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
+                 s->keyline, s->keywait},
+                w->next, i, nowhere, s->gdepth, s->depth, s->expect};
     s->keywait = false;
-    unsigned k = w->next; // the next token's place in the index
-    size_t t = i;         // the token at hand
-    unsigned char at = 0;
-    int what = 0;
-    // Where the sound object that rules.h asked the line of begins, while
-    // that line is not yet worked out: most are never needed.
-    size_t elementat = nowhere;
-    int lane = lanelevel(s, &r, gdepth);
-    switch (expect) {
-    case xkeyorclose:
-        if (lane == 1)
-            goto listkeyorclose;
-        if (lane == 2)
-            goto entrykeyorclose;
-        if (lane == 4)
-            goto elementkeyorclose;
-        goto anykeyorclose;
-    case xkey:
-        if (lane == 1)
-            goto listkey;
-        if (lane == 2)
-            goto entrykey;
-        if (lane == 4)
-            goto elementkey;
-        goto anykey;
-    case xcolon:
-        if (lane == 1)
-            goto listcolon;
-        if (lane == 2)
-            goto entrycolon;
-        if (lane == 4)
-            goto elementcolon;
-        goto anycolon;
-    case xvalue:
-        if (lane == 1)
-            goto listvalue;
-        if (lane == 2)
-            goto entryvalue;
-        if (lane == 3)
-            goto soundsvalue;
-        if (lane == 4)
-            goto elementvalue;
-        goto anyvalue;
-    case xvalueorclose:
-        if (lane == 3)
-            goto soundsvalueorclose;
-        goto anyvalueorclose;
-    case xnext:
-        goto after;
-    default:
-        goto out;
-    }
-
-    // The list's own object: its keys, and the entries after them.
-listkeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    if (p[t] != '"')
-        goto out; // its closing brace too: the steps of the plain loop
-    goto listkeystring;
-listkey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-listkeystring: {
-    size_t odd = nowhere;
-    size_t end = stringend(w, t, textpaths, false, &odd);
-    if (end == nowhere || odd != nowhere)
-        goto out;
-    const char *text = c + t + 1;
-    size_t length = end - t - 1;
-    expect = xcolon;
-    if (key.waiting)
-        keytwice(s, &key);
-    key.hash = keyhash(mix(0, p + t + 1, length), (long long)length);
-    key.text = text;
-    key.length = length;
-    key.line = w->linebase + linesto(w, end);
-    __builtin_prefetch(&s->marks[keygroup(key.hash)]);
-    key.waiting = true;
-    bool named = isname(s, text, length);
-    ruletopkey(s, named);
-    t = end + 1;
-    if (named) {
-        s->candidate = true;
-        goto out;
-    }
-}
-listcolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-listvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at != '{')
-        goto anyvaluestart;
-    what = rulevalue(s, &r, 1, objectvalue);
-    if (what != 0)
-        hotat(s, w, &key, what, t, key.text, key.length);
-    setlevel(s, 1, true);
-    gdepth = 2;
-    depth = 2;
-    goto entrykeyorclose;
-listnext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ',')
-        goto out; // its closing brace too
-    goto listkey;
-
-    // An entry.
-entrykeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '}')
-        goto entryclose;
-    if (at != '"')
-        goto out;
-    goto entrykeystring;
-entrykey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-entrykeystring:
-    if (hotfield(s, w, &r, 2, t) == nowhere)
-        goto out;
-    expect = xcolon;
-entrycolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-entryvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '[') {
-        what = rulevalue(s, &r, 2, arrayvalue);
-        if (what != 0)
-            hotat(s, w, &key, what, t, key.text, key.length);
-        setlevel(s, 2, false);
-        gdepth = 3;
-        if (r.insounds)
-            goto soundsvalueorclose;
-        goto anyvalueorclose;
-    }
-    if (at == '"') {
-        if (hotstring(s, w, &r, 2, 2, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
-            goto out;
-        goto entrynext;
-    }
-    if (at == '{')
-        goto anyopenobject;
-    if (!hotscalar(s, w, &r, 2, t, &key))
-        goto out;
-entrynext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto entrykey;
-    if (at != '}')
-        goto out;
-entryclose:
-    what = ruleclose(s, &r, 2);
-    if (what != 0)
-        hotclosed(s, &key, what);
-    gdepth = 1;
-    depth = 1;
-    goto listnext;
-
-    // An entry's "sounds".
-soundsvalueorclose:
-    expect = xvalueorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ']')
-        goto soundsclose;
-    goto soundsvaluestart;
-soundsvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-soundsvaluestart:
-    if (at == '"') {
-        if (hotstring(s, w, &r, 3, 2, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
-            goto out;
-        goto soundsnext;
-    }
-    if (at == '{') {
-        if (gdepth == levels)
-            goto out;
-        what = rulevalue(s, &r, 3, objectvalue);
-        if (what == noteline)
-            elementat = t;
-        else if (what != 0)
-            hotat(s, w, &key, what, t, key.text, key.length);
-        setlevel(s, 3, true);
-        gdepth = 4;
-        depth = 3;
-        if (r.inelement)
-            goto elementkeyorclose;
-        goto anykeyorclose;
-    }
-    if (at == '[')
-        goto anyopenarray;
-    if (!hotscalar(s, w, &r, 3, t, &key))
-        goto out;
-soundsnext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto soundsvalue;
-    if (at != ']')
-        goto out;
-soundsclose:
-    what = ruleclose(s, &r, 3);
-    if (what != 0)
-        hotclosed(s, &key, what);
-    gdepth = 2;
-    goto entrynext;
-
-    // A sound object in them.
-elementkeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '}')
-        goto elementclose;
-    if (at != '"')
-        goto out;
-    goto elementkeystring;
-elementkey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-elementkeystring:
-    if (hotfield(s, w, &r, 4, t) == nowhere)
-        goto out;
-    expect = xcolon;
-elementcolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-elementvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '"') {
-        if (hotstring(s, w, &r, 4, 3, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
-            goto out;
-        goto elementnext;
-    }
-    if (at == '{')
-        goto anyopenobject;
-    if (at == '[')
-        goto anyopenarray;
-    if (!hotscalar(s, w, &r, 4, t, &key))
-        goto out;
-elementnext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto elementkey;
-    if (at != '}')
-        goto out;
-elementclose:
-    what = ruleclose(s, &r, 4);
-    if (what != 0) {
-        if (elementat != nowhere)
-            ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
-        hotclosed(s, &key, what);
-    }
-    gdepth = 3;
-    depth = 2;
-    goto soundsnext;
-
-    // Anywhere else.
-anykeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '}')
-        goto anycloseobject;
-    if (at != '"')
-        goto out;
-    goto anykeystring;
-anykey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-anykeystring: {
-    size_t odd;
-    if (gdepth == 1)
-        goto listkeystring;
-    if (fieldlevel(&r, gdepth)) {
-        if (hotfield(s, w, &r, gdepth, t) == nowhere)
-            goto out;
-    } else if (stringend(w, t, textskipped, w->start + x->tokens[k] >= w->end, &odd) == nowhere)
-        goto out;
-    expect = xcolon;
-}
-anycolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-anyvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-anyvaluestart:
-    if (at == '"') {
-        size_t end = hotstring(s, w, &r, gdepth, depth, t, w->start + x->tokens[k] >= w->end, &key);
-        if (end == nowhere)
-            goto out;
-        expect = xnext;
-        if (depth == 1 && isname(s, c + t + 1, end - t - 1)) {
-            t = end + 1;
-            s->candidate = true;
-            goto out;
-        }
-        goto after;
-    }
-    if (at == '{')
-        goto anyopenobject;
-    if (at == '[')
-        goto anyopenarray;
-    if (!hotscalar(s, w, &r, gdepth, t, &key))
-        goto out;
-after:
-    // A value is read whole: the lane of its container, if it has one.
-    expect = xnext;
-    switch (lanelevel(s, &r, gdepth)) {
-    case 1:
-        goto listnext;
-    case 2:
-        goto entrynext;
-    case 3:
-        goto soundsnext;
-    case 4:
-        goto elementnext;
-    default:
-        break;
-    }
-    if (!objectat(s, gdepth - 1))
-        goto anyarraynext;
-    // Anywhere else in an object.
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto anykey;
-    if (at != '}')
-        goto out;
-anycloseobject:
-    if (depth == 1)
-        goto out;
-    what = ruleclose(s, &r, gdepth);
-    if (what != 0) {
-        if (elementat != nowhere)
-            ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
-        hotclosed(s, &key, what);
-    }
-    gdepth--;
-    depth--;
-    goto after;
-anyvalueorclose:
-    expect = xvalueorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ']')
-        goto anyclosearray;
-    goto anyvaluestart;
-anyarraynext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto anyvalue;
-    if (at != ']')
-        goto out;
-anyclosearray:
-    what = ruleclose(s, &r, gdepth);
-    if (what != 0)
-        hotclosed(s, &key, what);
-    gdepth--;
-    goto after;
-anyopenobject:
-    if (gdepth == levels)
-        goto out;
-    what = rulevalue(s, &r, gdepth, objectvalue);
-    if (what == noteline)
-        elementat = t;
-    else if (what != 0)
-        hotat(s, w, &key, what, t, key.text, key.length);
-    setlevel(s, gdepth++, true);
-    depth++;
-    lane = lanelevel(s, &r, gdepth);
-    if (lane == 2)
-        goto entrykeyorclose;
-    if (lane == 4)
-        goto elementkeyorclose;
-    goto anykeyorclose;
-anyopenarray:
-    if (gdepth == levels)
-        goto out;
-    what = rulevalue(s, &r, gdepth, arrayvalue);
-    if (what != 0)
-        hotat(s, w, &key, what, t, key.text, key.length);
-    setlevel(s, gdepth++, false);
-    if (lanelevel(s, &r, gdepth) == 3)
-        goto soundsvalueorclose;
-    goto anyvalueorclose;
-
-out:
+    lane<1>(&v, v.gdepth == 1 ? v.expect : resumedeeper);
     // A top-level key whose value is still to come waits for it.
-    if (key.waiting && gdepth == 1 && (expect == xcolon || expect == xvalue)) {
+    bool keyvalue = v.gdepth == 1 && (v.expect == xcolon || v.expect == xvalue);
+    if (v.key.waiting && keyvalue) {
         s->keywait = true;
-        s->keywaithash = key.hash;
-        s->keyline = key.line;
-    } else if (key.waiting)
-        keytwice(s, &key);
-    if (elementat != nowhere && r.inelement)
-        ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
+        s->keywaithash = v.key.hash;
+        s->keyline = v.key.line;
+    } else if (v.key.waiting)
+        keytwice(s, &v.key);
+    if (v.elementat != nowhere && v.r.inelement)
+        ruleat(s, noteline, lineat(w, v.elementat), nullptr, 0, false);
     // A top-level key whose value the steps of the plain loop or the next
     // piece will read: its text is kept, as those steps keep it.
-    if (gdepth == 1 && (expect == xcolon || expect == xvalue) && key.text != s->text) {
-        s->kept = keptof(key.length);
-        s->cut = key.length > (size_t)textmax;
-        memcpy(s->text, key.text, s->kept);
+    if (keyvalue && v.key.text != s->text) {
+        s->kept = keptof(v.key.length);
+        s->cut = v.key.length > (size_t)textmax;
+        memcpy(s->text, v.key.text, s->kept);
     }
-    s->expect = expect;
-    s->gdepth = gdepth;
-    s->depth = depth;
-    s->walk = r;
-    s->line = lineat(w, t);
-    w->next = k;
-    return t;
+    s->expect = v.expect;
+    s->gdepth = v.gdepth;
+    s->depth = v.depth;
+    s->walk = v.r;
+    s->line = lineat(w, v.t);
+    w->next = v.k;
+    return v.t;
 }
 
 // Tells whether hotrun may take the next bytes.
