@@ -396,6 +396,37 @@ inline __attribute__((always_inline)) int fieldword(long long level, unsigned lo
         : fieldis(w, k, text, distancefield) ? distancefield : nofield;
 }
 
+// Tells whether a key whose first 8 bytes are the word w (keyword8) and
+// whose 9th is c is the field f, told by those bytes alone: its name and its
+// closing quote (the 9th byte for a name of 8), which no backslash comes
+// before. False for the one field of more than 8 bytes.
+inline __attribute__((always_inline)) bool fieldhead(unsigned long long w, char c, int f)
+{
+    if (fieldlengths[f] < 8)
+        return (w & fieldmasks[f]) == fieldwordsof[f];
+    return fieldlengths[f] == 8 && w == fieldwordsof[f] && c == '"';
+}
+
+// The field that a key at level 2 or 4 names, told by its first 8 bytes
+// read as one word w and its 9th byte c, where they hold its name and its
+// closing quote; nofield where they do not tell it (the key may still be
+// a field: it is then read whole, fieldword). The fields that lists mostly
+// hold are asked first.
+inline __attribute__((always_inline)) int fieldknown(long long level, unsigned long long w, char c)
+{
+    if (level == 2)
+        return fieldhead(w, c, soundsfield) ? soundsfield
+            : fieldhead(w, c, subtitlefield) ? subtitlefield
+            : fieldhead(w, c, replacefield) ? replacefield : nofield;
+    return fieldhead(w, c, namefield) ? namefield
+        : fieldhead(w, c, volumefield) ? volumefield
+        : fieldhead(w, c, pitchfield) ? pitchfield
+        : fieldhead(w, c, weightfield) ? weightfield
+        : fieldhead(w, c, typefield) ? typefield
+        : fieldhead(w, c, streamfield) ? streamfield
+        : fieldhead(w, c, preloadfield) ? preloadfield : nofield;
+}
+
 // The field of the k bytes of text, a key at level 2 or 4, as fieldword.
 inline int fieldof(long long level, const char *text, size_t k)
 {

@@ -1254,11 +1254,20 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, const b
 // The key of an entry (level 2) or of a sound object (level 4) whose
 // opening quote is at offset t, the token at hand, taken whole and handed to
 // rules.h: its closing quote, or nowhere where the steps of the plain loop
-// must take it.
+// must take it. A field's name is mostly told by its first 9 bytes, its
+// closing quote among them, with no search for its end.
 static inline __attribute__((always_inline)) size_t hotfield(listscan *s, const batchat *w,
                                                              rulestate *r, long long level,
                                                              size_t t)
 {
+    if (w->n - (t + 1) > 8) {
+        const char *head = reinterpret_cast<const char *>(w->piece) + t + 1;
+        int f = fieldknown(level, keyword8(head), head[8]);
+        if (f != nofield) {
+            rulefield(s, r, f);
+            return t + 1 + fieldlengths[f];
+        }
+    }
     size_t odd;
     size_t end = stringend(w, t, textwhole, false, &odd);
     if (end == nowhere)
