@@ -1029,6 +1029,28 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
     // those of the 64 of each mask from their first byte on, taken from two
     // words without a branch on where the block ends.
     size_t r = t + 1 - w->start;
+    if (kind == textpaths && r < x->length) {
+        // The first byte that stops a name is mostly its closing quote; else
+        // one odd byte (a namespace's colon) may come before it, which is
+        // neither a backslash nor a control character.
+        unsigned long long stop = bitsfrom(x->stop, r);
+        if (stop != 0) {
+            size_t at = t + 1 + (size_t)__builtin_ctzll(stop);
+            unsigned char c = w->piece[at];
+            if (c == '"')
+                return at;
+            if (c == '\\' || c < 0x20)
+                return nowhere;
+            stop &= stop - 1;
+            if (stop != 0) {
+                size_t end = t + 1 + (size_t)__builtin_ctzll(stop);
+                if (w->piece[end] != '"')
+                    return nowhere;
+                *odd = at;
+                return end;
+            }
+        }
+    }
     unsigned long long q = bitsfrom(x->quote, r);
     if (q != 0 && r < x->length) {
         unsigned length = (unsigned)__builtin_ctzll(q);
@@ -1037,7 +1059,7 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
             && (kind != textskipped || !escapesonly(w->piece, t + 1, t + 1 + length)))
             return nowhere;
         if (kind == textpaths) {
-            unsigned long long notpath = bitsfrom(x->notpath, r) & in;
+            unsigned long long notpath = bitsfrom(x->stop, r) & in;
             if ((notpath & (notpath - 1)) != 0)
                 return nowhere;
             if (notpath != 0)
@@ -1053,7 +1075,7 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
         && (kind != textskipped || !escapesonly(w->piece, t + 1, end)))
         return nowhere;
     if (kind == textpaths) {
-        *odd = firstin(w, x->notpath, t + 1, end, &more);
+        *odd = firstin(w, x->stop, t + 1, end, &more);
         if (more)
             return nowhere;
     }

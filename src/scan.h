@@ -152,8 +152,9 @@ typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
 // token outside strings, a string's opening quote standing for the string
 // (its closing quote is not there), and, for each block of 64 bytes, bit
 // masks of its quotes that open or close strings (a quote after an odd run
-// of backslashes is text), of the text of strings that is not made of path
-// characters, that is a backslash or a control character, or that a
+// of backslashes is text), of those quotes together with the text of
+// strings that is not made of path characters (what stops a name), of the
+// text that is a backslash or a control character, or that a
 // backslash escapes other than as the game takes at once, and of its line
 // ends, with the line ends before it. What it carries from one batch
 // to the next (whether the text is in a string, in a number or a word,
@@ -182,7 +183,7 @@ struct tokenindex {
                       // one the game refuses)
     // Past the last block, two words of each are 0.
     unsigned long long quote[batchblocks + 2];
-    unsigned long long notpath[batchblocks + 2];
+    unsigned long long stop[batchblocks + 2];
     unsigned long long strangebits[batchblocks + 2];
     unsigned long long oddbits[batchblocks + 2]; // those bytes
     unsigned long long lines[batchblocks + 2];

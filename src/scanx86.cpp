@@ -358,7 +358,7 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     unsigned long long inside = inquote ^ (y->instring ? ~0ull : 0);
     unsigned long long text = inside & ~quote;
     x->quote[b] = quote & keep;
-    x->notpath[b] = text & ~path & keep;
+    x->stop[b] = (quote | (text & ~path)) & keep;
     x->strangebits[b] = text & strange & keep;
     // Control characters too: the steps of the plain loop tell a NUL or a
     // Ctrl-Z wherever it stands.
@@ -403,7 +403,7 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
     x->tokens[count] = length;
     x->linesbefore[b] = lines;
     for (unsigned past = b; past < b + 2; past++)
-        x->quote[past] = x->notpath[past] = x->strangebits[past] = x->oddbits[past] =
+        x->quote[past] = x->stop[past] = x->strangebits[past] = x->oddbits[past] =
             x->lines[past] = 0;
     if (length > 0)
         x->crbefore = last == '\r';
