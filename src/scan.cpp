@@ -1171,6 +1171,44 @@ static inline unsigned wordof(const char *word)
     return w;
 }
 
+// The end of the number of the form lists hold, digits with a point and
+// digits perhaps (no sign, no exponent, no leading 0 before a digit), whose
+// first byte is at offset t of the piece, where it and the byte after it
+// lie in the 8 bytes from there: those are read as one word, and where its
+// first byte that is not a digit is a point, its next such byte ends the
+// number. 0 where they do not tell it: numberend reads it.
+static inline __attribute__((always_inline)) size_t numberend8(const unsigned char *p, size_t t,
+                                                               size_t n)
+{
+    if (n - t < 8)
+        return 0;
+    unsigned long long w;
+    memcpy(&w, p + t, 8);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        w = __builtin_bswap64(w);
+    // The top bit of each byte that is not a digit: the digits, less '0',
+    // are 0 to 9, to which 0x76 adds no top bit. A byte of 0x8A or more
+    // carries into the next, but is told itself, which is all that the
+    // first two such bytes need where the first is a point.
+    unsigned long long d = w ^ 0x3030303030303030ull;
+    unsigned long long stop = ((d + 0x7676767676767676ull) | d) & 0x8080808080808080ull;
+    if (stop == 0)
+        return 0;
+    unsigned first = (unsigned)__builtin_ctzll(stop) / 8;
+    if (first == 0 || (p[t] == '0' && first > 1))
+        return 0;
+    if (p[t + first] == '.') {
+        stop &= stop - 1;
+        if (stop == 0)
+            return 0;
+        unsigned next = (unsigned)__builtin_ctzll(stop) / 8;
+        if (next == first + 1)
+            return 0;
+        first = next;
+    }
+    return (p[t + first] | 0x20) == 'e' || p[t + first] == '.' ? 0 : t + first;
+}
+
 // The end of the number or word whose first byte is at offset t of the
 // piece, if it is whole there and followed by a byte that can end it; 0 if
 // not, and the steps of the plain loop take it. simple tells of a number
@@ -1180,7 +1218,9 @@ static inline __attribute__((always_inline)) size_t scalarend(const unsigned cha
 {
     unsigned char at = p[t];
     size_t end = 0;
-    if (at == '-' || digitbyte(at))
+    if (digitbyte(at) && (end = numberend8(p, t, n)) != 0)
+        *simple = true;
+    else if (at == '-' || digitbyte(at))
         end = numberend(p, t, n, simple);
     else if (n - t > 5) {
         // A word in any letter case: the bit 0x20 makes capitals small
