@@ -465,19 +465,40 @@ enum valuecheck {
                    // game takes as its text: its characters, what it plays
 };
 
+// What is checked of a number given for field f once it is read whole.
+inline constexpr int numbercheckof(int f)
+{
+    return f == volumefield || f == pitchfield ? positivecheck
+        : f == weightfield ? weightcheck
+        : f == distancefield ? distancecheck
+        : f == namefield ? namecheck : nocheck;
+}
+
+// Tells whether a string given for field f is a sound name, and whether its
+// text is looked at at all: a sound name, or a "type".
+inline constexpr bool soundfield(int f)
+{
+    return f == namefield;
+}
+
+inline constexpr bool textfield(int f)
+{
+    return f == namefield || f == typefield;
+}
+
 // Tells whether a value at level is a sound name where it is a string: an
 // element of an entry's "sounds", or the "name" of a sound object (a field
 // that only a sound object's key names).
 inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long long level)
 {
-    return r->field == namefield || (level == 3 && r->insounds);
+    return soundfield(r->field) || (level == 3 && r->insounds);
 }
 
 // Tells whether the text of a string value at level is looked at: a sound
 // name, or a sound's "type".
 inline __attribute__((always_inline)) bool textvalue(const rulestate *r, long long level)
 {
-    return soundvalue(r, level) || r->field == typefield;
+    return textfield(r->field) || (level == 3 && r->insounds);
 }
 
 // What rulevalue and the checks at the end of a value ask of the scan: to
@@ -505,55 +526,88 @@ static_assert(preloadfield + 1 == fieldsread, "a bit and a place for each field"
 // entry named as the name plays is read anew.
 void soundsagain(listrules *s);
 
+static_assert(fieldsread == 12, "a rule for each field, in rulevalue");
+
+// The rule of field f, of an entry or a sound object, where its value, of
+// kind, begins: tells how it is checked once read whole (r->check), and for
+// what it is wrong at once, as rulevalue. Where a field stands twice, the
+// game reads the last: its problem, held, goes.
+template <int f>
+inline __attribute__((always_inline)) int fieldrule(listrules *s, rulestate *r, int kind)
+{
+    r->field = nofield;
+    r->check = nocheck;
+    if constexpr (f == nofield)
+        return 0; // a field the game does not read
+    s->rules.heldmask &= ~(1u << f);
+    bool list = kind == arrayvalue || kind == objectvalue || kind == nullvalue;
+    if constexpr (f == soundsfield) {
+        if (s->rules.soundsmark >= 0)
+            soundsagain(s);
+        s->rules.soundsmark = s->problems - s->twices;
+        s->rules.soundsorder = s->order;
+        r->insounds = kind == arrayvalue;
+        return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
+    } else if constexpr (f == replacefield || f == streamfield || f == preloadfield) {
+        return list ? notbool << 4 | f : 0;
+    } else if constexpr (f == subtitlefield) {
+        return list ? nottext << 4 | f : 0;
+    } else if constexpr (f == namefield) {
+        s->rules.ogg = false;
+        s->rules.named = false;
+        s->rules.plays = playsnone;
+        r->check = kind == stringvalue ? soundcheck : kind == numbervalue ? namecheck : nocheck;
+        return list ? nottext << 4 | f : 0;
+    } else if constexpr (f == typefield) {
+        s->rules.typeword = 3;
+        if (kind != stringvalue)
+            return badtype << 4 | f;
+        r->check = typecheck;
+        return 0;
+    } else {
+        if (kind != numbervalue)
+            return notnumber << 4 | f;
+        r->check = numbercheckof(f);
+        r->checkfield = f;
+        return 0;
+    }
+}
+
 // A value of kind begins at level: tells how it is checked once read whole
 // (r->check), and for what it is wrong at once. Gives 0, or what the scan
 // hands to ruleat with the line where the value begins. Arrays and objects
 // that the game reads go in (r->insounds, r->inelement).
 inline __attribute__((always_inline)) int rulevalue(listrules *s, rulestate *r, long long level, int kind)
 {
-    int field = r->field;
-    r->check = nocheck;
-    bool list = kind == arrayvalue || kind == objectvalue || kind == nullvalue;
-    // Only the keys of entries and of sound objects name fields. Where one
-    // stands twice, the game reads the last: its problem, held, goes.
-    if (field != nofield) {
-        r->field = nofield;
-        s->rules.heldmask &= ~(1u << field);
-        switch (field) {
+    // Only the keys of entries and of sound objects name fields.
+    if (r->field != nofield)
+        switch (r->field) {
         case soundsfield:
-            if (s->rules.soundsmark >= 0)
-                soundsagain(s);
-            s->rules.soundsmark = s->problems - s->twices;
-            s->rules.soundsorder = s->order;
-            r->insounds = kind == arrayvalue;
-            return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
+            return fieldrule<soundsfield>(s, r, kind);
         case replacefield:
-        case streamfield:
-        case preloadfield:
-            return list ? notbool << 4 | field : 0;
+            return fieldrule<replacefield>(s, r, kind);
         case subtitlefield:
-            return list ? nottext << 4 | field : 0;
+            return fieldrule<subtitlefield>(s, r, kind);
         case namefield:
-            s->rules.ogg = false;
-            s->rules.named = false;
-            s->rules.plays = playsnone;
-            r->check = kind == stringvalue ? soundcheck : kind == numbervalue ? namecheck : nocheck;
-            return list ? nottext << 4 | field : 0;
+            return fieldrule<namefield>(s, r, kind);
         case typefield:
-            s->rules.typeword = 3;
-            if (kind != stringvalue)
-                return badtype << 4 | field;
-            r->check = typecheck;
-            return 0;
+            return fieldrule<typefield>(s, r, kind);
+        case volumefield:
+            return fieldrule<volumefield>(s, r, kind);
+        case pitchfield:
+            return fieldrule<pitchfield>(s, r, kind);
+        case weightfield:
+            return fieldrule<weightfield>(s, r, kind);
+        case distancefield:
+            return fieldrule<distancefield>(s, r, kind);
+        case streamfield:
+            return fieldrule<streamfield>(s, r, kind);
+        case preloadfield:
+            return fieldrule<preloadfield>(s, r, kind);
         default:
-            if (kind != numbervalue)
-                return notnumber << 4 | field;
-            r->check = field == volumefield || field == pitchfield ? positivecheck
-                : field == weightfield ? weightcheck : distancecheck;
-            r->checkfield = field;
-            return 0;
+            break;
         }
-    }
+    r->check = nocheck;
     if (level == 3 && r->insounds) {
         if (kind == stringvalue) {
             r->check = soundcheck;
@@ -601,38 +655,52 @@ inline __attribute__((always_inline)) bool endsogg(const char *end, long long n)
     return n >= 4 && memcmp(end - 4, ".ogg", 4) == 0;
 }
 
-// A string value that r->check asked for is read whole: its decoded text
-// (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
-// .ogg; plays what it plays as a sound of the entry named as the name about
-// to be added). Gives 0, or what the scan hands to ruleat.
-inline __attribute__((always_inline)) int rulestring(listrules *s, rulestate *r, long long level, const char *text, int kept,
-                      bool cut, bool ogg, int plays)
+// A string given for field f, whose check fieldrule asked for (a "type",
+// or a sound object's name), is read whole, as rulestring.
+template <int f>
+inline __attribute__((always_inline)) int fieldstring(listrules *s, rulestate *r, const char *text,
+                                                      int kept, bool cut, bool ogg, int plays)
 {
-    int check = r->check;
     r->check = nocheck;
-    if (check == typecheck) {
+    if constexpr (f == typefield) {
         bool file = !cut && kept == 4 && memcmp(text, "file", 4) == 0;
         bool event = !cut && kept == 5 && memcmp(text, "event", 5) == 0;
         s->rules.typeword = file ? 1 : event ? 2 : 3;
         return file || event ? 0 : badtype << 4 | typefield;
+    } else if constexpr (f == namefield) {
+        // A sound object's name: the last one counts, with the last "type",
+        // when the object closes.
+        s->rules.plays = plays;
+        s->rules.ogg = ogg;
+        if (ogg)
+            return noteline | oggname << 4;
+        return s->following && !cut ? notename : 0;
     }
+    return 0;
+}
+
+// A string value that r->check asked for is read whole: its decoded text
+// (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
+// .ogg; plays what it plays as a sound of the entry named as the name about
+// to be added). Gives 0, or what the scan hands to ruleat.
+inline __attribute__((always_inline)) int rulestring(listrules *s, rulestate *r, long long level,
+                                                     const char *text, int kept, bool cut,
+                                                     bool ogg, int plays)
+{
+    int check = r->check;
+    if (check == typecheck)
+        return fieldstring<typefield>(s, r, text, kept, cut, ogg, plays);
+    if (check == soundcheck && level != 3)
+        return fieldstring<namefield>(s, r, text, kept, cut, ogg, plays);
+    r->check = nocheck;
     if (check != soundcheck)
         return 0;
-    if (level == 3) {
-        // A name in quotes alone is a file sound.
-        if (s->rules.present && s->presentplays == playsnone)
-            s->presentplays = plays;
-        if (ogg)
-            return oggname << 4;
-        return s->following && !cut ? followit : 0;
-    }
-    // A sound object's name: the last one counts, with the last "type", when
-    // the object closes.
-    s->rules.plays = plays;
-    s->rules.ogg = ogg;
+    // A name in quotes alone is a file sound.
+    if (s->rules.present && s->presentplays == playsnone)
+        s->presentplays = plays;
     if (ogg)
-        return noteline | oggname << 4;
-    return s->following && !cut ? notename : 0;
+        return oggname << 4;
+    return s->following && !cut ? followit : 0;
 }
 
 // Starts a number.
@@ -779,20 +847,20 @@ inline int rulenamenumber(bool bad)
     return bad ? badtext << 4 | namefield : 0;
 }
 
-// A number that r->check asked for, read whole: the n bytes at p, at most
-// 32; simple where it has neither a sign nor an exponent, as most have, and
-// its digits tell at once.
-inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
+// A number whose check is check (of r->checkfield), read whole, as
+// rulenumbertext.
+template <int check>
+inline __attribute__((always_inline)) int numbertext(rulestate *r, const unsigned char *p, size_t n,
+                                                     bool simple)
 {
-    if (r->check == namecheck) {
-        r->check = nocheck;
+    r->check = nocheck;
+    if constexpr (check == namecheck) {
         bool bad = false;
         for (size_t i = 0; i < n; i++)
             bad |= numbernotname(p[i]);
         return rulenamenumber(bad);
     }
-    if (simple && r->check == positivecheck) {
-        r->check = nocheck;
+    if (simple && check == positivecheck) {
         // At least 10^-31 where a digit is not 0, far above the least float:
         // past a leading 0 stands nothing, or a point.
         size_t i = p[0] == '0' ? 2 : 0;
@@ -800,12 +868,9 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
             i++;
         return i < n ? 0 : notpositive << 4 | r->checkfield;
     }
-    if (simple && r->check == distancecheck) {
-        r->check = nocheck;
+    if (simple && check == distancecheck)
         return 0;
-    }
-    if (simple && r->check == weightcheck) {
-        r->check = nocheck;
+    if (simple && check == weightcheck) {
         // At most 32 digits before the point: their value wraps to 32 bits
         // as the game's does.
         unsigned v = 0;
@@ -817,7 +882,27 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
     numberstart(&m);
     for (size_t i = 0; i < n; i++)
         numberbyte(&m, p[i]);
-    return rulenumber(r, &m);
+    return numberverdict(check, r->checkfield, &m);
+}
+
+// A number that r->check asked for, read whole: the n bytes at p, at most
+// 32; simple where it has neither a sign nor an exponent, as most have, and
+// its digits tell at once.
+inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
+{
+    switch (r->check) {
+    case namecheck:
+        return numbertext<namecheck>(r, p, n, simple);
+    case positivecheck:
+        return numbertext<positivecheck>(r, p, n, simple);
+    case weightcheck:
+        return numbertext<weightcheck>(r, p, n, simple);
+    case distancecheck:
+        return numbertext<distancecheck>(r, p, n, simple);
+    default:
+        r->check = nocheck;
+        return 0;
+    }
 }
 
 // An object or an array at level closes. Gives 0, or what the scan hands to

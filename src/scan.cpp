@@ -1479,12 +1479,104 @@ template <int L> static inline __attribute__((always_inline)) bool keyin(walker 
     return true;
 }
 
+// A string, number or word given for field F (nofield: one the game does
+// not read) of an entry (L 2) or of a sound object (L 4), the token at hand,
+// taken whole and handed to F's own rule and checks in rules.h, as hotstring
+// and hotscalar hand it to the rules of any value. False where the walk
+// stops.
+template <int L, int F> static inline __attribute__((always_inline)) bool fieldscalar(walker *v)
+{
+    listscan *s = v->s;
+    const unsigned char *p = v->p;
+    size_t t = v->t;
+    int what;
+    if (p[t] == '"') {
+        size_t odd = nowhere;
+        const int kind = soundfield(F) ? textpaths : textfield(F) ? textwhole : textskipped;
+        size_t end = stringend(v->w, t, kind, lastin(v), &odd);
+        if (end == nowhere
+            || (odd != nowhere
+                && !(soundfield(F) && nameloads(s, p + t + 1, end - t - 1, odd - t - 1))))
+            return false;
+        what = fieldrule<F>(s, &v->r, stringvalue);
+        if (what != 0)
+            hotat(s, v->w, &v->key, what, t, v->key.text, v->key.length);
+        if constexpr (textfield(F)) {
+            const char *text = reinterpret_cast<const char *>(p) + t + 1;
+            size_t k = end - t - 1;
+            // As hotstring: what it plays in the entry named as the name is
+            // the plain loop's to read.
+            what = fieldstring<F>(s, &v->r, text, keptof(k), k > (size_t)textmax,
+                                  endsogg(text + k, (long long)k), playsnone);
+            if (what != 0)
+                hotat(s, v->w, &v->key, what, t, text, k);
+        }
+        return true;
+    }
+    bool simple = false;
+    size_t end = scalarend(p, t, v->w->n, &simple);
+    if (end == 0)
+        return false;
+    int kind = p[t] == '-' || digitbyte(p[t]) ? numbervalue
+        : (p[t] | 0x20) == 'n' ? nullvalue : boolvalue;
+    what = fieldrule<F>(s, &v->r, kind);
+    if (what != 0)
+        hotat(s, v->w, &v->key, what, t, v->key.text, v->key.length);
+    if constexpr (numbercheckof(F) != nocheck)
+        if (v->r.check != nocheck) {
+            what = numbertext<numbercheckof(F)>(&v->r, p + t, end - t, simple);
+            if (what != 0)
+                hotat(s, v->w, &v->key, what, t, reinterpret_cast<const char *>(p) + t, end - t);
+        }
+    return true;
+}
+
+// The same for a value of an entry (L 2) or of a sound object (L 4): one
+// jump on the field its key named.
+template <int L> static inline __attribute__((always_inline)) bool fieldscalarin(walker *v)
+{
+    if constexpr (L == 2) {
+        switch (v->r.field) {
+        case soundsfield:
+            return fieldscalar<L, soundsfield>(v);
+        case subtitlefield:
+            return fieldscalar<L, subtitlefield>(v);
+        case replacefield:
+            return fieldscalar<L, replacefield>(v);
+        default:
+            return fieldscalar<L, nofield>(v);
+        }
+    }
+    switch (v->r.field) {
+    case namefield:
+        return fieldscalar<L, namefield>(v);
+    case volumefield:
+        return fieldscalar<L, volumefield>(v);
+    case pitchfield:
+        return fieldscalar<L, pitchfield>(v);
+    case weightfield:
+        return fieldscalar<L, weightfield>(v);
+    case typefield:
+        return fieldscalar<L, typefield>(v);
+    case distancefield:
+        return fieldscalar<L, distancefield>(v);
+    case streamfield:
+        return fieldscalar<L, streamfield>(v);
+    case preloadfield:
+        return fieldscalar<L, preloadfield>(v);
+    default:
+        return fieldscalar<L, nofield>(v);
+    }
+}
+
 // A string, number or word at level L (0: at v->gdepth), the token at
 // hand, taken whole and handed to rules.h. False where the walk stops: the
 // steps of the plain loop take it, or, for a string of the list's own
 // object that is the name, the byte after it.
 template <int L> static inline __attribute__((always_inline)) bool scalarin(walker *v)
 {
+    if constexpr (L == 2 || L == 4)
+        return fieldscalarin<L>(v);
     listscan *s = v->s;
     long long level = L != 0 ? L : v->gdepth, depth = L != 0 ? lanedepth[L] : v->depth;
     if (v->p[v->t] != '"')
