@@ -890,6 +890,7 @@ static void batchfrom(batchat *w, size_t i, long long line)
     x->inword = false;
     x->escaped = false;
     x->crbefore = i > 0 ? w->piece[i - 1] == '\r' : w->crbefore;
+    x->base = (unsigned)i;
     w->index(reinterpret_cast<const char *>(w->piece) + i, w->n - i, x);
     w->made = true;
     w->start = i;
@@ -905,6 +906,7 @@ static __attribute__((noinline)) void batchafter(batchat *w)
     tokenindex *x = w->x;
     long long line = w->linebase + x->linesbefore[x->blocks];
     size_t i = w->end;
+    x->base = (unsigned)i;
     w->index(reinterpret_cast<const char *>(w->piece) + i, w->n - i, x);
     w->start = i;
     w->end = i + x->length;
@@ -1350,8 +1352,8 @@ static inline __attribute__((always_inline)) bool nexttoken(listscan *s, batchat
                                                             const rulestate *r, size_t *elementat,
                                                             unsigned *k, size_t *t)
 {
-    *t = w->start + w->x->tokens[(*k)++];
-    while (__builtin_expect(*t >= w->end, 0)) {
+    *t = w->x->tokens[(*k)++];
+    while (__builtin_expect(*t == notoken, 0)) {
         if (w->end >= w->n) {
             *t = w->n;
             return false;
@@ -1362,7 +1364,7 @@ static inline __attribute__((always_inline)) bool nexttoken(listscan *s, batchat
         }
         batchafter(w);
         *k = 0;
-        *t = w->start + w->x->tokens[(*k)++];
+        *t = w->x->tokens[(*k)++];
     }
     return true;
 }
@@ -1424,7 +1426,7 @@ static inline __attribute__((always_inline)) bool nextin(walker *v)
 // Tells whether the token at hand is the batch's last.
 static inline __attribute__((always_inline)) bool lastin(const walker *v)
 {
-    return v->w->start + v->w->x->tokens[v->k] >= v->w->end;
+    return v->w->x->tokens[v->k] == notoken;
 }
 
 // The top-level key whose opening quote is the token at hand, taken whole:
@@ -1884,12 +1886,12 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i
     // batch begins there.
     if (w->made && i >= w->start && i < w->end) {
         unsigned k = w->next;
-        while (w->start + x->tokens[k] < i)
+        while (x->tokens[k] < i)
             k++;
         w->next = k;
         // Where the steps of the plain loop ended a word whose bytes go on
         // (nullx), the index holds none of those bytes: they take the rest.
-        if (w->start + x->tokens[k] != i && !white(p[i]))
+        if (x->tokens[k] != i && !white(p[i]))
             return i;
         w->linebase = s->line - linesto(w, i);
     } else
@@ -1990,10 +1992,14 @@ void scanwith(listscan *s, scanway way, const char *piece, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(piece);
     s->following = s->follow != nullptr;
+    // The fast path's offsets in a piece are unsigned, notoken never among
+    // them: it takes a longer piece in parts.
+    const size_t part = (size_t)1 << 30;
     if (way == plainway || way > bestway())
         scanplain(s, p, n);
     else
-        scanfast(s, way, p, n);
+        for (size_t at = 0; at < n; at += part)
+            scanfast(s, way, p + at, n - at < part ? n - at : part);
     s->length += (long long)n;
 }
 

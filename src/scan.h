@@ -148,8 +148,8 @@ typedef void (*blockfinder)(const char *p, size_t n, blockmasks *m);
 
 // The fast path's first stage: the index of a batch of the text, up to
 // batchmax bytes from where it begins, made with the processor's vector
-// instructions. It holds the offset, from the batch's first byte, of each
-// token outside strings, a string's opening quote standing for the string
+// instructions. It holds the offset in the piece of each token outside
+// strings, a string's opening quote standing for the string
 // (its closing quote is not there), and, for each block of 64 bytes, bit
 // masks of its quotes that open or close strings (a quote after an odd run
 // of backslashes is text), of those quotes together with the text of
@@ -167,6 +167,10 @@ const int batchblocks = batchmax / 64;
 // could overflow them.
 const int tokensmax = 4096;
 
+// What stands past a batch's last token in its index, where an offset
+// would: no piece is so long (the fast path takes longer ones in parts).
+const unsigned notoken = ~0u;
+
 struct tokenindex {
     // Carried from batch to batch.
     bool instring;
@@ -176,7 +180,8 @@ struct tokenindex {
     // The batch.
     unsigned length;  // bytes indexed
     unsigned blocks;  // blocks of 64 bytes, the last perhaps shorter
-    unsigned count;   // tokens; tokens[count] is length
+    unsigned base;    // the offset of the batch's first byte in the piece
+    unsigned count;   // tokens; tokens[count] is notoken
     bool odd;         // some string's text holds a control character, or an
                       // escape that is not one of \" \\ \/ \b \f \n \r \t \'
                       // and a backslash before a line feed (a \u escape, or
@@ -188,7 +193,8 @@ struct tokenindex {
     unsigned long long oddbits[batchblocks + 2]; // those bytes
     unsigned long long lines[batchblocks + 2];
     unsigned linesbefore[batchblocks + 1];
-    unsigned tokens[tokensmax + 64 + 16]; // the first stage writes up to
+    unsigned tokens[tokensmax + 64 + 16]; // their offsets in the piece;
+                                          // the first stage writes up to
                                           // 16 past the last
 };
 

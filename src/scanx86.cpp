@@ -320,9 +320,9 @@ static inline unsigned long long escapedby(unsigned long long backslash, bool *c
     return escaped;
 }
 
-// Indexes the block b of the batch, at offset from in it, whose bytes
-// beyond keep are past the piece, from its masks; count tokens are indexed
-// before it. Gives the tokens indexed after it.
+// Indexes the block b of the batch, at offset from in the piece, whose
+// bytes beyond keep are past the piece, from its masks; count tokens are
+// indexed before it. Gives the tokens indexed after it.
 // What a batch carries from block to block, kept in registers while it is
 // indexed.
 struct indexcarry {
@@ -400,7 +400,7 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
     x->length = length;
     x->blocks = b;
     x->count = count;
-    x->tokens[count] = length;
+    x->tokens[count] = notoken;
     x->linesbefore[b] = lines;
     for (unsigned past = b; past < b + 2; past++)
         x->quote[past] = x->stop[past] = x->strangebits[past] = x->oddbits[past] =
@@ -437,7 +437,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
             inquote = clmulxor(m.quote);
         else
             inquote = runningxor(m.quote);
-        count = indexblock<plus>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote, inquote,
+        count = indexblock<plus>(x, &y, q, b, x->base + (unsigned)from, keep, m.white, m.quote, inquote,
                                  backslashes, m.strange, m.punct, m.path, count);
     }
     size_t length = from < limit ? from : limit;
@@ -475,7 +475,7 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
-        count = indexblock<true>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
+        count = indexblock<true>(x, &y, q, b, x->base + (unsigned)from, keep, m.white, m.quote,
                                  clmulxor(m.quote), backslashes, m.strange, m.punct, m.path,
                                  count);
     }
