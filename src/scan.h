@@ -110,7 +110,8 @@ enum scanway {
     sse2plusway, // the same, with the bit count and the carry-less multiply
                  // that most processors without AVX2 have beside SSE2
     avx2way, // 32 bytes at a time, where the processor has AVX2 (and the
-             // bit count and the carry-less multiply that come with it)
+             // bit count, the carry-less multiply and the bit instructions
+             // of BMI1 that come with it)
 };
 
 // The fastest way this processor has.

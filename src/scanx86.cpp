@@ -10,7 +10,7 @@
 #include <immintrin.h>
 
 #define SSE2 __attribute__((target("sse2")))
-#define AVX2 __attribute__((target("avx2,popcnt,pclmul")))
+#define AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
 #define PCLMUL __attribute__((target("sse2,pclmul")))
 #define SSE2PLUS __attribute__((target("sse2,popcnt,pclmul")))
 
@@ -376,6 +376,7 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     // Written 16 at a time, past the last where there are fewer (most
     // blocks of a list have about 10, and no branch then asks how many):
     // those are written over by the next block's, or lie past the count.
+    // With AVX2, BMI1 finds and clears each lowest bit in one instruction.
     unsigned c = popcnt ? (unsigned)__builtin_popcountll(tokens) : bits(tokens);
     unsigned *o = x->tokens + count;
     const unsigned long long top = 1ull << 63;
@@ -502,7 +503,7 @@ scanway bestway()
     if (best < 0) {
         __builtin_cpu_init();
         bool plus = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
-        best = __builtin_cpu_supports("avx2") && plus ? avx2way
+        best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && plus ? avx2way
              : __builtin_cpu_supports("sse2") && plus ? sse2plusway
              : __builtin_cpu_supports("sse2") ? sse2way : plainway;
     }
