@@ -320,9 +320,6 @@ static inline unsigned long long escapedby(unsigned long long backslash, bool *c
     return escaped;
 }
 
-// Indexes the block b of the batch, at offset from in the piece, whose
-// bytes beyond keep are past the piece, from its masks; count tokens are
-// indexed before it. Gives the tokens indexed after it.
 // What a batch carries from block to block, kept in registers while it is
 // indexed.
 struct indexcarry {
@@ -340,12 +337,13 @@ static inline bool plainescape(char c)
         || c == 't' || c == '\'' || c == '\n';
 }
 
-template <bool popcnt>
-static inline __attribute__((always_inline)) unsigned indexblock(
-    tokenindex *x, indexcarry *y, const char *bytes, unsigned b, unsigned from,
-    unsigned long long keep, unsigned long long white, unsigned long long quote,
+// Indexes the block b of the batch, whose bytes beyond keep are past the
+// piece, from its masks: keeps the masks the walk reads, and gives the bits
+// of its tokens.
+static inline __attribute__((always_inline)) unsigned long long indexblock(
+    tokenindex *x, indexcarry *y, const char *bytes, unsigned b, unsigned long long keep, unsigned long long white, unsigned long long quote,
     unsigned long long inquote, unsigned long long backslash, unsigned long long strange,
-    unsigned long long punct, unsigned long long path, unsigned count)
+    unsigned long long punct, unsigned long long path)
 {
     unsigned long long escaped = 0;
     if ((backslash | (y->escaped ? 1u : 0u)) != 0) {
@@ -373,12 +371,21 @@ static inline __attribute__((always_inline)) unsigned indexblock(
                                  | (word & ~(word << 1 | (y->inword ? 1ull : 0)))) & keep;
     y->instring = (inside >> 63) != 0;
     y->inword = (word >> 63) != 0;
-    // Written 16 at a time, past the last where there are fewer (most
-    // blocks of a list have about 10, and no branch then asks how many):
-    // those are written over by the next block's, or lie past the count.
-    // With AVX2, BMI1 finds and clears each lowest bit in one instruction.
+    return tokens;
+}
+
+// Writes the offsets of a block's tokens, the bits set in tokens, from
+// offset from, count tokens being written before them: gives the tokens
+// written after them. Written 16 at a time, past the last where there are
+// fewer (most blocks of a list have about 10, and no branch then asks how
+// many): those are written over by the next block's, or lie past the count.
+template <bool popcnt>
+static inline __attribute__((always_inline)) unsigned putoffsets(unsigned *offsets, unsigned count,
+                                                                 unsigned from,
+                                                                 unsigned long long tokens)
+{
     unsigned c = popcnt ? (unsigned)__builtin_popcountll(tokens) : bits(tokens);
-    unsigned *o = x->tokens + count;
+    unsigned *o = offsets + count;
     const unsigned long long top = 1ull << 63;
     for (int at = 0; at < 16; at++) {
         o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
@@ -387,6 +394,28 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     for (o += 16; tokens != 0; tokens &= tokens - 1)
         *o++ = from + (unsigned)__builtin_ctzll(tokens);
     return count + c;
+}
+
+// The same with AVX2, and BMI1 beside it: the lowest bit found and cleared
+// in one instruction each, and a word without one gives 64 where it is
+// looked for (in a 64-bit program).
+AVX2 static inline __attribute__((always_inline)) unsigned avx2offsets(unsigned *offsets,
+                                                                     unsigned count, unsigned from,
+                                                                     unsigned long long tokens)
+{
+#ifdef __x86_64__
+    unsigned c = (unsigned)__builtin_popcountll(tokens);
+    unsigned *o = offsets + count;
+    for (int at = 0; at < 16; at++) {
+        o[at] = from + (unsigned)_tzcnt_u64(tokens);
+        tokens &= tokens - 1;
+    }
+    for (o += 16; tokens != 0; tokens &= tokens - 1)
+        *o++ = from + (unsigned)_tzcnt_u64(tokens);
+    return count + c;
+#else
+    return putoffsets<true>(offsets, count, from, tokens);
+#endif
 }
 
 // Ends a batch of b blocks, length bytes and count tokens, whose last byte
@@ -438,8 +467,9 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
             inquote = clmulxor(m.quote);
         else
             inquote = runningxor(m.quote);
-        count = indexblock<plus>(x, &y, q, b, x->base + (unsigned)from, keep, m.white, m.quote, inquote,
-                                 backslashes, m.strange, m.punct, m.path, count);
+        unsigned long long tokens = indexblock(x, &y, q, b, keep, m.white, m.quote, inquote,
+                                               backslashes, m.strange, m.punct, m.path);
+        count = putoffsets<plus>(x->tokens, count, x->base + (unsigned)from, tokens);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
@@ -476,9 +506,10 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
-        count = indexblock<true>(x, &y, q, b, x->base + (unsigned)from, keep, m.white, m.quote,
-                                 clmulxor(m.quote), backslashes, m.strange, m.punct, m.path,
-                                 count);
+        unsigned long long tokens = indexblock(x, &y, q, b, keep, m.white, m.quote,
+                                               clmulxor(m.quote), backslashes, m.strange,
+                                               m.punct, m.path);
+        count = avx2offsets(x->tokens, count, x->base + (unsigned)from, tokens);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
