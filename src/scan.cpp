@@ -1345,30 +1345,6 @@ static inline __attribute__((always_inline)) size_t hotfield(listscan *s, const 
     return end;
 }
 
-// The next token of the index, at *t, taken: false at the end of the piece
-// (*t is then n). Where a batch ends, the next is indexed, the line of the
-// sound object whose line rules.h may ask for worked out first.
-static inline __attribute__((always_inline)) bool nexttoken(listscan *s, batchat *w,
-                                                            const rulestate *r, size_t *elementat,
-                                                            unsigned *k, size_t *t)
-{
-    *t = w->x->tokens[(*k)++];
-    while (__builtin_expect(*t == notoken, 0)) {
-        if (w->end >= w->n) {
-            *t = w->n;
-            return false;
-        }
-        if (*elementat != nowhere && r->inelement) {
-            ruleat(s, noteline, lineat(w, *elementat), nullptr, 0, false);
-            *elementat = nowhere;
-        }
-        batchafter(w);
-        *k = 0;
-        *t = w->x->tokens[(*k)++];
-    }
-    return true;
-}
-
 // Tells whether the container at level (the list's own object being 1),
 // an object or an array, has a lane of the list's usual shape: the list, an
 // entry, its "sounds", a sound object in them.
@@ -1396,6 +1372,7 @@ struct walker {
     listscan *s;
     batchat *w;
     const unsigned char *p; // the piece
+    const unsigned *tokens; // the index's offsets
     rulestate r;            // where the walk stands as the game reads it
     lastkey key;            // the last top-level key taken
     unsigned k;             // the next token's place in the index
@@ -1417,16 +1394,34 @@ static const long long lanedepth[] = {0, 1, 2, 2, 3};
 const int resumedeeper = -1;
 
 // The next token of the index is the token at hand: false at the end of
-// the piece.
+// the piece (the token at hand is then its end). Where a batch ends, the
+// next is indexed, the line of the sound object whose line rules.h may ask
+// for worked out first.
 static inline __attribute__((always_inline)) bool nextin(walker *v)
 {
-    return nexttoken(v->s, v->w, &v->r, &v->elementat, &v->k, &v->t);
+    unsigned o = v->tokens[v->k++];
+    while (__builtin_expect(o == notoken, 0)) {
+        batchat *w = v->w;
+        if (w->end >= w->n) {
+            v->t = w->n;
+            return false;
+        }
+        if (v->elementat != nowhere && v->r.inelement) {
+            ruleat(v->s, noteline, lineat(w, v->elementat), nullptr, 0, false);
+            v->elementat = nowhere;
+        }
+        batchafter(w);
+        v->k = 0;
+        o = v->tokens[v->k++];
+    }
+    v->t = o;
+    return true;
 }
 
 // Tells whether the token at hand is the batch's last.
 static inline __attribute__((always_inline)) bool lastin(const walker *v)
 {
-    return v->w->x->tokens[v->k] == notoken;
+    return v->tokens[v->k] == notoken;
 }
 
 // The top-level key whose opening quote is the token at hand, taken whole:
@@ -1897,7 +1892,7 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i
     } else
         batchfrom(w, i, s->line);
     // A key the steps of the plain loop read, whose look-up waits.
-    walker v = {s, w, p, s->walk,
+    walker v = {s, w, p, x->tokens, s->walk,
                 {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
                  s->keyline, s->keywait},
                 w->next, i, nowhere, s->gdepth, s->depth, s->expect};
