@@ -203,28 +203,31 @@ SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, 
                                                                blockmasks *m,
                                                                unsigned long long *backslashes)
 {
-    unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0, punct = 0,
+    unsigned long long white = 0, lf = 0, path = 0, strange = 0, quotes = 0, punct = 0,
                        slashes = 0;
-    __m128i sums = _mm_setzero_si128();
+    __m128i sums = _mm_setzero_si128(), anycr = _mm_setzero_si128();
     for (int at = 0; at < 64; at += 16) {
         __m128i v = load16(q + at);
         __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
         __m128i r = _mm_cmpeq_epi8(v, k16(cr));
         sums = _mm_sub_epi8(sums, l);
+        anycr = _mm_or_si128(anycr, r);
         white |= (unsigned long long)white16(v, l, r) << at;
         lf |= (unsigned long long)mask16(l) << at;
-        crs |= (unsigned long long)mask16(r) << at;
         path |= (unsigned long long)path16(v) << at;
         strange |= (unsigned long long)strange16(v) << at;
         slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
         quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
         punct |= (unsigned long long)punct16(v) << at;
     }
-    // Most lists hold no CR: the line feeds alone are their line ends,
-    // counted by adding up their compares' answers, each -1 or 0, byte by
-    // byte, then the bytes of those sums.
+    // Most lists hold no CR, as one test tells: the line feeds alone are
+    // their line ends, counted by adding up their compares' answers, each
+    // -1 or 0, byte by byte, then the bytes of those sums.
     unsigned count;
-    if ((crs | (*crbefore ? 1 : 0)) != 0) {
+    unsigned long long crs = 0;
+    if (mask16(anycr) != 0 || *crbefore) {
+        for (int at = 0; at < 64; at += 16)
+            crs |= (unsigned long long)mask16(_mm_cmpeq_epi8(load16(q + at), k16(cr))) << at;
         lf = lineends(crs, lf, *crbefore);
         count = bits(lf);
     } else {
