@@ -107,8 +107,9 @@ void scanpiece(listscan *s, const char *piece, size_t n);
 enum scanway {
     plainway,
     sse2way, // 16 bytes at a time, on every x86 processor this runs on
-    sse2plusway, // the same, with the bit count and the carry-less multiply
-                 // that most processors without AVX2 have beside SSE2
+    sse2plusway, // the same, with the bit count, the carry-less multiply and
+                 // SSSE3's table look-up, which most processors without AVX2
+                 // have beside SSE2
     avx2way, // 32 bytes at a time, where the processor has AVX2 (and the
              // bit count, the carry-less multiply and the bit instructions
              // of BMI1 that come with it)

@@ -1,7 +1,7 @@
 // The scan's fast path on x86 processors: the bit masks of a block of 64
 // bytes, made 16 bytes at a time with SSE2 or 32 at a time with AVX2, by
-// comparing every byte at once (with AVX2, some with a table looked up by
-// every byte at once) and turning the answers into bits; and from them the
+// comparing every byte at once (with SSE2+ and AVX2, some with a table
+// looked up by every byte at once) and turning the answers into bits; and from them the
 // index of a batch's tokens, the fast path's first stage. The processor is
 // asked once which of them it has.
 #include "scan.h"
@@ -12,7 +12,8 @@
 #define SSE2 __attribute__((target("sse2")))
 #define AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
 #define PCLMUL __attribute__((target("sse2,pclmul")))
-#define SSE2PLUS __attribute__((target("sse2,popcnt,pclmul")))
+#define SSE2PLUS __attribute__((target("sse2,ssse3,popcnt,pclmul")))
+#define SSSE3 __attribute__((target("sse2,ssse3")))
 
 // The bytes a block is compared with.
 enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', backslash = '\\',
@@ -87,6 +88,27 @@ SSE2 static inline unsigned punct16(__m128i v)
     __m128i l = _mm_or_si128(v, k16(lower));
     return mask16(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(l, k16(openbrace)), _mm_cmpeq_epi8(l, k16(closebrace))),
                                _mm_or_si128(_mm_cmpeq_epi8(v, k16(comma)), _mm_cmpeq_epi8(v, k16(colon)))));
+}
+
+// The same with SSSE3's look-up of a table by every byte at once, as AVX2's
+// below: for SSE2+, whose processors all have it. Not inlined by force: the
+// compiler inlines them only into a function that allows them.
+SSSE3 static inline unsigned white16t(__m128i v)
+{
+    const char no = (char)0x80;
+    __m128i table = _mm_setr_epi8(blank, no, no, no, no, no, no, no, no, tab, linefeed, no, no,
+                                  cr, no, no);
+    return mask16(_mm_cmpeq_epi8(_mm_shuffle_epi8(table, v), v));
+}
+
+SSSE3 static inline unsigned punct16t(__m128i v)
+{
+    const char no = (char)0x80;
+    __m128i table = _mm_setr_epi8(no, no, no, no, no, no, no, no, no, no, colon, openbrace, comma,
+                                  closebrace, no, no);
+    __m128i l = _mm_or_si128(v, k16(lower));
+    return mask16(_mm_andnot_si128(atmost16(v, control),
+                                   _mm_cmpeq_epi8(_mm_shuffle_epi8(table, l), l)));
 }
 
 // With AVX2, a byte's low four bits pick one byte of a table of 16, which is
@@ -199,6 +221,7 @@ static inline __attribute__((always_inline)) const char *blockbytes(const char *
 // the compiler knows. The line ends are counted with AVX2 by the
 // processor's bit count, which every processor with AVX2 has; with SSE2 as
 // below.
+template <bool lookup>
 SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, bool *crbefore,
                                                                blockmasks *m,
                                                                unsigned long long *backslashes)
@@ -212,13 +235,13 @@ SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, 
         __m128i r = _mm_cmpeq_epi8(v, k16(cr));
         sums = _mm_sub_epi8(sums, l);
         anycr = _mm_or_si128(anycr, r);
-        white |= (unsigned long long)white16(v, l, r) << at;
+        white |= (unsigned long long)(lookup ? white16t(v) : white16(v, l, r)) << at;
         lf |= (unsigned long long)mask16(l) << at;
         path |= (unsigned long long)path16(v) << at;
         strange |= (unsigned long long)strange16(v) << at;
         slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
         quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-        punct |= (unsigned long long)punct16(v) << at;
+        punct |= (unsigned long long)(lookup ? punct16t(v) : punct16(v)) << at;
     }
     // Most lists hold no CR, as one test tells: the line feeds alone are
     // their line ends, counted by adding up their compares' answers, each
@@ -275,7 +298,7 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
         const char *b = blockbytes(p, from, n, padded, &keep);
         blockmasks k;
         unsigned long long backslashes;
-        sse2block(b, &crbefore, &k, &backslashes);
+        sse2block<false>(b, &crbefore, &k, &backslashes);
         *m = k;
     }
 }
@@ -461,7 +484,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
         const char *q = blockbytes(p, from, limit, padded, &keep);
         blockmasks m;
         unsigned long long backslashes;
-        sse2block(q, &crbefore, &m, &backslashes);
+        sse2block<plus>(q, &crbefore, &m, &backslashes);
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
@@ -536,7 +559,8 @@ scanway bestway()
 {
     if (best < 0) {
         __builtin_cpu_init();
-        bool plus = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
+        bool plus = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul")
+                    && __builtin_cpu_supports("ssse3");
         best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && plus ? avx2way
              : __builtin_cpu_supports("sse2") && plus ? sse2plusway
              : __builtin_cpu_supports("sse2") ? sse2way : plainway;
