@@ -1636,8 +1636,8 @@ template <int L> static inline __attribute__((always_inline)) bool lane(walker *
 // The token at hand begins a value (see valuein).
 const int valuehere = -2;
 
-// The value at level L (0: at v->gdepth) whose first token is at hand
-// (start: valuehere), or the value deeper in which the walk stopped
+// The value at level L whose first token is at hand (start: valuehere),
+// or the value deeper in which the walk stopped
 // (resumedeeper), read whole: an object or an array in its lane where the
 // list's usual shape has one, else by the walk anywhere else. False where
 // the walk stops.
@@ -1664,7 +1664,7 @@ template <int L> static inline __attribute__((always_inline)) bool valuein(walke
 // The lane of the container at level L of the list's usual shape: 1 the
 // list's own object, 2 an entry, 3 its "sounds", 4 a sound object in them.
 // The level and the kind of container are told by where the code stands,
-// a key's field by its first 8 bytes. It begins at start, what the grammar
+// a key's field mostly by its first 9 bytes. It begins at start, what the grammar
 // awaits there (resumedeeper: where the walk stopped in a value deeper).
 // True where the container closes, the walk one level up; false where it
 // stops (the list's own closing brace too: the steps of the plain loop take
@@ -1726,6 +1726,7 @@ value:
         return false;
     start = valuehere;
 valuestart:
+    // The value at hand, or the one deeper the walk stopped in, read whole.
     if (!valuein<L>(v, start))
         return false;
 next:
