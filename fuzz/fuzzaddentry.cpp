@@ -26,12 +26,12 @@ namespace {
 
 const std::string bom = "\xEF\xBB\xBF";
 
-bool white(char c)
+bool blankbyte(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-void check(bool ok, const char *what)
+void ensure(bool ok, const char *what)
 {
     if (!ok) {
         fprintf(stderr, "broken: %s\n", what);
@@ -64,6 +64,24 @@ std::string shape(uint8_t flags, uint8_t number, const std::string &name, std::s
     return list;
 }
 
+// What checkname must make of a name, by the model's rule for it.
+namefault faultof(const std::string &rule)
+{
+    static const struct {
+        const char *rule;
+        namefault fault;
+    } faults[] = {{"", nameok}, {"long", toolong}, {"backslash", backslash},
+                  {"chars", badchars}, {"ogg", withogg}, {"folder", badfolder},
+                  {"twocolons", twocolons}, {"emptyspace", emptyspace},
+                  {"spacechars", spacechars}, {"spacecase", spacecase},
+                  {"emptyname", emptyname}, {"dotspace", dotsname}};
+    for (const auto &f : faults)
+        if (rule == f.rule)
+            return f.fault;
+    fprintf(stderr, "no fault for the rule %s\n", rule.c_str());
+    exit(1);
+}
+
 // What addentry must make of name and list, by the model: the outcome, for
 // an insertion the two files, and the model's answers for the list after its
 // brace, whose lines stand *down further after the call.
@@ -71,26 +89,8 @@ addresult expected(const std::string &name, const std::string &list, std::string
                    std::string *backup, modelanswer *answer, long long *down)
 {
     std::string rule = namerule(name);
-    if (rule == "long")
-        return toolong;
-    if (rule == "backslash")
-        return backslash;
-    if (rule == "chars")
-        return badchars;
-    if (rule == "ogg")
-        return withogg;
-    if (rule == "folder")
-        return badfolder;
-    if (rule == "twocolons")
-        return twocolons;
-    if (rule == "emptyspace")
-        return emptyspace;
-    if (rule == "spacechars")
-        return spacechars;
-    if (rule == "spacecase")
-        return spacecase;
-    if (rule == "emptyname")
-        return emptyname;
+    if (rule != "")
+        return badname;
     // NAME of a name typed NS:NAME is the key, the name as typed its sound.
     const std::string key = name.substr(name.find(':') + 1);
     // Before the brace: a mark, then at most 5000 white-space characters.
@@ -107,7 +107,7 @@ addresult expected(const std::string &name, const std::string &list, std::string
     if (mark > 0 && mark < 3)
         return badstart;
     size_t at = mark;
-    while (at < list.size() && white(list[at]))
+    while (at < list.size() && blankbyte(list[at]))
         at++;
     if (at == list.size())
         return emptylist;
@@ -178,11 +178,11 @@ void checkways(const std::string &text, const std::string &name, size_t cut,
         scanstart(&s, name.data(), (int)name.size(), ns, firstline);
         scanwith(&s, way, text.data(), cut);
         scanwith(&s, way, text.data() + cut, text.size() - cut);
-        check(s.length == (long long)text.size() && s.empty == want.empty
+        ensure(s.length == (long long)text.size() && s.empty == want.empty
               && s.closed == want.closed && s.afterline == want.afterline
               && s.nul == want.nul && s.present == want.present
               && s.presentplays == want.presentplays, "a scan's answers");
-        check(sameproblems(s.problems, s.inshown, s.shown, want, 0), "the problems a scan found");
+        ensure(sameproblems(s.problems, s.inshown, s.shown, want, 0), "the problems a scan found");
     }
 }
 
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         std::ofstream out("sounds.json", std::ios::binary | std::ios::trunc);
         out << list;
-        check(bool(out.flush()), "writing the list");
+        ensure(bool(out.flush()), "writing the list");
     }
     remove("sounds.backup");
 
@@ -257,29 +257,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     modelanswer answer;
     long long down = 0;
     addresult want = expected(name, list, &wantlist, &wantbackup, &answer, &down);
+    int length = (int)std::min(name.size(), (size_t)namemax + 1);
+    ensure(checkname(name.c_str(), length) == faultof(namerule(name)), "the name's check");
     listreport report;
     addresult got = addentry(name.c_str(), &report);
     if (got != want)
         fprintf(stderr, "addentry gave %d, the model says %d\n", (int)got, (int)want);
-    check(got == want, "the result");
+    ensure(got == want, "the result");
 
     std::string nowlist, nowbackup;
-    check(readall("sounds.json", &nowlist), "reading the list");
+    ensure(readall("sounds.json", &nowlist), "reading the list");
     bool hasbackup = readall("sounds.backup", &nowbackup);
     if (want == added) {
-        check(nowlist == wantlist, "the list after an insertion");
-        check(hasbackup && nowbackup == wantbackup, "the backup after an insertion");
+        ensure(nowlist == wantlist, "the list after an insertion");
+        ensure(hasbackup && nowbackup == wantbackup, "the backup after an insertion");
     } else {
-        check(nowlist == list, "the list after a refusal");
-        check(!hasbackup, "no backup after a refusal");
+        ensure(nowlist == list, "the list after a refusal");
+        ensure(!hasbackup, "no backup after a refusal");
     }
-    check(access("sounds.backup.new", F_OK) != 0, "no new backup left");
+    ensure(access("sounds.backup.new", F_OK) != 0, "no new backup left");
     // What the user is told about the list: the model's problems after a
     // list that was read, none after a refusal before that.
-    check(sameproblems(report.problems, report.kept, report.shown, answer, down),
+    ensure(sameproblems(report.problems, report.kept, report.shown, answer, down),
           "the problems reported");
     if (want == textafter)
-        check(report.afterline == answer.afterline, "the line of the text after the object");
+        ensure(report.afterline == answer.afterline, "the line of the text after the object");
     enterscratch(false);
 
     // The scan alone, all its ways, on the text after the first brace and

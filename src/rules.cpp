@@ -4,12 +4,6 @@
 
 #include "told.h"
 
-bool pathbyte(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
-        || c == '.' || c == '_' || c == '-';
-}
-
 // Tells whether a problem of kind is one of a single sound.
 static bool singlekind(problemkind kind)
 {

@@ -7,9 +7,7 @@
 #ifndef RULESTATE_H
 #define RULESTATE_H
 
-// Tells whether the game can load c in a key or a sound name's path:
-// a-z 0-9 / . _ -. (Defined with the game's other rules, in rules.cpp.)
-bool pathbyte(unsigned char c);
+#include "names.h"
 
 // How many bytes of a key or sound name a problem keeps to show.
 const int textmax = 100;

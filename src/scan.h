@@ -14,10 +14,8 @@
 
 #include <cstddef>
 
+#include "names.h"
 #include "rulestate.h"
-
-// The longest name that can be added, in bytes.
-const int namemax = 99;
 
 // The scan of one list: its answers, and all it carries from one piece of the
 // text to the next. Fixed in size, whatever the length of the list. What

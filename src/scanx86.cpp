@@ -16,7 +16,7 @@
 #define SSSE3 __attribute__((target("sse2,ssse3")))
 
 // The bytes a block is compared with.
-enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', backslash = '\\',
+enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', escape = '\\',
        control = 0x1F, lowa = 'a', lowz = 'z' - 'a', dash = '-', dashtonine = '9' - '-',
        underscore = '_', openbrace = '{', closebrace = '}', comma = ',', colon = ':',
        lower = 0x20 };
@@ -71,7 +71,7 @@ SSE2 static inline unsigned white16(__m128i v, __m128i n, __m128i r)
 
 SSE2 static inline unsigned strange16(__m128i v)
 {
-    return mask16(_mm_or_si128(_mm_cmpeq_epi8(v, k16(backslash)), atmost16(v, control)));
+    return mask16(_mm_or_si128(_mm_cmpeq_epi8(v, k16(escape)), atmost16(v, control)));
 }
 
 SSE2 static inline unsigned path16(__m128i v)
@@ -134,7 +134,7 @@ AVX2 static inline unsigned white32(__m256i v)
 
 AVX2 static inline unsigned strange32(__m256i v)
 {
-    return mask32(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(backslash)), atmost32(v, control)));
+    return mask32(_mm256_or_si256(_mm256_cmpeq_epi8(v, k32(escape)), atmost32(v, control)));
 }
 
 AVX2 static inline unsigned path32(__m256i v)
@@ -239,7 +239,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, 
         lf |= (unsigned long long)mask16(l) << at;
         path |= (unsigned long long)path16(v) << at;
         strange |= (unsigned long long)strange16(v) << at;
-        slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(backslash))) << at;
+        slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(escape))) << at;
         quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
         punct |= (unsigned long long)(lookup ? punct16t(v) : punct16(v)) << at;
     }
@@ -284,8 +284,8 @@ AVX2 static inline __attribute__((always_inline)) void avx2block(const char *q, 
           path32(v0) | (unsigned long long)path32(v1) << 32,
           strange32(v0) | (unsigned long long)strange32(v1) << 32,
           (unsigned)__builtin_popcountll(lf)};
-    *backslashes = mask32(_mm256_cmpeq_epi8(v0, k32(backslash)))
-                 | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(backslash))) << 32;
+    *backslashes = mask32(_mm256_cmpeq_epi8(v0, k32(escape)))
+                 | (unsigned long long)mask32(_mm256_cmpeq_epi8(v1, k32(escape))) << 32;
 }
 
 // The masks of a chunk of blocks.

@@ -2,6 +2,7 @@
 #include "soundfile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "system.h"
@@ -102,6 +103,153 @@ static bool sortentry(const char *entry, bool folder, void *arg)
     return true;
 }
 
+// The folders read in this round of looks, and the names of each that
+// could be like a missing file's (a file with a dot after its first byte:
+// LAST. and more), in the arena, each ended by a NUL byte; the index holds
+// their places, each folder's run sorted by their bytes in small letters,
+// then by the bytes themselves.
+static char likenames[likebytes];
+static int likeused;
+static const int likemax = 1 << 16;
+static int likeindex[likemax];
+static int likecount;
+struct likefolder {
+    char path[foldermax + 1 + namemax + sizeof ".ogg"];
+    sysresult read; // how reading it went; sysok where its names are kept
+    bool kept;      // its names fitted, from first on in the index
+    int first;
+    int count;
+};
+static const int likefolders = 256;
+static likefolder liked[likefolders];
+static int nliked;
+static int likeplain; // folders read for one look alone in this round
+static bool likefull; // the folder being read does not fit
+
+// Lets the folders read go, to read others in their place.
+static void likeforget()
+{
+    nliked = 0;
+    likeused = 0;
+    likecount = 0;
+}
+
+void likeround()
+{
+    likeforget();
+    likeplain = 0;
+}
+
+// Keeps one entry of the folder being read, where it could be like a
+// missing file's name.
+static bool keepentry(const char *entry, bool folder, void *)
+{
+    size_t length = strlen(entry);
+    if (folder || length > (size_t)entrymax || length < 2 || strchr(entry + 1, '.') == nullptr)
+        return true;
+    if (likeused + (int)length + 1 > likebytes || likecount == likemax) {
+        likefull = true;
+        return false;
+    }
+    memcpy(likenames + likeused, entry, length + 1);
+    likeindex[likecount++] = likeused;
+    likeused += (int)length + 1;
+    return true;
+}
+
+// Compares the first n bytes of a and b, letter case aside, as far as both
+// go.
+static int foldedcompare(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        x = x >= 'A' && x <= 'Z' ? x | 0x20 : x;
+        y = y >= 'A' && y <= 'Z' ? y | 0x20 : y;
+        if (x != y || x == 0)
+            return x - y;
+    }
+    return 0;
+}
+
+// The order of the index: names in small letters, then their own bytes.
+static int likeorder(const void *a, const void *b)
+{
+    const char *x = likenames + *static_cast<const int *>(a);
+    const char *y = likenames + *static_cast<const int *>(b);
+    int order = foldedcompare(x, y, (size_t)-1);
+    return order != 0 ? order : strcmp(x, y);
+}
+
+// The folder within as read in this round, read now where it was not: null
+// where no room is left for it.
+static likefolder *likeread(const char *within)
+{
+    for (int i = 0; i < nliked; i++)
+        if (strcmp(liked[i].path, within) == 0)
+            return &liked[i];
+    // Once the arena or the table is full, the folders read go for the next
+    // ones; a folder whose names alone do not fit is read for each look.
+    for (int pass = 0; pass < 2; pass++) {
+        if (nliked == likefolders)
+            likeforget();
+        likefolder *f = &liked[nliked];
+        snprintf(f->path, sizeof f->path, "%s", within);
+        f->first = likecount;
+        int used = likeused;
+        likefull = false;
+        f->read = listfolder(within, keepentry, nullptr);
+        f->kept = !likefull;
+        if (likefull) {
+            likeused = used;
+            likecount = f->first;
+            if (f->first > 0 && pass == 0) {
+                likeforget();
+                continue;
+            }
+        }
+        f->count = likecount - f->first;
+        qsort(likeindex + f->first, (size_t)f->count, sizeof likeindex[0], likeorder);
+        nliked++;
+        return f;
+    }
+    return nullptr;
+}
+
+// Sorts the names of the folder within like the missing file's into a, as
+// listfolder with sortentry does: from the names read in this round where
+// they were kept. False where the folder cannot be read, or is read no more
+// in this round.
+static bool likenamed(const char *within, around *a)
+{
+    likefolder *f = likeread(within);
+    if (f == nullptr || f->read != sysok)
+        return false;
+    if (!f->kept) {
+        if (likeplain == likereads)
+            return false;
+        likeplain++;
+        return listfolder(within, sortentry, a) == sysok;
+    }
+    // The names that begin with LAST. in small letters stand together.
+    const char *prefix = a->last;
+    size_t m = (size_t)a->length + 1;
+    int low = f->first, high = f->first + f->count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (foldedcompare(likenames + likeindex[middle], prefix, m) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int i = low; i < f->first + f->count && i - low < likescan; i++) {
+        const char *entry = likenames + likeindex[i];
+        if (foldedcompare(entry, prefix, m) != 0)
+            break;
+        sortentry(entry, false, a);
+    }
+    return true;
+}
+
 // FOUND for the file found as FOLDER/NAME.ogg at path, where NAME.ogg
 // begins at offset under: each part of NAME.ogg as its folder holds it (see
 // realname), which may differ from the name in letter case, its folders
@@ -150,7 +298,7 @@ static void putfound(soundreport *report, const char *folder, const char *name, 
                                                            : (int)sizeof report->found - 1;
 }
 
-soundverdict checksound(const char *folder, const char *name, soundreport *report)
+soundverdict checksound(const char *folder, const char *name, soundreport *report, bool kept)
 {
     *report = {};
     int under = (int)strlen(folder) + 1; // where the path under folder begins
@@ -173,7 +321,8 @@ soundverdict checksound(const char *folder, const char *name, soundreport *repor
         a.length = (int)strlen(a.last) - 4;
         // A name that ends with / has no last part to look for: every
         // hidden file would begin with its dot.
-        if (a.length == 0 || listfolder(within, sortentry, &a) != sysok)
+        if (a.length == 0
+            || (kept ? !likenamed(within, &a) : listfolder(within, sortentry, &a) != sysok))
             return soundmissing;
         // Not found a moment ago, yet the folder holds it: put there since,
         // or something that cannot be looked up. It was not read.

@@ -4,7 +4,7 @@
 #ifndef SOUNDFILE_H
 #define SOUNDFILE_H
 
-#include "scan.h"
+#include "names.h"
 
 // What a file's first bytes hold. The game decodes Ogg Vorbis alone.
 enum soundkind {
@@ -44,6 +44,9 @@ enum soundverdict {
     soundchannels, // Ogg Vorbis of more than two channels, or none
     soundstereo,   // stereo Ogg Vorbis: the game plays it equally loud
                    // wherever the player is
+    soundnospace,  // for a sound of the list followed alone: its namespace
+                   // is . or .., which no pack holds, so the game finds no
+                   // file for it; nothing was looked at
 };
 
 // A file name as a folder holds it: up to 255 bytes on Linux, up to three
@@ -67,8 +70,23 @@ const int foldermax = namemax + 10;
 // (sounds, or ../minecraft/sounds, from the working directory; a link to one
 // counts) stands. The file is only read: at most headmax bytes, nothing that
 // is not a regular file opened, nothing waited on, locked or written. Its
-// folder is read only when the file is missing. Fills report; prints
-// nothing.
-soundverdict checksound(const char *folder, const char *name, soundreport *report);
+// folder is read only when the file is missing, for a file of a like name;
+// with kept, only the first time in a round of looks (see likeround).
+// Fills report; prints nothing.
+soundverdict checksound(const char *folder, const char *name, soundreport *report,
+                        bool kept = false);
+
+// Starts a round of looks, such as those at the files of every sound of a
+// list, in which checksound with kept reads each folder at most once for
+// the names like a missing file's: the names that could be like one are
+// kept, in a fixed arena of likebytes, until the next round. A folder whose
+// names do not fit is read for each look, at most likereads times in a
+// round; past that, and where more than likescan names begin like a
+// missing file's, no more of them are looked through (the file is then
+// told missing, or the first in byte order of those looked through named).
+const int likebytes = 1 << 19;
+const int likereads = 16;
+const int likescan = 4096;
+void likeround();
 
 #endif

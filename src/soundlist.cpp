@@ -1,12 +1,15 @@
-// Sound list update: inserts an entry at the head of sounds.json. The list is
-// never loaded into memory. In a checking half its text after the opening
-// brace is read once, scanned and copied into a new file; in a rewriting half
-// that file, flushed to the disk, replaces sounds.backup, and only then is the
-// list written anew over itself: what stood before its brace, the entry block
-// (which brings a brace of its own), and the text read back from the backup.
+// Sound list update: inserts entries at the head of sounds.json, or sounds
+// inside an entry already in it. The list is never loaded into memory. In a
+// checking half its text after the opening brace is read once, scanned and
+// copied into a new file; in a rewriting half that file, flushed to the
+// disk, replaces sounds.backup, and only then is the list written anew over
+// itself: what stood before its brace, the new entries (which bring a brace
+// of their own), and the text read back from the backup, with the sounds
+// added inside an entry where they go.
 #include "soundlist.h"
 
 #include "rules.h"
+#include "spots.h"
 #include "system.h"
 #include "told.h"
 
@@ -16,13 +19,19 @@ static const char listname[] = "sounds.json";
 static const char backupname[] = "sounds.backup";
 // The new backup, until it is complete and takes the old one's name.
 static const char newname[] = "sounds.backup.new";
+// The file of the new entries of a call, where they outgrow memory, or of
+// the text an undo puts back (see makescratch).
+static const char entriesname[] = "sounds.entries";
 
-// The entry block: the name, the sound written for it, then "," or, for an
-// object that had no member, nothing. It holds five line feeds, so the old
-// text's lines stand five further down after it.
-static const char entry[] =
-    "{\n  \"%s\": {\n    \"sounds\": [\n       \"%s\"\n]\n}%s";
-static const int entrylines = 5;
+// An entry's text: its key, then, as the entry block has it, "replace"
+// where asked, the "sounds" array with one sound a line, and the closing
+// bracket and brace alone on their lines. The call writes { in front of the
+// first and a comma after each but, for an object that had no member, the
+// last. A new entry of one sound holds five line feeds with its brace.
+static const char entryhead[] = "\n  \"%s\": {\n%s    \"sounds\": [";
+static const char replaceline[] = "    \"replace\": true,\n";
+static const char entrysound[] = "%s\n       \"%s\"";
+static const char entrytail[] = "\n]\n}";
 
 // At most this much white space may stand before the opening brace, after
 // an optional byte-order mark.
@@ -39,6 +48,39 @@ static char crlfpiece[64 * 1024];
 static const long long writeahead = 8 << 20;
 
 static listscan scan;
+static spotwalk spot;
+
+// The entries of the call: their text, in memory while it fits, else all of
+// it in the file sounds.entries beside the list; where each begins, its
+// line feeds, and whether it is written.
+static char store[64 * 1024];
+static long long stored;   // bytes of entries in all
+static long long flushed;  // of them, written into entries
+static FILE *entries;
+static bool storefailed;
+static long long entrybegin[entriesmax + 1];
+static int entrylines[entriesmax];
+static bool entrykept[entriesmax];
+static bool entryplayed[entriesmax]; // left out as its files are played
+static bool filesgiven;  // the call is of files given (batchfiles)
+static int entrysounds[entriesmax];
+static int nentries;
+static char firstkey[namemax + 1]; // the key of the first
+static int nsounds;      // of the entry begun last
+static bool entryopen;   // its text is not closed yet
+// The sounds a call adds to an entry already in the list.
+static bool appending;
+static char appendkey[namemax + 1];
+static char appendtext[64 * 1024];
+static size_t appendused;
+static const char *appendsounds[soundsmax];
+static int nappend;
+// The keys of the call's entries, by a hash of their text: the index of the
+// entry, from 1, and the hash, in one word; 0 for an empty slot. Half full
+// at most.
+static const unsigned keyslotsmax = 2 * entriesmax;
+static unsigned long long keyslot[keyslotsmax];
+static int keysused;
 
 // A file written as text, and how far.
 struct textfile {
@@ -53,7 +95,6 @@ struct textfile {
 // The files of one call.
 struct call {
     const char *ns;     // the list's namespace, "" where none is known
-    const char *sound;  // the sound written for the name
     FILE *list;
     bool writable;
     filestamp stamp;    // the list's, once locked
@@ -69,6 +110,18 @@ struct call {
     bool changed;       // another program changed it since a read was told
     filestamp left;     // the list's stamp as this call leaves it
     bool first;         // no earlier read of it has been told
+    bool undo;          // the list is to hold the stored text, not entries
+    bool look;          // the list is only read
+    bool cut;           // undo: the list is cut, and no new backup is made
+    FILE *old;          // undo: the backup put back, as it was read
+    int written;        // entries written
+    long long headlines; // line feeds written in front of the old text
+    bool edit;          // sounds go into an entry of the list
+    long long editat;   // where, in the text after the brace
+    long long editline; // on which line of the list as read
+    long long editlines; // and how many line feeds they bring
+    long long firstline; // the line the brace stands on
+    int already;        // soundthere: which sound given stands there
 };
 
 // Closes fp; false if what it held could not be written or closing failed.
@@ -129,23 +182,256 @@ static bool putlines(textfile *f, const char *p, size_t n)
     return emit(f, crlfpiece, m);
 }
 
+// Appends the n bytes at p to the call's entries: they are gathered in
+// store, and where they outgrow it, written on into a file of their own
+// beside the list, made for them.
+static bool storetext(const char *p, size_t n)
+{
+    while (!storefailed && n > 0) {
+        size_t room = sizeof store - (size_t)(stored - flushed);
+        if (room == 0) {
+            if ((entries == nullptr && makescratch(entriesname, &entries) != sysok)
+                || !writeall(entries, store, sizeof store)) {
+                storefailed = true;
+                return false;
+            }
+            flushed = stored;
+            continue;
+        }
+        size_t m = n < room ? n : room;
+        memcpy(store + (stored - flushed), p, m);
+        stored += (long long)m;
+        p += m;
+        n -= m;
+    }
+    return !storefailed;
+}
+
+// Reads n bytes of the call's entries from offset at into out.
+static bool storeread(long long at, char *out, size_t n)
+{
+    if (at < 0 || at + (long long)n > stored)
+        return false;
+    if (n > 0 && at < flushed) {
+        size_t m = at + (long long)n <= flushed ? n : (size_t)(flushed - at);
+        if (fseek(entries, (long)at, SEEK_SET) != 0 || fread(out, 1, m, entries) != m
+            || fseek(entries, 0, SEEK_END) != 0)
+            return false;
+        out += m;
+        at += (long long)m;
+        n -= m;
+    }
+    memcpy(out, store + (at - flushed), n);
+    return true;
+}
+
+// The hash of the n bytes at key, never 0 in its low 32 bits.
+static unsigned keyof(const char *key, int n)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < n; i++)
+        h = (h ^ (unsigned char)key[i]) * 16777619u;
+    return h == 0 ? 1 : h;
+}
+
+// Tells whether entry i's key is the n bytes at key.
+static bool keyis(int i, const char *key, int n)
+{
+    // The key stands after a line feed, two blanks and a quote.
+    char text[namemax + 2];
+    long long end = entrybegin[i + 1];
+    if (n > namemax || entrybegin[i] + 4 + n + 1 > end)
+        return false;
+    return storeread(entrybegin[i] + 4, text, (size_t)n + 1) && memcmp(text, key, n) == 0
+        && text[n] == '"';
+}
+
+// The slot of key in the table of keys: the one that holds it, or the empty
+// one where it would go; *index gets the entry's index, or -1.
+static unsigned keyslotof(const char *key, int n, int *index)
+{
+    unsigned h = keyof(key, n);
+    for (unsigned at = h % keyslotsmax;; at = (at + 1) % keyslotsmax) {
+        unsigned long long v = keyslot[at];
+        *index = (int)(v & 0xFFFFFFFFu) - 1;
+        if (v == 0)
+            return at;
+        if ((unsigned)(v >> 32) == h && keyis(*index, key, n))
+            return at;
+    }
+}
+
+// Closes the text of the entry begun last.
+static bool closeentry()
+{
+    if (!entryopen)
+        return true;
+    entryopen = false;
+    entrylines[nentries - 1] += 2;
+    bool ok = storetext(entrytail, sizeof entrytail - 1);
+    entrybegin[nentries] = stored;
+    return ok;
+}
+
+void batchstart()
+{
+    if (entries != nullptr)
+        fclose(entries); // gone with its closing
+    entries = nullptr;
+    storefailed = false;
+    stored = 0;
+    flushed = 0;
+    if (keysused > 0)
+        memset(keyslot, 0, sizeof keyslot);
+    keysused = 0;
+    nentries = 0;
+    nsounds = 0;
+    entryopen = false;
+    entrybegin[0] = 0;
+    appending = false;
+    appendused = 0;
+    nappend = 0;
+    filesgiven = false;
+}
+
+void batchfiles()
+{
+    filesgiven = true;
+}
+
+batchresult batchentry(const char *key, bool replace)
+{
+    int n = (int)strlen(key);
+    if (!closeentry())
+        return batchfailed;
+    if (nentries == entriesmax || n > namemax)
+        return batchfull;
+    int index;
+    unsigned at = keyslotof(key, n, &index);
+    if (keyslot[at] != 0)
+        return batchtwice;
+    char head[sizeof entryhead + namemax + sizeof replaceline];
+    int m = snprintf(head, sizeof head, entryhead, key, replace ? replaceline : "");
+    entrybegin[nentries] = stored;
+    if (!storetext(head, (size_t)m))
+        return batchfailed;
+    if (nentries == 0)
+        memcpy(firstkey, key, (size_t)n + 1);
+    keyslot[at] = (unsigned long long)keyof(key, n) << 32 | (unsigned)(nentries + 1);
+    keysused++;
+    entrylines[nentries] = replace ? 3 : 2;
+    entrysounds[nentries] = 0;
+    entrykept[nentries] = true;
+    entryplayed[nentries] = false;
+    nentries++;
+    nsounds = 0;
+    entryopen = true;
+    entrybegin[nentries] = stored;
+    return batchok;
+}
+
+void batchappend(const char *key)
+{
+    appending = true;
+    snprintf(appendkey, sizeof appendkey, "%s", key);
+    batchentry(appendkey, false);
+}
+
+batchresult batchsound(const char *sound)
+{
+    if (!entryopen)
+        return batchfailed;
+    if (nsounds == soundsmax)
+        return batchfull;
+    size_t n = strlen(sound);
+    if (appending) {
+        if (appendused + n + 1 > sizeof appendtext)
+            return batchfull;
+        memcpy(appendtext + appendused, sound, n + 1);
+        appendsounds[nappend++] = appendtext + appendused;
+        appendused += n + 1;
+    }
+    char line[sizeof entrysound + soundmax + 2];
+    int m = snprintf(line, sizeof line, entrysound, nsounds == 0 ? "" : ",", sound);
+    if (!storetext(line, (size_t)m))
+        return batchfailed;
+    nsounds++;
+    entrylines[nentries - 1]++;
+    entrysounds[nentries - 1] = nsounds;
+    entrybegin[nentries] = stored;
+    return batchok;
+}
+
+bool batchwritten(int i)
+{
+    return i >= 0 && i < nentries && entrykept[i];
+}
+
+bool batchplayed(int i)
+{
+    return i >= 0 && i < nentries && entryplayed[i];
+}
+
+int batchkey(int i, char *key)
+{
+    key[0] = '\0';
+    if (i < 0 || i >= nentries)
+        return 0;
+    if (i == 0)
+        snprintf(key, namemax + 1, "%s", firstkey);
+    else {
+        // The key stands after a line feed, two blanks and a quote.
+        long long n = entrybegin[i + 1] - entrybegin[i] - 4;
+        if (n > namemax + 1)
+            n = namemax + 1;
+        if (n <= 0 || !storeread(entrybegin[i] + 4, key, (size_t)n))
+            return 0;
+        key[n - 1] = '\0';
+        char *quote = strchr(key, '"');
+        if (quote != nullptr)
+            *quote = '\0';
+    }
+    return entrysounds[i];
+}
+
+// A top-level key of the list, as the walk over it finds it: an entry of
+// the call with that key is left out.
+static void keyfound(const char *text, int n, bool cut, long long, void *)
+{
+    if (cut || keysused == 0)
+        return;
+    int index;
+    unsigned at = keyslotof(text, n, &index);
+    if (keyslot[at] != 0 && index >= 0)
+        entrykept[index] = false;
+}
+
 // What copylines did.
 enum copied { copiedall, readfailed, writefailed, copystopped };
 
 // Copies the n bytes at p, then what is left of from, to to (if given) as
-// text, each piece scanned first where scan is given; a scan ends at a
-// stop that would end the program. Adds the bytes read from from to *read.
-static copied copylines(FILE *from, textfile *to, listscan *scan,
-                        const char *p, size_t n, long long *read)
+// text, each piece scanned first, and walked, where scan and walk are
+// given; a scan ends at a stop that would end the program. Adds the bytes
+// read from from to *read. Where limit is not negative, copies no more than
+// limit bytes of from in all.
+static copied copylines(FILE *from, textfile *to, listscan *scan, spotwalk *walk,
+                        const char *p, size_t n, long long *read, long long limit = -1)
 {
     for (;;) {
         if (scan != nullptr)
             scanpiece(scan, p, n);
+        if (walk != nullptr)
+            spotpiece(walk, p, n);
         if (to != nullptr && !putlines(to, p, n))
             return writefailed;
         if (scan != nullptr && stopping())
             return copystopped;
-        n = fread(piece, 1, piecesize, from);
+        size_t want = piecesize;
+        if (limit >= 0 && limit - *read < (long long)want)
+            want = (size_t)(limit - *read);
+        if (want == 0)
+            return copiedall;
+        n = fread(piece, 1, want, from);
         if (n == 0)
             return ferror(from) ? readfailed : copiedall;
         p = piece;
@@ -257,19 +543,84 @@ static addresult samelist(const call *c)
     return added;
 }
 
+static bool eachsound(int i, bool (*each)(const char *sound));
+static bool playedone(const char *sound);
+
+// Once the list is read: what the call writes into it, or why nothing.
+// Sounds added to an entry that stands go inside it; entries whose key
+// stands are left out.
+static addresult towrite(call *c)
+{
+    if (appending && scan.present) {
+        const arrayspot *a = &spot.array;
+        if (scan.broken)
+            return notjson;
+        if (!a->entry || a->kind == 0)
+            return nosounds;
+        if (a->kind == 2)
+            return notarray;
+        if (a->already >= 0) {
+            c->already = a->already;
+            return soundthere;
+        }
+        c->edit = true;
+        c->editat = a->lastend;
+        c->editline = c->firstline + a->endlines;
+        c->editlines = a->elements > 0 && a->multiline ? nappend : 0;
+        entrykept[0] = false;
+    } else if (nentries == 1 && scan.present)
+        return present;
+    // Files given that a list of the pack plays already, where what the
+    // lists play was followed.
+    if (filesgiven && c->ns[0] != '\0')
+        for (int i = 0; i < nentries; i++)
+            if (entrykept[i] && eachsound(i, playedone)) {
+                entrykept[i] = false;
+                entryplayed[i] = true;
+            }
+    if (nentries == 1 && entryplayed[0])
+        return present;
+    c->written = 0;
+    c->headlines = 0;
+    for (int i = 0; i < nentries; i++)
+        if (entrykept[i]) {
+            c->written++;
+            c->headlines += entrylines[i];
+        }
+    return c->written > 0 || c->edit ? added : present;
+}
+
 // The checking half: reads the list once, scanning its text after the brace
-// while copying it into the new backup (on a list that can be written). Only
-// that new file is made; added means that it is complete and on the disk.
-static addresult check(call *c, const char *name, int length)
+// while copying it into the new backup (on a list that can be written), and
+// walking it where the call needs to know where its entries stand. Only
+// that new file is made; added means that it is complete and on the disk,
+// and what the call writes is known.
+static addresult check(call *c)
 {
     long long firstline;
     size_t at, got;
     addresult result = readlead(c, &firstline, &at, &got);
+    // Undoing a list cut short puts sounds.backup back as it is.
+    if (c->undo && (result == nulbytes || result == emptylist || result == badend)) {
+        c->cut = true;
+        return c->writable ? added : unwritable;
+    }
+    if (c->undo && result == badstart)
+        return listunfit;
     if (result != added)
         return result;
-    const char *key = eventname(name);
-    scanstart(&scan, key, length - (int)(key - name), c->ns, firstline);
+    // The scan looks for the one key the call writes, or for none.
+    static char key[namemax + 1];
+    key[0] = '\0';
+    if (appending)
+        snprintf(key, sizeof key, "%s", appendkey);
+    else if (nentries == 1 && !c->undo)
+        snprintf(key, sizeof key, "%s", firstkey);
+    scanstart(&scan, key, key[0] != '\0' ? (int)strlen(key) : -1, c->ns, firstline);
+    spotstart(&spot, appending ? appendkey : nullptr, appending ? (int)strlen(appendkey) : 0,
+              appendsounds, nappend, nentries > 1 ? keyfound : nullptr, nullptr);
     c->lineend = firstend(c, piece + at, got - at);
+    c->firstline = firstline;
     scan.tellonce = c->readno != 0;
     scan.read = c->readno;
     scan.list = c->folder;
@@ -279,7 +630,7 @@ static addresult check(call *c, const char *name, int length)
     // changed the list since: then only what is new is told.
     if (c->first || c->changed)
         followstart(&scan, c->ns);
-    if (c->writable) {
+    if (c->writable && !c->look) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
         // And the new copy's name is cleared before it is made: where that
@@ -290,8 +641,8 @@ static addresult check(call *c, const char *name, int length)
             return nobackup;
         c->made = true;
     }
-    switch (copylines(c->list, c->backup.fp != nullptr ? &c->backup : nullptr,
-                      &scan, piece + at, got - at, &c->read)) {
+    switch (copylines(c->list, c->backup.fp != nullptr ? &c->backup : nullptr, &scan,
+                      c->undo ? nullptr : &spot, piece + at, got - at, &c->read)) {
     case copiedall:
         break;
     case readfailed:
@@ -310,8 +661,13 @@ static addresult check(call *c, const char *name, int length)
         return badend;
     if (scan.afterline != 0)
         return textafter;
-    if (scan.present)
-        return present;
+    if (c->look)
+        return added;
+    if (!c->undo) {
+        result = towrite(c);
+        if (result != added)
+            return result;
+    }
     if (c->writable && syncfile(c->backup.fp) != sysok)
         return nobackup;
     // What was read is all the list held, and nothing wrote to it meanwhile,
@@ -325,40 +681,118 @@ static addresult check(call *c, const char *name, int length)
     return c->writable ? added : unwritable;
 }
 
-// The one writer of the list: writes the lead, the entry block for name (or,
-// with name null, the list's own opening brace), and all of the backup's text
-// over the list. Its first byte becomes a NUL byte on the disk first; then
-// the rest is written behind it, the list cut to its new length and flushed;
-// and only then is the first byte written and flushed. So a power cut at any
-// moment, whatever the disk kept of what was not yet flushed, leaves the old
-// list, the new one, or one that holds a NUL byte and that the next call
-// refuses as cut, its old text whole in sounds.backup. True if all of the new
-// text is on the disk.
-static bool writelist(call *c, const char *name, bool empty)
+// Writes the n bytes at p to f, each line feed as the line end lineend.
+static bool putended(textfile *f, const char *p, size_t n, const char *lineend)
+{
+    if (lineend[0] == '\n' && lineend[1] == '\0')
+        return putlines(f, p, n);
+    char out[4096];
+    size_t m = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (m + 2 >= sizeof out) {
+            if (!putlines(f, out, m))
+                return false;
+            m = 0;
+        }
+        if (p[i] != '\n')
+            out[m++] = p[i];
+        else
+            for (const char *e = lineend; *e != '\0'; e++)
+                out[m++] = *e;
+    }
+    return putlines(f, out, m);
+}
+
+// Writes the call's stored text from offset from to offset to into f, each
+// line feed as the line end lineend (with lineend null, as it is).
+static bool putstored(textfile *f, long long from, long long to, const char *lineend)
+{
+    while (from < to) {
+        size_t n = to - from < (long long)piecesize ? (size_t)(to - from) : piecesize;
+        if (!storeread(from, piece, n)
+            || !(lineend != nullptr ? putended(f, piece, n, lineend) : putlines(f, piece, n)))
+            return false;
+        from += (long long)n;
+    }
+    return true;
+}
+
+// Writes the sounds appended into the entry's array, after its last
+// element: in the array's own layout, one a line with its last element's
+// indentation, or on its line after the same comma and blanks.
+static bool putedit(const call *c, textfile *f)
+{
+    const arrayspot *a = &spot.array;
+    char sep[sizeof a->indent + 8];
+    int n = 0;
+    if (a->elements > 0 && a->multiline) {
+        sep[n++] = ',';
+        const char *end = a->lineend[0] != '\0' ? a->lineend : c->lineend;
+        for (; *end != '\0'; end++)
+            sep[n++] = *end;
+        memcpy(sep + n, a->indent, a->nindent);
+        n += a->nindent;
+    } else if (a->elements > 1 && a->nsep > 0) {
+        memcpy(sep, a->sep, a->nsep);
+        n = a->nsep;
+    } else
+        n = snprintf(sep, sizeof sep, ", ");
+    for (int i = 0; i < nappend; i++) {
+        char sound[soundmax + 3];
+        int m = snprintf(sound, sizeof sound, "\"%s\"", appendsounds[i]);
+        // The first of an empty array stands right after its [.
+        bool first = i == 0 && a->elements == 0;
+        if ((!first && !putlines(f, sep, n)) || !putlines(f, sound, m))
+            return false;
+    }
+    return true;
+}
+
+// The one writer of the list: writes the lead, then the call's new entries
+// behind a brace of their own, or the list's own opening brace (restore, or
+// none written), then all of the backup's text, with the sounds appended
+// inside it where they go; for an undo, {, then the text put back. Its
+// first byte becomes a NUL byte on the disk first; then the rest is written
+// behind it, the list cut to its new length and flushed; and only then is
+// the first byte written and flushed. So a power cut at any moment,
+// whatever the disk kept of what was not yet flushed, leaves the old list,
+// the new one, or one that holds a NUL byte and that the next call refuses
+// as cut, its old text whole in sounds.backup. True if all of the new text
+// is on the disk.
+static bool writelist(call *c, bool restore)
 {
     if (fseek(c->list, 0, SEEK_SET) != 0 || !writeall(c->list, "", 1)
         || syncfile(c->list) != sysok || fseek(c->list, 0, SEEK_SET) != 0)
         return false;
     textfile list = {c->list, false, 0, 0, true, 0};
-    char block[sizeof entry + namemax + soundmax];
-    char head[sizeof c->lead + 2 * sizeof block];
-    int n = c->nlead;
-    memcpy(head, c->lead, n);
-    // The entry takes the line ends of the list's first line; where text
+    if (!putlines(&list, c->lead, c->nlead))
+        return false;
+    bool entriesfirst = !restore && !c->undo && c->written > 0;
+    if (!entriesfirst && !putlines(&list, "{", 1))
+        return false;
+    if (c->undo && !restore)
+        return putstored(&list, 0, stored, nullptr) && cutfile(c->list, list.written) == sysok
+            && syncfile(c->list) == sysok && fseek(c->list, 0, SEEK_SET) == 0
+            && writeall(c->list, &list.first, 1) && syncfile(c->list) == sysok;
+    // The entries take the line ends of the list's first line; where text
     // files end lines with CR LF, putlines makes every line feed so anyway.
-    if (name != nullptr) {
-        snprintf(block, sizeof block, entry, eventname(name), c->sound, empty ? "" : ",");
-        for (const char *b = block; *b != '\0'; b++)
-            if (*b != '\n')
-                head[n++] = *b;
-            else
-                for (const char *e = c->lineend; *e != '\0'; e++)
-                    head[n++] = *e;
-    } else
-        head[n++] = '{';
+    for (int i = 0, n = 0; entriesfirst && i < nentries; i++) {
+        if (!entrykept[i])
+            continue;
+        if (!putlines(&list, n++ == 0 ? "{" : ",", 1)
+            || !putstored(&list, entrybegin[i], entrybegin[i + 1], c->lineend))
+            return false;
+    }
+    if (entriesfirst && !scan.empty && !putlines(&list, ",", 1))
+        return false;
     long long read = 0;
-    return putlines(&list, head, n) && fseek(c->backup.fp, 0, SEEK_SET) == 0
-        && copylines(c->backup.fp, &list, nullptr, nullptr, 0, &read) == copiedall
+    bool edit = c->edit && !restore;
+    return fseek(c->backup.fp, 0, SEEK_SET) == 0
+        && copylines(c->backup.fp, &list, nullptr, nullptr, nullptr, 0, &read,
+                     edit ? c->editat : -1) == copiedall
+        && (!edit || (read == c->editat && putedit(c, &list)
+                      && copylines(c->backup.fp, &list, nullptr, nullptr, nullptr, 0, &read)
+                             == copiedall))
         && read == c->backup.written && cutfile(c->list, list.written) == sysok
         && syncfile(c->list) == sysok && fseek(c->list, 0, SEEK_SET) == 0
         && writeall(c->list, &list.first, 1) && syncfile(c->list) == sysok;
@@ -367,88 +801,32 @@ static bool writelist(call *c, const char *name, bool empty)
 // The rewriting half, once the new backup is complete: it becomes
 // sounds.backup, then the list is written anew from it, or, if that fails,
 // put back as it was.
-static addresult rewrite(call *c, const char *name)
+static addresult rewrite(call *c)
 {
     // The last moment to end the call with nothing changed: a stop that
     // comes from here on is held until the list is whole.
     if (stopping())
         return stopped;
-    if (replacefile(c->backup.fp, newname, backupname) != sysok)
-        return nobackup;
-    c->made = false;
-    // Another program may have put something else under the new name
-    // meanwhile; the list is written from this program's own copy, which
-    // must then be what sounds.backup holds, on the disk.
-    if (!sameentry(backupname, c->backup.fp) || syncfolder() != sysok)
-        return nobackup;
+    if (!c->cut) {
+        if (replacefile(c->backup.fp, newname, backupname) != sysok)
+            return nobackup;
+        c->made = false;
+        // Another program may have put something else under the new name
+        // meanwhile; the list is written from this program's own copy,
+        // which must then be what sounds.backup holds, on the disk.
+        if (!sameentry(backupname, c->backup.fp) || syncfolder() != sysok)
+            return nobackup;
+    }
     addresult same = samelist(c);
     if (same != added)
         return same;
-    if (writelist(c, name, scan.empty))
+    if (writelist(c, false))
         return added;
-    return writelist(c, nullptr, false) ? restored : inbackup;
-}
-
-// Tells whether the length bytes at ns, typed before a name's colon, are a
-// namespace the game loads: added if so, else why not.
-static addresult checkspace(const char *ns, int length)
-{
-    if (length == 0)
-        return emptyspace;
-    bool capitals = false;
-    for (int i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)ns[i];
-        if (c >= 'A' && c <= 'Z')
-            capitals = true;
-        else if (c == '/' || !pathbyte(c))
-            return spacechars;
-    }
-    return capitals ? spacecase : added;
-}
-
-const char *eventname(const char *name)
-{
-    const char *colon = strchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
-}
-
-addresult checkname(const char *name, int length)
-{
-    if (length > namemax)
-        return toolong;
-    const char *colon = static_cast<const char *>(memchr(name, ':', length));
-    if (colon != nullptr) {
-        int before = (int)(colon - name);
-        if (memchr(colon + 1, ':', length - before - 1) != nullptr)
-            return twocolons;
-        addresult space = checkspace(name, before);
-        if (space != added)
-            return space;
-        if (before + 1 == length)
-            return emptyname;
-        name = colon + 1;
-        length -= before + 1;
-    }
-    if (memchr(name, '\\', length) != nullptr)
-        return backslash;
-    for (int i = 0; i < length; i++)
-        if (!pathbyte((unsigned char)name[i]))
-            return badchars;
-    if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
-        return withogg;
-    // The last part, after the last /, names the file: it cannot be empty.
-    if (length > 0 && name[length - 1] == '/')
-        return badfolder;
-    // Each folder, the part before each /, from the start or the last /.
-    for (int start = 0, i = 0; i < length; i++) {
-        if (name[i] != '/')
-            continue;
-        int n = i - start;
-        if (n == 0 || (n <= 2 && memcmp(name + start, "..", n) == 0))
-            return badfolder;
-        start = i + 1;
-    }
-    return added;
+    // A list cut short has nothing of its own to put back: what was to be
+    // written is still whole in sounds.backup.
+    if (c->cut)
+        return inbackup;
+    return writelist(c, true) ? restored : inbackup;
 }
 
 // The list's folder, known by its full path; 0 where that cannot be had.
@@ -462,10 +840,11 @@ static listid folderid()
 }
 
 // Fills report with what the scan found, where the list was read to its end
-// and what it found still stands in sounds.json: true if so.
+// and what it found still stands in sounds.json: true if so. The lines are
+// those of the list as the call leaves it.
 static bool tell(const call *c, addresult result, listreport *report)
 {
-    if (!c->scanned)
+    if (!c->scanned || c->undo)
         return false;
     switch (result) {
     case added:
@@ -477,24 +856,128 @@ static bool tell(const call *c, addresult result, listreport *report)
     case nobackup:
     case unwritable:
     case restored:
+    case notjson:
+    case nosounds:
+    case notarray:
+    case soundthere:
         break;
     default:
         return false;
     }
     toldall(c->readno, c->folder, &c->left);
-    long long down = result == added ? entrylines : 0;
-    report->afterline = scan.afterline + down;
+    bool moved = result == added && !c->look;
+    long long down = moved ? c->headlines : 0;
+    long long inside = moved && c->edit ? c->editlines : 0;
+    report->afterline = scan.afterline + down + inside;
     report->problems = scan.problems;
     report->kept = scan.inshown < problemsshown ? scan.inshown : problemsshown;
     report->presentplays = scan.presentplays;
+    report->appended = moved && c->edit;
+    report->already = c->already;
     for (int i = 0; i < problemsshown; i++) {
         report->shown[i] = scan.shown[i];
-        report->shown[i].line += down;
+        report->shown[i].line += down + (scan.shown[i].line > c->editline ? inside : 0);
     }
     return true;
 }
 
-addresult addentry(const char *name, listreport *report)
+// Calls each with every sound of entry i of the call, until it returns
+// false; returns false then. In an entry's text the sounds stand one a
+// line, after seven blanks, in quotes.
+static bool eachsound(int i, bool (*each)(const char *sound))
+{
+    static const char mark[] = "\n       \"";
+    char sound[soundmax + 1];
+    {
+        int matched = 0;
+        int n = -1; // bytes of the sound read, -1 outside one
+        for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
+            size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
+                                                                   : piecesize;
+            if (!storeread(at, piece, m))
+                return false;
+            for (size_t k = 0; k < m; k++) {
+                char b = piece[k];
+                if (n >= 0 && b == '"') {
+                    sound[n] = '\0';
+                    if (!each(sound))
+                        return false;
+                    n = -1;
+                } else if (n >= 0) {
+                    if (n < soundmax)
+                        sound[n++] = b;
+                } else {
+                    matched = b == mark[matched] ? matched + 1 : b == '\n' ? 1 : 0;
+                    if (matched == (int)sizeof mark - 1) {
+                        n = 0;
+                        matched = 0;
+                    }
+                }
+            }
+            at += (long long)m;
+        }
+    }
+    return true;
+}
+
+// Hands a sound the call wrote to the following of the list's sounds.
+static bool followone(const char *sound)
+{
+    followadded(sound);
+    return true;
+}
+
+// Hands each sound that the call wrote to the following of the list's
+// sounds, as one that an entry now leads to.
+static void followwritten()
+{
+    for (int i = 0; i < nentries; i++)
+        if (entrykept[i])
+            eachsound(i, followone);
+    for (int i = 0; i < nappend && spot.array.entry; i++)
+        followadded(appendsounds[i]);
+}
+
+// Tells whether the file a sound plays is played already.
+static bool playedone(const char *sound)
+{
+    return soundplayed(sound);
+}
+
+// Reads sounds.backup, which an undo puts back, into the call's store,
+// scanning it: it must hold a list's text after its brace, whole.
+static addresult takeback(call *c)
+{
+    bool writable;
+    switch (openlist(backupname, &c->old, &writable)) {
+    case sysok:
+        break;
+    case sysabsent:
+    case sysnotfile:
+        return nobackupfile;
+    default:
+        return unreadable;
+    }
+    scanstart(&scan, "", -1, "", 1);
+    for (;;) {
+        size_t n = fread(piece, 1, piecesize, c->old);
+        if (n == 0 && ferror(c->old))
+            return unreadable;
+        if (n == 0)
+            break;
+        scanpiece(&scan, piece, n);
+        if (!storetext(piece, n))
+            return noentries;
+        if (stopping())
+            return stopped;
+    }
+    if (scan.nul || !scan.closed || scan.afterline != 0 || (crlftext && scan.ctrlz))
+        return backupunfit;
+    return added;
+}
+
+// Clears report for a new call.
+static void clearreport(listreport *report)
 {
     report->afterline = 0;
     report->problems = 0;
@@ -505,20 +988,148 @@ addresult addentry(const char *name, listreport *report)
     report->ns[0] = '\0';
     report->assets[0] = '\0';
     report->written = {};
-    int length = 0;
-    while (length <= namemax && name[length] != '\0')
-        length++;
-    addresult result = checkname(name, length);
-    if (result != added)
-        return result;
+    report->appended = false;
+    report->already = -1;
+    report->swapped = false;
+}
+
+// Runs the call on the list opened as c->list: takes the lock, reads and
+// checks the list, rewrites it, lets everything go, and tells what it
+// found.
+static addresult runcall(call *c, listreport *report)
+{
+    c->folder = folderid();
+    if (!c->undo)
+        c->readno = toldstart(c->folder, &c->first);
+    sysresult lock = locklist(c->list, c->writable && !c->look);
+    if (lock == sysfailed) {
+        closefile(c->list); // read-only so far
+        return lockfailed;
+    }
+    holdstops();
+    addresult result;
+    // Another program may have put a new list in place while this one
+    // waited for the lock.
+    if (stampof(c->list, &c->stamp) != sysok)
+        result = unreadable;
+    else if (!stillnamed(c))
+        result = replaced;
+    else {
+        c->changed = !c->undo && toldchanged(c->folder, &c->stamp);
+        result = c->undo ? takeback(c) : added;
+        if (result == added)
+            result = check(c);
+    }
+    if (result == added && !c->look)
+        result = rewrite(c);
+    if (c->made)
+        removefile(c->backup.fp, newname);
+    if (c->backup.fp != nullptr)
+        closefile(c->backup.fp); // flushed to the disk, or not needed
+    if (c->old != nullptr)
+        fclose(c->old); // only read
+    // As this call leaves the list, for a later call to tell whether another
+    // program changed it since; where that cannot be told, it counts as
+    // changed. The lock goes first: a suspend held until now must not keep
+    // other programs waiting for as long as this one is stopped.
+    if (stampof(c->list, &c->left) != sysok)
+        c->left = {};
+    if (lock == sysok)
+        unlocklist(c->list);
+    if (!closefile(c->list) && result == added)
+        result = inbackup;
+    // The entry went into a file that another program has since put a new
+    // list in place of. Where the folder itself has been moved since (Wine
+    // keeps the working directory by its path), its name leads elsewhere:
+    // the entry is in the list, which went with its folder.
+    if (result == added && !stillnamed(c) && infolder() == sysok)
+        result = replaced;
+    report->swapped = c->undo && !c->cut;
+    bool told = tell(c, result, report);
+    releasestops();
+    // The sounds folder is read through outside the stretch in which stops
+    // are held.
+    if (told) {
+        if (result == added && !c->look)
+            followwritten();
+        followend(&scan, &report->followed);
+    }
+    return result;
+}
+
+addresult addbatch(listreport *report)
+{
+    clearreport(report);
+    bool closed = closeentry();
+    addresult result = nentries == 0 || !closed || storefailed ? noentries : added;
     // Every name goes into the list of the folder the program was started
     // in, or into none. Where the path leads nowhere now, or cannot be
     // asked, opening the list tells why.
-    if (infolder() == sysnotfile)
-        return foldermoved;
-
+    if (result == added && infolder() == sysnotfile)
+        result = foldermoved;
     call c = {};
     c.lineend = "\n";
+    c.already = -1;
+    sysresult opened = result == added ? openlist(listname, &c.list, &c.writable) : sysok;
+    if (opened == sysabsent || opened == sysdenied)
+        result = notfound;
+    else if (opened != sysok)
+        result = unreadable;
+    if (result != added)
+        return result;
+    report->space = listspace(report->ns, report->assets);
+    c.ns = report->space == spacegood ? report->ns : "";
+    return runcall(&c, report);
+}
+
+// addentry and addfile: files tells whether the name is a file's given.
+static addresult addone(const char *name, listreport *report, bool files)
+{
+    int length = 0;
+    while (length <= namemax && name[length] != '\0')
+        length++;
+    if (checkname(name, length) != nameok) {
+        clearreport(report);
+        return badname;
+    }
+    // The namespace and the files are looked at before the lock is waited
+    // for, so that none of it holds another program up.
+    char ns[spacemax + 1], assets[spacemax + 1];
+    const char *own = listspace(ns, assets) == spacegood ? ns : "";
+    char sound[soundmax + 1];
+    const char *key = eventname(name);
+    soundway way = key != name ? typedsound(own, name, (int)(key - name) - 1, sound)
+                               : newsound(own, name, sound);
+    batchstart();
+    batchentry(key, false);
+    batchsound(sound);
+    if (files)
+        batchfiles();
+    addresult result = addbatch(report);
+    report->written = way;
+    return result;
+}
+
+addresult addentry(const char *name, listreport *report)
+{
+    return addone(name, report, false);
+}
+
+addresult addfile(const char *name, listreport *report)
+{
+    return addone(name, report, true);
+}
+
+addresult looklist(listreport *report)
+{
+    clearreport(report);
+    batchstart();
+    if (infolder() == sysnotfile)
+        return foldermoved;
+    call c = {};
+    c.lineend = "\n";
+    c.already = -1;
+    c.look = true;
     switch (openlist(listname, &c.list, &c.writable)) {
     case sysok:
         break;
@@ -528,64 +1139,55 @@ addresult addentry(const char *name, listreport *report)
     default:
         return unreadable;
     }
-    // The namespace and the files are looked at before the lock is waited
-    // for, so that none of it holds another program up.
     report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
-    char sound[soundmax + 1];
-    const char *key = eventname(name);
-    report->written = key != name ? typedsound(c.ns, name, (int)(key - name) - 1, sound)
-                                  : newsound(c.ns, name, sound);
-    c.sound = sound;
-    c.folder = folderid();
-    c.readno = toldstart(c.folder, &c.first);
-    sysresult lock = locklist(c.list, c.writable);
-    if (lock == sysfailed) {
-        closefile(c.list); // read-only so far
-        return lockfailed;
+    return runcall(&c, report);
+}
+
+addresult undolist(listreport *report)
+{
+    clearreport(report);
+    batchstart();
+    if (infolder() == sysnotfile)
+        return foldermoved;
+    call c = {};
+    c.lineend = "\n";
+    c.already = -1;
+    c.undo = true;
+    c.ns = "";
+    switch (openlist(listname, &c.list, &c.writable)) {
+    case sysok:
+        break;
+    case sysabsent:
+    case sysdenied:
+        return notfound;
+    default:
+        return unreadable;
     }
-    holdstops();
-    // Another program may have put a new list in place while this one
-    // waited for the lock.
-    if (stampof(c.list, &c.stamp) != sysok)
-        result = unreadable;
-    else if (!stillnamed(&c))
-        result = replaced;
-    else {
-        c.changed = toldchanged(c.folder, &c.stamp);
-        result = check(&c, name, length);
+    return runcall(&c, report);
+}
+
+bool readplays(const char *path)
+{
+    FILE *list;
+    bool writable;
+    if (openlist(path, &list, &writable) != sysok)
+        return false;
+    sysresult lock = locklist(list, false);
+    call c = {};
+    c.list = list;
+    long long firstline;
+    size_t at, got;
+    bool read = lock != sysfailed && readlead(&c, &firstline, &at, &got) == added;
+    if (read) {
+        // The list's own scan is not running: it serves.
+        scanstart(&scan, "", -1, "", firstline);
+        playedfollow(&scan);
+        read = copylines(list, nullptr, &scan, nullptr, piece + at, got - at, &c.read)
+            == copiedall;
     }
-    if (result == added)
-        result = rewrite(&c, name);
-    if (c.made)
-        removefile(c.backup.fp, newname);
-    if (c.backup.fp != nullptr)
-        closefile(c.backup.fp); // flushed to the disk, or not needed
-    // The lock goes first: a suspend held until now must not keep other
-    // programs waiting for as long as this one is stopped.
-    // As this call leaves the list, for a later call to tell whether another
-    // program changed it since; where that cannot be told, it counts as
-    // changed.
-    if (stampof(c.list, &c.left) != sysok)
-        c.left = {};
     if (lock == sysok)
-        unlocklist(c.list);
-    if (!closefile(c.list) && result == added)
-        result = inbackup;
-    // The entry went into a file that another program has since put a new
-    // list in place of. Where the folder itself has been moved since (Wine
-    // keeps the working directory by its path), its name leads elsewhere:
-    // the entry is in the list, which went with its folder.
-    if (result == added && !stillnamed(&c) && infolder() == sysok)
-        result = replaced;
-    bool told = tell(&c, result, report);
-    releasestops();
-    // The sounds folder is read through outside the stretch in which stops
-    // are held.
-    if (told)
-        followend(&scan, result == added && !report->written.ingame
-                             && strcmp(report->written.folder, "sounds") == 0
-                             ? eventname(name) : nullptr,
-                  &report->followed);
-    return result;
+        unlocklist(list);
+    fclose(list); // only read
+    return read;
 }

@@ -1,8 +1,10 @@
-// Sound list update: adds one sound entry at the head of the sound list
-// sounds.json in the working directory, by way of sounds.backup.
+// Sound list update: adds sound entries at the head of the sound list
+// sounds.json in the working directory, or sounds inside an entry already
+// in it, by way of sounds.backup; or puts the list's previous text back.
 #ifndef SOUNDLIST_H
 #define SOUNDLIST_H
 
+#include "names.h"
 #include "scan.h"
 #include "soundway.h"
 
@@ -10,20 +12,9 @@
 enum addresult {
     added,      // the entry stands at the head of sounds.json, on the disk
     notfound,   // sounds.json is not there or cannot be opened for reading
-    toolong,    // the name is longer than namemax bytes; no file touched
-    backslash,  // the name holds a backslash; no file touched
-    badchars,   // the name holds a byte other than a-z 0-9 / . _ -
-    withogg,    // the name ends with .ogg, which the game adds itself
-    badfolder,  // the name begins or ends with /, or has an empty, . or ..
-                // folder, which the game cannot walk to find the sound's
-                // file
-    twocolons,  // NS:NAME typed with more than one colon
-    emptyspace, // NS:NAME typed with nothing before the colon
-    spacechars, // NS:NAME typed with NS holding a byte other than
-                // a-z 0-9 _ . - and not only capitals A-Z beside those
-    spacecase,  // NS:NAME typed with NS holding capitals, where the game
-                // takes only small letters
-    emptyname,  // NS:NAME typed with nothing after the colon
+    badname,    // the name is not one checkname takes; no file touched
+    noentries,  // the new entries could not be held in a file beside the
+                // list (sounds.entries); no file touched
     present,    // the name is a key of the list already
     badstart,   // sounds.json does not begin with {
     badend,     // sounds.json ends before the brace that closes its object,
@@ -50,6 +41,16 @@ enum addresult {
                  // file touched
     stopped,    // a stop came before the list was touched; nothing was
                 // changed, and the program ends by it
+    notjson,    // sounds added inside an entry, but the list is not valid
+                // JSON: nothing was changed
+    nosounds,   // sounds added inside an entry that has no "sounds"
+    notarray,   // or whose "sounds" is not an array
+    soundthere, // a sound given stands in that array already
+    nobackupfile, // undo: there is no sounds.backup, or it is no file
+    backupunfit,  // undo: sounds.backup does not hold a list's text after
+                  // its opening brace (cut, NUL bytes, text after it)
+    listunfit,    // undo: sounds.json holds a text that does not begin
+                  // with {, which undoing would lose; nothing was changed
 };
 
 // What a call found in the list, for the prompt loop to show after the
@@ -69,19 +70,68 @@ struct listreport {
     soundway written;    // added: where the sound written for the name leads
     followreport followed; // the sounds of the list's entries, followed at
                            // the first read of the list that is told
+    bool appended;       // the sounds went into the entry already in the list
+    int already;         // soundthere: which sound given stands there
+    bool swapped;        // undo: sounds.backup now holds the text undone
 };
 
-// Tells whether the length bytes at name can be added as a name: added if
-// so, else why not. A name the game can load holds only a-z 0-9 / . _ -,
-// no .ogg at its end, and folders that a path can walk: none empty, . or ..,
-// no / in front and none at the end. It may be typed NS:NAME, with its
-// namespace in front: NS then holds only a-z 0-9 _ . -, and NAME is
-// checked as a name.
-addresult checkname(const char *name, int length);
+// The most entries one call adds, and the most sounds one entry takes.
+const int entriesmax = 65536;
+const int soundsmax = 4096;
 
-// The key of the entry for a name: NAME for one typed NS:NAME, else the
-// name itself. Points into name.
-const char *eventname(const char *name);
+// How an entry was taken into the call.
+enum batchresult {
+    batchok,
+    batchtwice,  // the call has an entry of that key already
+    batchfull,   // the call holds entriesmax entries, or the entry soundsmax
+                 // sounds
+    batchfailed, // the file beside the list that holds them could not be
+                 // written
+};
+
+// Starts the entries of a new call: none yet. A call of many holds them in
+// a file of its own beside the list (see makescratch), until the next call
+// starts.
+void batchstart();
+
+// Begins a new entry of the call, for key (a name checkname takes, without
+// a namespace), with "replace": true where replace tells; its sounds follow
+// with batchsound, at least one.
+batchresult batchentry(const char *key, bool replace);
+
+// Adds sound (as the game reads it: NAME, or NS:NAME) to the entry begun
+// last, or to the sounds that batchappend asked for.
+batchresult batchsound(const char *sound);
+
+// The call adds its sounds (given next, with batchsound) to the entry key
+// already in the list, at the end of its "sounds" array, in the array's own
+// layout; where key is no key of the list, they go into a new entry for it
+// at the head, without "replace".
+void batchappend(const char *key);
+
+// Writes everything the call holds into sounds.json in one insertion: the
+// new entries in front of the members, in the order begun, or the sounds
+// appended inside their entry. Entries whose key stands in the list already
+// are left out (batchwritten tells which); a call of one entry, or of
+// sounds appended, is refused as present, soundthere and the like instead.
+// As addentry below, in all else: it reads the list once, makes the new
+// sounds.backup first, holds every stop, and prints nothing.
+addresult addbatch(listreport *report);
+
+// The call is of files given: an entry whose every sound plays a file that
+// a list of the pack plays already (soundway.h's set of those played) is
+// left out, as one already in.
+void batchfiles();
+
+// After addbatch: whether entry i of the call (from 0) was written, and
+// where it was not, whether that is because its files are played already
+// (else its key stands in the list).
+bool batchwritten(int i);
+bool batchplayed(int i);
+
+// The key of entry i of the call into key (namemax + 1 bytes), and how
+// many sounds it has; 0 where there is no such entry.
+int batchkey(int i, char *key);
 
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's
@@ -101,5 +151,31 @@ const char *eventname(const char *name);
 // its sounds folder looked through (soundway.h's followstart). Fills
 // report; prints nothing.
 addresult addentry(const char *name, listreport *report);
+
+// Reads sounds.json in the working directory as the first name of a run
+// would, telling in report all that a name's call would tell of it (its
+// problems, every entry's sounds followed to their files, the files no
+// entry plays), and writes nothing: no sounds.backup is made, and the lock
+// taken for reading is let go. Returns added where the list was read whole
+// as a list, else why not, as addentry would.
+addresult looklist(listreport *report);
+
+// Reads the list at path (another list of the pack, from the working
+// directory) whole, handing the file each of its sounds plays to
+// soundway.h's set of those played: nothing else is told of it, and
+// nothing written. False where it cannot be read.
+bool readplays(const char *path);
+
+// As addentry, for the name of a sound file given: where a list of the
+// pack plays that file already (see batchfiles), it counts as present.
+addresult addfile(const char *name, listreport *report);
+
+// Puts back the list's text from before the last insertion: {, then the
+// text of sounds.backup, which must be a list's text after its opening
+// brace, written over the list as an insertion is. Where the list begins
+// with its brace, its text after it becomes the new sounds.backup first
+// (undoing again puts it back); where it is cut (empty, or beginning with a
+// NUL byte), sounds.backup stays as it is.
+addresult undolist(listreport *report);
 
 #endif

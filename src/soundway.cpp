@@ -5,25 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "names.h"
 #include "rules.h"
 #include "soundfile.h"
-#include "soundlist.h"
 #include "system.h"
 
 static const char ownfolder[] = "sounds";
 static const char gamefolder[] = "../minecraft/sounds";
-
-// Tells whether the game loads a folder of this name as a namespace.
-static bool spacename(const char *ns)
-{
-    for (; *ns != '\0'; ns++) {
-        unsigned char c = (unsigned char)*ns;
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
-              || c == '-'))
-            return false;
-    }
-    return true;
-}
 
 // Tells whether name is assets, letters in either case.
 static bool assetsnamed(const char *name)
@@ -101,48 +89,129 @@ soundway oldsound(const char *ns, int plays)
     return {nullptr, false};
 }
 
+// The set of the files that sounds lead to: the namespaces met, and in the
+// arena, for each path, its namespace's place among them, its length and
+// its bytes as given; each slot holds the place of one in the arena, plus
+// one (0 for none).
+static const int playedspaces = 16;
+static char playedns[playedspaces][spacemax + 1];
+static int nplayedns;
+static unsigned char playedarena[playedbytes];
+static int playedused;
+static const unsigned playedslots = 2 * followmax;
+static unsigned playedslot[playedslots];
+static unsigned playedcount;
+static bool playedlost;  // a path could not be kept
+static bool playedheld;  // the set holds the other lists of the pack
+
+void playedclear()
+{
+    if (playedcount > 0)
+        memset(playedslot, 0, sizeof playedslot);
+    playedcount = 0;
+    playedused = 0;
+    nplayedns = 0;
+    playedlost = false;
+    playedheld = false;
+}
+
+void playedhold()
+{
+    playedheld = true;
+}
+
+bool playedwhole()
+{
+    return !playedlost;
+}
+
+// The byte c in small letters.
+static unsigned char small(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c | 0x20 : c;
+}
+
+// Finds the path of n bytes at path in the namespace numbered space: its
+// slot, and whether it holds the path or is the empty one where it goes.
+static unsigned playedslotof(int space, const char *path, int n, bool *found)
+{
+    unsigned h = 2166136261u ^ (unsigned)space;
+    for (int i = 0; i < n; i++)
+        h = (h ^ small((unsigned char)path[i])) * 16777619u;
+    for (unsigned at = h % playedslots;; at = (at + 1) % playedslots) {
+        *found = false;
+        if (playedslot[at] == 0)
+            return at;
+        const unsigned char *kept = playedarena + playedslot[at] - 1;
+        if (kept[0] != space || kept[1] != n)
+            continue;
+        int i = 0;
+        while (i < n && small(kept[2 + i]) == small((unsigned char)path[i]))
+            i++;
+        if (i == n) {
+            *found = true;
+            return at;
+        }
+    }
+}
+
+// The number of the namespace ns among those met, -1 where it was not met
+// and is not to be added (or cannot be).
+static int playedspace(const char *ns, bool add)
+{
+    for (int i = 0; i < nplayedns; i++)
+        if (strcmp(playedns[i], ns) == 0)
+            return i;
+    if (!add || nplayedns == playedspaces || strlen(ns) > (size_t)spacemax)
+        return -1;
+    snprintf(playedns[nplayedns], sizeof playedns[0], "%s", ns);
+    return nplayedns++;
+}
+
+bool playedadd(const char *ns, const char *path, int n)
+{
+    int space = playedspace(ns, true);
+    if (space < 0 || n < 0 || n > namemax) {
+        playedlost = true;
+        return false;
+    }
+    bool found;
+    unsigned at = playedslotof(space, path, n, &found);
+    if (found)
+        return true;
+    // Three quarters of the slots at most are taken, so that a look-up
+    // ends soon.
+    if (playedused + 2 + n > playedbytes || playedcount >= playedslots / 4 * 3) {
+        playedlost = true;
+        return false;
+    }
+    unsigned char *kept = playedarena + playedused;
+    kept[0] = (unsigned char)space;
+    kept[1] = (unsigned char)n;
+    memcpy(kept + 2, path, n);
+    playedslot[at] = (unsigned)playedused + 1;
+    playedused += 2 + n;
+    playedcount++;
+    return true;
+}
+
+bool playedhas(const char *ns, const char *path, int n)
+{
+    int space = playedspace(ns, false);
+    bool found = false;
+    if (space >= 0 && n >= 0 && n <= namemax)
+        playedslotof(space, path, n, &found);
+    return found;
+}
+
 // The sounds of the list being followed: its namespace, how many were
-// followed, and the paths under its own sounds folder that they lead to,
-// by a hash of their text in small letters (0 for none), as the game finds
-// a file in another letter case where the system does: a file that a
-// sound leads to but for case is told apart by the sound's own line.
+// followed, and whether every path under its own sounds folder that they
+// lead to was kept in the set of those played.
 static char followns[spacemax + 1];
 static bool ownthere; // the folder sounds stands beside the list
 static int followed;
 static bool followpast;
 static bool nametold; // the sound the name's own line tells was met
-static const unsigned ledslots = 2 * followmax;
-static unsigned led[ledslots];
-static bool ledused;
-
-// The hash of a path under sounds, in small letters; never 0.
-static unsigned ledhash(const char *path, int n)
-{
-    unsigned h = 2166136261u;
-    for (int i = 0; i < n; i++) {
-        unsigned char c = (unsigned char)path[i];
-        h = (h ^ (c >= 'A' && c <= 'Z' ? c | 0x20 : c)) * 16777619u;
-    }
-    return h == 0 ? 1 : h;
-}
-
-// Remembers a path under sounds that a sound leads to, or tells whether
-// one was (look).
-static bool ledto(const char *path, int n, bool look)
-{
-    unsigned h = ledhash(path, n);
-    for (unsigned at = h % ledslots;; at = (at + 1) % ledslots) {
-        if (led[at] == h)
-            return true;
-        if (led[at] == 0) {
-            if (!look) {
-                led[at] = h;
-                ledused = true;
-            }
-            return false;
-        }
-    }
-}
 
 // The file that the sound's file is looked for beside, and what was found.
 static void followsound(listscan *s, const char *text, int kept, long long line)
@@ -162,24 +231,41 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     memcpy(name, path, n);
     name[n] = '\0';
     // A name the game cannot load is told as such already.
-    if (checkname(name, n) != added || memchr(text, '/', nslength) != nullptr)
+    if (checkname(name, n) != nameok || memchr(text, '/', nslength) != nullptr)
         return;
     char ns[spacemax + 1];
     memcpy(ns, text, nslength);
     ns[nslength] = '\0';
     if (!spacename(ns))
         return;
+    // No pack holds a namespace . or ..: the game plays nothing for it, and
+    // the folder that such a path names, outside assets, is not looked at.
+    if (dotspace(ns, nslength)) {
+        problem *p = reportsound(s, badfile, soundnospace, line, text, kept);
+        if (p != nullptr) {
+            p->detail = 0;
+            p->where[0] = '\0';
+            p->foundlength = 0;
+        }
+        return;
+    }
     bool game = nslength == 0 || strcmp(ns, "minecraft") == 0;
     // Where it leads, as for the sound of an entry that holds a name.
     soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown
                                                                               : playsnone);
-    if (way.folder == ownfolder && !way.ingame)
-        ledto(name, n, false);
+    // Every file a sound leads to counts as played, the game's own
+    // namespace's too, for the files of other lists of the pack.
+    playedadd(game ? "minecraft" : ns, name, n);
     // The sound of the entry named as the name that its own line tells (the
-    // first that plays the name) is not told twice.
-    if (s->rules.present && s->presentplays != playsnone && !nametold) {
-        nametold = true;
-        return;
+    // first that plays the name) is not told twice. Where that one was too
+    // long to be followed, the entry's sounds after it are followed as any.
+    if (s->rules.present && !nametold) {
+        bool plays = n == s->namelength && memcmp(name, s->name, n) == 0
+            && (game || strcmp(ns, followns) == 0);
+        if (plays || s->presentplays != playsnone)
+            nametold = true;
+        if (plays)
+            return;
     }
     char folder[wheremax + 1];
     if (way.folder == gamefolder) {
@@ -208,7 +294,7 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     found.channels = 0;
     found.foundlength = 0;
     bool there = strcmp(folder, ownfolder) == 0 ? ownthere : folderat(folder);
-    soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found);
+    soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found, true);
     // A sound of minecraft's that the pack has no file for may be the
     // game's own.
     if (verdict == soundquiet || verdict == soundstereo
@@ -235,9 +321,11 @@ void followstart(listscan *s, const char *ns)
     followpast = false;
     nametold = false;
     ownthere = folderat(ownfolder);
-    if (ledused)
-        memset(led, 0, sizeof led);
-    ledused = false;
+    // Where the set holds the pack's other lists (see playedhold), what this
+    // list plays goes beside them.
+    if (!playedheld)
+        playedclear();
+    likeround();
     s->follow = followsound;
 }
 
@@ -280,7 +368,7 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
         walkdepth--;
     } else if (!isfolder && length > 4 && strcmp(entry + length - 4, ".ogg") == 0) {
         const char *under = walked + sizeof ownfolder;
-        if (!ledto(under, (int)strlen(under) - 4, true)) {
+        if (!playedhas(followns, under, (int)strlen(under) - 4)) {
             report->unled++;
             keepname(report, under);
         }
@@ -289,20 +377,68 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
     return true;
 }
 
-void followend(const listscan *s, const char *added, followreport *report)
+// The namespace and the path of the n bytes of a sound's text (NS:PATH, or
+// PATH, minecraft's), into ns (spacemax + 1 bytes) and name (namemax + 1):
+// false where the game could not load it.
+static bool soundparts(const char *text, int kept, char *ns, char *name)
+{
+    const char *colon = static_cast<const char *>(memchr(text, ':', kept));
+    int nslength = colon != nullptr ? (int)(colon - text) : 0;
+    const char *path = colon != nullptr ? colon + 1 : text;
+    int n = kept - (int)(path - text);
+    if (n > namemax || nslength > spacemax)
+        return false;
+    memcpy(name, path, n);
+    name[n] = '\0';
+    memcpy(ns, text, nslength);
+    ns[nslength] = '\0';
+    if (nslength == 0)
+        snprintf(ns, spacemax + 1, "minecraft");
+    return checkname(name, n) == nameok && spacename(ns) && !dotspace(ns, (int)strlen(ns));
+}
+
+void followadded(const char *sound)
+{
+    char ns[spacemax + 1], name[namemax + 1];
+    if (soundparts(sound, (int)strlen(sound), ns, name))
+        playedadd(ns, name, (int)strlen(name));
+}
+
+// A sound of another list of the pack, as the scan met it: what it plays
+// goes into the set.
+static void playedsound(listscan *, const char *text, int kept, long long)
+{
+    char ns[spacemax + 1], name[namemax + 1];
+    if (soundparts(text, kept, ns, name))
+        playedadd(ns, name, (int)strlen(name));
+}
+
+void playedfollow(listscan *s)
+{
+    s->follow = playedsound;
+}
+
+bool soundplayed(const char *sound)
+{
+    char ns[spacemax + 1], name[namemax + 1];
+    return soundparts(sound, (int)strlen(sound), ns, name)
+        && playedhas(ns, name, (int)strlen(name));
+}
+
+void followend(const listscan *s, followreport *report)
 {
     *report = {};
     // The notes are told once, at the first read told; a later read follows
     // the sounds again only for the problems new in a changed list.
     if (s->follow != followsound || !s->firstread)
         return;
-    if (added != nullptr)
-        ledto(added, (int)strlen(added), false);
     report->followed = true;
     report->past = followpast;
     // Where the list was not read as a whole, or not all its sounds were
-    // followed, a file may be led to by a sound not seen: none is named.
-    if (s->broken || !s->closed || followpast || !ownspace(followns) || !folderat(ownfolder))
+    // followed, or the paths they lead to not all kept, a file may be led
+    // to by a sound not seen: none is named.
+    if (s->broken || !s->closed || followpast || playedlost || !ownspace(followns)
+        || !folderat(ownfolder))
         return;
     snprintf(walked, sizeof walked, "%s", ownfolder);
     walkdepth = 0;

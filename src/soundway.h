@@ -59,6 +59,41 @@ soundway oldsound(const char *ns, int plays);
 // At most this many sounds of a list are followed to their files.
 const int followmax = 65536;
 
+// The files that sounds lead to, assets/NS/sounds/PATH.ogg, as a set known
+// by NS and PATH, letter case aside (where the system finds a file in
+// other letters, the game does). The paths themselves are kept, in a fixed
+// arena of playedbytes: a hash only finds which of them to compare. Nothing
+// grows: past the arena, or past 3 * followmax / 2 paths or 16 namespaces, a
+// path is not kept, and playedadd says so; from then on a path not in the
+// set may still be played.
+const int playedbytes = 1 << 20;
+
+// Empties the set.
+void playedclear();
+
+// Puts NS and the n bytes at path (n at most namemax) into the set. False
+// where it could not be kept.
+bool playedadd(const char *ns, const char *path, int n);
+
+// Tells whether NS and the n bytes at path are in the set.
+bool playedhas(const char *ns, const char *path, int n);
+
+// The set holds what the other lists of the pack play: a list followed
+// from now on (followstart) adds to it, in place of starting it anew.
+void playedhold();
+
+// Tells whether every path put into the set since it was emptied was kept.
+bool playedwhole();
+
+// Has the scan s put the file each sound of its list plays into the set,
+// and nothing more: for another list of the pack, read to know what it
+// plays.
+void playedfollow(listscan *s);
+
+// Tells whether the set holds the file that sound (NS:NAME, or NAME,
+// minecraft's) plays.
+bool soundplayed(const char *sound);
+
 // The longest name told of a sound file that no sound leads to, in bytes.
 const int unledmax = 200;
 
@@ -80,11 +115,16 @@ struct followreport {
 // grows: past followmax sounds, the rest are counted as not followed.
 void followstart(listscan *s, const char *ns);
 
+// A sound that the call wrote into the list, NS:PATH or PATH, counts as
+// one that an entry leads to, where it leads to the list's own sounds
+// folder. Between the end of the scan that followstart set up and
+// followend.
+void followadded(const char *sound);
+
 // Once the scan that followstart set up has ended: fills report, looking
-// through the sounds folder for the files that no sound led to, nor added,
-// the name just added with a sound in the list's own namespace, where
-// there is one: only where the list was valid JSON to its closing brace and
-// every sound in it was followed.
-void followend(const listscan *s, const char *added, followreport *report);
+// through the sounds folder for the files that no sound led to: only where
+// the list was valid JSON to its closing brace and every sound in it was
+// followed.
+void followend(const listscan *s, followreport *report);
 
 #endif

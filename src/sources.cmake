@@ -2,14 +2,18 @@
 # the platform layer under them: one platform source for each kind of
 # system, and the scan's fast path where the processor is an x86 one. The
 # program, its tests and the fuzz target all build from this list.
-set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
+set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIST_DIR}/spots.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/names.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundfile.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/soundway.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/placefile.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/told.cpp
-                     ${CMAKE_CURRENT_LIST_DIR}/dropfolder.cpp)
+                     ${CMAKE_CURRENT_LIST_DIR}/dropfolder.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pack.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/events.cpp)
 if(WIN32)
   list(APPEND soundlistsources ${CMAKE_CURRENT_LIST_DIR}/systemwin.cpp)
 else()

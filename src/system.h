@@ -50,6 +50,14 @@ sysresult openlist(const char *name, FILE **fp, bool *writable);
 // removed: replacefile and removefile take it by that name.
 sysresult makefile(const char *name, FILE *like, FILE **fp);
 
+// Makes a file for the program's own use in the working directory, for
+// reading and writing, as a binary stream without a buffer of its own: a
+// new file (name, a dot and eight hex digits), this user's alone, that no
+// other program is meant to open, and that is gone once it is closed or
+// the program ends, however it ends (its name is removed at once where the
+// system allows; Windows removes the file as it is closed).
+sysresult makescratch(const char *name, FILE **fp);
+
 // Gives the file open as fp, which makefile made as from, the name to, in
 // place of whatever stands there but a folder (a link there is replaced, not
 // followed), only if from is still that file.
@@ -226,6 +234,10 @@ bool linkat(const char *name);
 // output is a pipe or a file.
 bool ownwindow();
 
+// Tells whether standard input and output are both a terminal or a
+// console window: names are typed there, not piped.
+bool typedsession();
+
 // Prepares standard input and output for the prompt loop: a write to a
 // closed pipe fails instead of ending the program; piped input is read as
 // bytes; on a console that would not give or show UTF-8, names typed there
@@ -241,6 +253,12 @@ const int inputfailed = -2;
 int readbyte();
 
 // Writes text (UTF-8) to standard output and flushes it. False on failure.
+// To a console, a line feed goes out as the console's line end.
 bool writetext(const char *text);
+
+// Where standard output is a console window whose width is known (more
+// than one column): its width into *width, and the column the cursor
+// stands in into *column. False elsewhere.
+bool consolewidth(int *width, int *column);
 
 #endif

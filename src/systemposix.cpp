@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -249,6 +250,31 @@ sysresult makefile(const char *name, FILE *like, FILE **fp)
     if (result != sysok)
         unlink(name);
     return result;
+}
+
+sysresult makescratch(const char *name, FILE **fp)
+{
+    static unsigned counter;
+    char made[4096];
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 16; tries++) {
+        unsigned tag = (unsigned)getpid() * 2654435761u + (unsigned)time(nullptr)
+            + 40503u * ++counter;
+        int n = snprintf(made, sizeof made, "%s.%08x", name, tag);
+        if (n < 0 || n >= (int)sizeof made)
+            return sysfailed;
+        fd = open(made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return fromerrno(errno);
+    }
+    if (fd < 0)
+        return sysfailed;
+    if (unlink(made) != 0) {
+        close(fd);
+        unlink(made);
+        return sysfailed;
+    }
+    return streamof(fd, "w+b", fp);
 }
 
 sysresult syncfolder()
@@ -649,6 +675,16 @@ int readbyte()
 bool writetext(const char *text)
 {
     return fputs(text, stdout) != EOF && fflush(stdout) == 0;
+}
+
+bool typedsession()
+{
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+bool consolewidth(int *, int *)
+{
+    return false;
 }
 
 static char **argumentlist;

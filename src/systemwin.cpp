@@ -135,6 +135,8 @@ static HANDLE openat(const char *name, DWORD access, DWORD share, DWORD disposit
         options |= 0x200000;
     if (flags & FILE_FLAG_WRITE_THROUGH)
         options |= 0x2;
+    if (flags & FILE_FLAG_DELETE_ON_CLOSE)
+        options |= 0x1000;
     ULONG how = disposition == CREATE_NEW ? 2 : 1; // FILE_CREATE, FILE_OPEN
     HANDLE h;
     ULONG_PTR io[2] = {};
@@ -651,6 +653,32 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
         return sysfailed;
     }
     return result;
+}
+
+// Windows removes the file as its last handle closes, as the program ends
+// too, however it ends.
+sysresult makescratch(const char *name, FILE **fp)
+{
+    static unsigned counter;
+    char made[MAX_PATH];
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int tries = 0; h == INVALID_HANDLE_VALUE && tries < 16; tries++) {
+        unsigned tag = (unsigned)GetCurrentProcessId() * 2654435761u
+            + (unsigned)GetTickCount() + 40503u * ++counter;
+        int n = snprintf(made, sizeof made, "%s.%08x", name, tag);
+        if (n < 0 || n >= (int)sizeof made)
+            return sysfailed;
+        h = openat(made, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW,
+                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE
+                       | FILE_FLAG_OPEN_REPARSE_POINT);
+        DWORD error = GetLastError();
+        if (h == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS
+            && error != ERROR_ALREADY_EXISTS)
+            return fromerror(error);
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return sysfailed;
+    return streamof(h, true, fp);
 }
 
 // The file that makefile made, under the name of its own it was made under
@@ -1526,102 +1554,13 @@ static bool emitwide(const wchar_t *units, DWORD n)
     return true;
 }
 
-// Lines break between words to fit the console window: column is where the
-// next character goes, and a line holds at most linemax characters, one
-// fewer than the window is wide, so that the console's own wrap, which
-// cuts wherever the line is full, never comes. The blanks and the word
-// being written are held until the blank or line end after the word shows
-// where it goes; a line broken loses the blanks at its break.
-static int column;
-static int linemax;
-static int linewidth;
-static int blanks;
-static wchar_t word[256];
-static DWORD nword;
-static int wordwidth;
-
-// Writes the blanks held, unless a line end takes their place where they
-// would fill the line.
-static bool flushblanks()
-{
-    bool full = column + blanks > linemax;
-    bool ok = emitwide(L"\r\n", full ? 2 : 0);
-    column = full ? 0 : column + blanks;
-    for (; !full && ok && blanks > 0; blanks--)
-        ok = emitwide(L" ", 1);
-    blanks = 0;
-    return ok;
-}
-
-// Writes the blanks and the word held: the word on a new line where it does
-// not fit on this one, unless it would not fit on any.
-static bool flushword()
-{
-    if (nword == 0)
-        return true;
-    bool ok;
-    if (column > 0 && column + blanks + wordwidth > linemax) {
-        ok = emitwide(L"\r\n", 2);
-        column = 0;
-        blanks = 0;
-    } else {
-        ok = flushblanks();
-    }
-    column = (column + wordwidth) % linewidth;
-    ok = ok && emitwide(word, nword);
-    nword = 0;
-    wordwidth = 0;
-    return ok;
-}
-
-// Takes one unit of the text. A line feed goes out as CR LF, as the C
-// runtime writes it; blanks before it are dropped.
-static bool wrapunit(wchar_t unit)
-{
-    if (unit == L'\n') {
-        bool ok = flushword();
-        blanks = 0;
-        column = 0;
-        return ok && emitwide(L"\r\n", 2);
-    }
-    if (unit == L' ') {
-        bool ok = flushword();
-        blanks++;
-        return ok;
-    }
-    if (nword == sizeof word / sizeof word[0] && !flushword())
-        return false;
-    word[nword++] = unit;
-    // The second half of a UTF-16 pair takes no column of its own.
-    if (unit < 0xDC00 || unit > 0xDFFF)
-        wordwidth++;
-    return true;
-}
-
 // To a console, text is turned into UTF-16 a piece at a time, each piece
-// ending before a UTF-8 lead byte, and its lines are broken between words
-// to fit the window, as wide as it is at each call, from where the cursor
-// stands. Elsewhere the C stream takes the bytes as they are.
+// ending before a UTF-8 lead byte, and a line feed goes out as CR LF, as the
+// C runtime writes it. Elsewhere the C stream takes the bytes as they are.
 bool writetext(const char *text)
 {
     if (consoleout == INVALID_HANDLE_VALUE)
         return fputs(text, stdout) != EOF && fflush(stdout) == 0;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    column = 0;
-    linewidth = 1 << 30;
-    if (GetConsoleScreenBufferInfo(consoleout, &info)) {
-        int width = info.srWindow.Right - info.srWindow.Left + 1;
-        if (info.dwSize.X < width)
-            width = info.dwSize.X;
-        if (width > 1) {
-            linewidth = width;
-            column = info.dwCursorPosition.X % width;
-        }
-    }
-    linemax = linewidth - 1;
-    blanks = 0;
-    nword = 0;
-    wordwidth = 0;
     npending = 0;
     static const int piece = 512;
     static wchar_t out[piece];
@@ -1640,11 +1579,31 @@ bool writetext(const char *text)
         if (units <= 0)
             return false;
         for (int i = 0; i < units; i++)
-            if (!wrapunit(out[i]))
+            if (!emitwide(out[i] == L'\n' ? L"\r\n" : out + i, out[i] == L'\n' ? 2 : 1))
                 return false;
         text += whole;
     }
-    return flushword() && flushblanks() && (npending == 0 || writewide(pending, npending));
+    return npending == 0 || writewide(pending, npending);
+}
+
+bool typedsession()
+{
+    return consolein != INVALID_HANDLE_VALUE && consoleout != INVALID_HANDLE_VALUE;
+}
+
+bool consolewidth(int *width, int *column)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (consoleout == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(consoleout, &info))
+        return false;
+    int wide = info.srWindow.Right - info.srWindow.Left + 1;
+    if (info.dwSize.X < wide)
+        wide = info.dwSize.X;
+    if (wide <= 1)
+        return false;
+    *width = wide;
+    *column = info.dwCursorPosition.X % wide;
+    return true;
 }
 
 // The arguments as the C runtime splits the command line, in UTF-16: the

@@ -40,6 +40,11 @@ inline std::string done(const std::string &name, const std::string &list = "soun
 // The console's texts, by the program's outcomes.
 namespace says {
 
+// After a bare name typed in minecraft's own list whose file is nowhere.
+inline const std::string eventhint =
+    "To give one of the game's events a sound of your own, type EVENT=SOUND, such as "
+    "entity.cow.ambient=custom/moo for sounds/custom/moo.ogg.\n";
+
 inline const std::string prompt =
     "Insert your audio file name you want to add into sounds.json: ";
 
@@ -131,6 +136,9 @@ inline const std::string spacechars =
     "Namespace may hold only a-z, 0-9 and _ . - characters. Nothing was added.\n";
 inline const std::string spacecase =
     "Namespace must be in small letters: the game loads no other. Nothing was added.\n";
+inline const std::string dotspace =
+    "Namespace . or .. is no folder the game loads: type the name of a folder under assets, or "
+    "the name alone. Nothing was added.\n";
 inline const std::string emptyname =
     "Name after the colon is empty: type NAMESPACE:NAME, or the name alone. Nothing was "
     "added.\n";
@@ -282,6 +290,14 @@ inline std::string leadsto(const std::string &sound, int line, const std::string
 {
     return "Warning: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
          + ") leads to " + path + ", " + rest + "\n";
+}
+
+// A sound of an entry already in the list whose namespace, ns, is . or ..
+inline std::string dotsound(const std::string &sound, int line, const std::string &ns)
+{
+    return "Warning: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+         + ") has the namespace " + ns + ", which is no folder a pack can hold, so the game "
+           "plays nothing for it.\n";
 }
 
 // The sound files in the list's own sounds folder that no entry leads to:

@@ -806,6 +806,9 @@ std::string namerule(const std::string &typed)
         }
         if (capitals)
             return "spacecase";
+        // No pack holds a namespace folder . or ..
+        if (typed.substr(0, colon) == "." || typed.substr(0, colon) == "..")
+            return "dotspace";
         if (colon + 1 == typed.size())
             return "emptyname";
         name = typed.substr(colon + 1);

@@ -5,6 +5,7 @@
 // exit status tells a script that a warning was written.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,10 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"assets/my_pack.2-x/sounds/bell.ogg", mono}}, "bell", "my_pack.2-x:bell", "", 0},
         {"in minecraft", "assets/minecraft", {{"assets/minecraft/sounds/bell.ogg", two}},
          "bell", "bell", says::stereo("bell"), 0},
+        // A name typed in minecraft's own list whose file is nowhere is
+        // most often one of the game's events.
         {"in minecraft, no file", "assets/minecraft", {{"assets/minecraft/sounds/", ""}},
-         "bell", "bell", notinpack("bell"), 3},
+         "bell", "bell", notinpack("bell") + eventhint, 3},
         {"in minecraft, no folder sounds", "assets/minecraft", {}, "bell", "bell", "", 0},
         {"no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
          "bell", "bell", notinpack("bell"), 3},
@@ -349,7 +352,11 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
                  "files, named as the sound with .ogg after it.")},
         {"an object", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:gone\"}]}", {},
          leadsto("mypack:gone", 7, "sounds/gone.ogg")},
-        {"an event", "{\"sounds\": [{\"name\": \"mypack:gone\", \"type\": \"event\"}]}", {}, ""},
+        // An event sound leads to no file; one naming an event that the
+        // pack's list of its namespace does not define adds nothing.
+        {"an event", "{\"sounds\": [{\"name\": \"mypack:gone\", \"type\": \"event\"}]}", {},
+         "Warning: the event sound \"mypack:gone\" in sounds.json (line 7) names no event that "
+         "assets/mypack/sounds.json defines, so it adds nothing.\n"},
         {"another namespace of the pack, no file", "{\"sounds\": [\"other:x\"]}",
          {{"other/sounds/", ""}}, leadsto("other:x", 7, "../other/sounds/x.ogg")},
         {"another namespace of the pack, the file", "{\"sounds\": [\"other:x\"]}",
@@ -359,6 +366,10 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
          oggname("mypack:gone.ogg", 7)},
         {"a name the game cannot load, told as such alone", "{\"sounds\": [\"mypack:Gone\"]}", {},
          badtext("mypack:Gone", 7)},
+        // A hash of the paths finds which to compare, and never decides.
+        {"a file whose path hashes as a followed sound's", "{\"sounds\": [\"mypack:kdqwhlnt\"]}",
+         {{"mypack/sounds/kdqwhlnt.ogg", mono}, {"mypack/sounds/umadbkcj.ogg", mono}},
+         unled(1, "umadbkcj.ogg")},
         {"files that no sound leads to, named in byte order",
          "{\"sounds\": [\"mypack:b\"]}",
          {{"mypack/sounds/b.ogg", mono}, {"mypack/sounds/d.ogg", mono},
@@ -396,6 +407,15 @@ TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromA
     EXPECT_EQ(got.out, session({present("bell") + nosound("bell")
                                 + leadsto("mypack:gone", 2, "sounds/gone.ogg")}));
     EXPECT_EQ(got.status, 3);
+    // Its first sound too long to be followed (minecraft's, whose folder is
+    // not here, so that its own line says nothing): the next is followed.
+    const std::string longname(95, 'l');
+    put(folder, "assets/mypack/sounds.json", "{\n  \"" + longname + "\": {\"sounds\": [\"minecraft:"
+                                                 + longname + "\", \"mypack:gone\"]}\n}\n");
+    got = runtool(folder.path("assets/mypack"), longname + "\n");
+    EXPECT_EQ(got.out, session({present(longname) + leadsto("mypack:gone", 2, "sounds/gone.ogg")
+                                + unled(1, "loose.ogg")}));
+    EXPECT_EQ(got.status, 3);
     // A list that is not valid JSON is not read on past its fault: a file
     // that an entry after it leads to is not named as led to by none.
     const std::string list = "{\n  \"x\": {\"sounds\": []}\n  \"a\": {\"sounds\": [\"mypack:loose\"]}\n}\n";
@@ -403,6 +423,27 @@ TEST_F(Tool, OnlyTheSoundTheNamesOwnLineTellsIsLeftOutAndNoFileIsNamedUnledFromA
     got = runtool(folder.path("assets/mypack"), "loose\n");
     EXPECT_EQ(got.out, session({done("loose") + badjson(8)}));
     EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, ASoundInTheNamespaceDotOrDotDotIsToldAndNotFollowedOutOfAssets)
+{
+    // From assets/mypack, ..:bell would lead to pack/sounds/bell.ogg and
+    // .:bell to assets/sounds/bell.ogg: files of six channels stand there,
+    // which are never looked at. No pack holds such a namespace, so the game
+    // plays nothing for them. Three dots are a folder's name, of another
+    // pack here.
+    const std::string six = audio("six.ogg");
+    put(folder, "pack/sounds/bell.ogg", six);
+    put(folder, "pack/assets/sounds/bell.ogg", six);
+    put(folder, "pack/assets/mypack/sounds/new.ogg", audio("mono.ogg"));
+    const std::string list = "{\n  \"k\": {\"sounds\": [\"..:bell\", \".:bell\", \"...:bell\"]}\n}\n";
+    put(folder, "pack/assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("pack/assets/mypack"), "new\n");
+    EXPECT_EQ(got.out, session({done("new") + dotsound("..:bell", 7, "..")
+                                + dotsound(".:bell", 7, ".")}));
+    EXPECT_EQ(got.status, 3);
+    EXPECT_TRUE(same(readfile(folder.path("pack/assets/mypack/sounds.json")),
+                     lineends(block("new", true, "mypack:new") + list.substr(1))));
 }
 
 TEST_F(Tool, AListChangedByAnotherProgramHasItsNewSoundsFollowedAtTheNextName)
@@ -445,6 +486,79 @@ TEST_F(Tool, PastTheSoundsFollowedTheRestAreSaidNotToBe)
           + "Note: sounds.json holds more than 65536 sounds: those after the first 65536 were "
             "not followed to their files.\n";
     EXPECT_EQ(got.out, session({want}));
+    EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, AFolderIsReadOnceForTheLikeNamesOfAllTheMissingFilesOfTheSoundsFollowed)
+{
+    // Twenty sounds whose files are missing: each gets its line, with the
+    // file of a like name where one stands, the first in byte order.
+    const std::string mono = audio("mono.ogg");
+    for (const char *file : {"a.ogg", "Gone3.ogg", "gone5.wav", "gone5.mp3", "gone7.ogg.ogg",
+                             "new.ogg"})
+        put(folder, std::string("assets/mypack/sounds/") + file, mono);
+    std::string list = "{\n";
+    const int count = 20;
+    for (int i = 0; i < count; i++)
+        list += "  \"k" + std::to_string(i) + "\": {\"sounds\": [\"mypack:gone" + std::to_string(i)
+              + "\"]}" + (i + 1 < count ? ",\n" : "\n}\n");
+    put(folder, "assets/mypack/sounds.json", list);
+    scratch logs;
+    runoptions options;
+    if (!onwindows() && exists("/usr/bin/strace"))
+        options.strace = logs.path("trace");
+    outcome got = runtool(folder.path("assets/mypack"), "new\n", options);
+    std::string want = done("new");
+    for (int i = 0; i < 10; i++) {
+        std::string sound = "mypack:gone" + std::to_string(i);
+        std::string path = "sounds/gone" + std::to_string(i) + ".ogg";
+        want += i == 3 ? leadsto(sound, 7 + i, path, "but the file is sounds/Gone3.ogg. Rename it: "
+                                 "in a zipped pack, and outside Windows, the game tells capitals "
+                                 "apart.")
+              : i == 5 || i == 7
+                  ? leadsto(sound, 7 + i, path, "which is not there, but sounds/"
+                            + (i == 5 ? std::string("gone5.mp3") : std::string("gone7.ogg.ogg"))
+                            + " is. The game plays only Ogg Vorbis files, named as the sound with "
+                              ".ogg after it.")
+                  : leadsto(sound, 7 + i, path);
+    }
+    // Windows finds Gone3.ogg for gone3.ogg, and its line tells so too.
+    EXPECT_EQ(got.out, session({want + more(count - 10) + unled(2, "a.ogg and gone7.ogg.ogg")}));
+    EXPECT_EQ(got.status, 3);
+    if (options.strace.empty())
+        return;
+    // The folder sounds is read twice: once for the like names, once for
+    // the note on the files no sound leads to.
+    std::istringstream trace(readfile(options.strace));
+    int reads = 0;
+    for (std::string line; std::getline(trace, line);)
+        reads += line.find("O_DIRECTORY") != std::string::npos
+              && line.find("/assets/mypack/sounds>") != std::string::npos;
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(Tool, WhereThePathsOfTheSoundsFillTheirArenaNoFileIsNamedAsInNoEntry)
+{
+    // The paths that sounds lead to are kept in an arena of 1 MiB: these
+    // 11,100 of 93 bytes fill it. A file led to by a path not kept could be
+    // named as in none: no file is named, as past the sounds followed.
+    put(folder, "assets/mypack/sounds/loose.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds/new.ogg", audio("mono.ogg"));
+    std::string list = "{\n";
+    const int count = 11100;
+    auto sound = [](int i) {
+        std::string number = std::to_string(i);
+        return "mypack:" + std::string(93 - number.size(), 'p') + number;
+    };
+    for (int i = 0; i < count; i++)
+        list += "  \"k" + std::to_string(i) + "\": {\"sounds\": [\"" + sound(i) + "\"]}"
+              + (i + 1 < count ? ",\n" : "\n}\n");
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "new\n");
+    std::string want = done("new");
+    for (int i = 0; i < 10; i++)
+        want += leadsto(sound(i), 7 + i, "sounds/" + sound(i).substr(7) + ".ogg");
+    EXPECT_EQ(got.out, session({want + more(count - 10)}));
     EXPECT_EQ(got.status, 3);
 }
 

@@ -184,6 +184,10 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"a backslash in the namespace", "my\\pack:bell", spacechars},
         {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
          "My\\u0001Pack:bell"},
+        // No pack holds such a namespace folder; as a path it leads out of
+        // assets.
+        {"the namespace ..", "..:bell", dotspace},
+        {"the namespace .", ".:bell", dotspace},
         {"an empty name after the namespace", "mypack:", emptyname},
         {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
         {"capitals that small would not make a name", "Bell.ogg", badchars},
@@ -227,7 +231,7 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"a .. name after a folder", "mob/..", ""},
         {"/ alone", "/", badfolder},
         {"a / too long", "/" + std::string(99, 'n'), toolong, "/" + std::string(39, 'n') + "..."},
-        {"a / with .ogg", "/bell.ogg", withogg},
+        {"an empty folder with .ogg", "mob//bell.ogg", withogg},
         {"dots in a folder's name", "mob/.fox/..x/bell", ""},
         {"a / at the end", "mob/", badfolder},
         {"a / at the end of a folder", "mob/fox/", badfolder},
