@@ -111,6 +111,23 @@ SSSE3 static inline unsigned punct16t(__m128i v)
                                    _mm_cmpeq_epi8(_mm_shuffle_epi8(table, l), l)));
 }
 
+// The path characters, a-z 0-9 / . _ -, told by two look-ups: one by a
+// byte's low four bits, one by its high four, each giving a bit for each
+// run of path characters with those bits (- . / of 0x2D-0x2F, the digits,
+// _ of 0x5F, a-o of 0x61-0x6F, p-z of 0x70-0x7A); the byte is one where
+// both give the same bit. A byte of 0x80 or more picks 0 by its low bits.
+static const char pathlow[16] = {0x12, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A,
+                                 0x1A, 0x1A, 0x18, 0x08, 0x08, 0x09, 0x09, 0x0D};
+static const char pathhigh[16] = {0, 0, 0x01, 0x02, 0, 0x04, 0x08, 0x10, 0, 0, 0, 0, 0, 0, 0, 0};
+
+SSSE3 static inline unsigned path16t(__m128i v)
+{
+    __m128i low = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pathlow)), v);
+    __m128i high = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pathhigh)),
+                                    _mm_and_si128(_mm_srli_epi16(v, 4), k16(0x0F)));
+    return ~mask16(_mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128())) & 0xFFFF;
+}
+
 // With AVX2, a byte's low four bits pick one byte of a table of 16, which is
 // the one byte of the kind looked for that has those low bits, or 0x80,
 // which no byte below 0x80 matches; a byte of 0x80 or above picks 0.
@@ -139,10 +156,14 @@ AVX2 static inline unsigned strange32(__m256i v)
 
 AVX2 static inline unsigned path32(__m256i v)
 {
-    __m256i az = atmost32(_mm256_sub_epi8(v, k32(lowa)), lowz);
-    __m256i digits = atmost32(_mm256_sub_epi8(v, k32(dash)), dashtonine);
-    return mask32(_mm256_or_si256(_mm256_or_si256(az, digits),
-                                  _mm256_cmpeq_epi8(v, k32(underscore))));
+    __m256i low = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(pathlow)));
+    __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(pathhigh)));
+    __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(low, v),
+                                    _mm256_shuffle_epi8(high, _mm256_and_si256(
+                                        _mm256_srli_epi16(v, 4), k32(0x0F))));
+    return ~mask32(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
 }
 
 // The punctuation, [ and ] taken as { and }: the control characters that
@@ -237,7 +258,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, 
         anycr = _mm_or_si128(anycr, r);
         white |= (unsigned long long)(lookup ? white16t(v) : white16(v, l, r)) << at;
         lf |= (unsigned long long)mask16(l) << at;
-        path |= (unsigned long long)path16(v) << at;
+        path |= (unsigned long long)(lookup ? path16t(v) : path16(v)) << at;
         strange |= (unsigned long long)strange16(v) << at;
         slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(escape))) << at;
         quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
