@@ -136,7 +136,7 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {addedline("loud/sounds/boom", "pack/assets/other/sounds.json")
               + addedline("step", "pack/assets/other/sounds.json") + remind
               + givenline(2, 0, 0, "", "pack/assets/other/sounds.json"),
-          quoted("Roar", badchars) + smallletters("roar"), ""}, 2,
+          quoted("Roar", badchars) + dropagain, ""}, 2,
          {{"pack/assets/other/", {"step", "loud/sounds/boom"}}}},
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
@@ -152,7 +152,7 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a name given twice", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
          {addedline("bell") + remind + givenline(1, 1, 0), ""}, 0, {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars) + smallletters("roar") + addedline("bell") + remind
+         {quoted("Roar", badchars) + dropagain + addedline("bell") + remind
               + givenline(1, 0, 1, "@0"), ""}, 2, {{ns, {"bell"}}}},
         {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
         {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
@@ -302,7 +302,7 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
     // The three files of ns go in together, at the first of them.
-    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain
                                 + addedline("bell", ns + "sounds.json")
                                 + addedline("mob/fox/yip", ns + "sounds.json") + remind
                                 + givenline(2, 0, 1, ns + "sounds/roar.ogg", ns + "sounds.json")
@@ -434,7 +434,7 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         options.arguments = {sounds};
         got = runtool(folder.dir, "", options);
         const std::string horn = sounds + separator + "horn.OGG";
-        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain
                                     + horn + " is not a sound file in a folder named sounds "
                                       "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
                                     + addedline("ambient/sounds/drip") + addedline("bell") + remind
@@ -457,6 +457,41 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),
                          listwith("pack/assets/other/", {"step", "loud/sounds/boom"})));
     }
+}
+
+TEST(Arguments, AFolderOfSoundsTellsItsLongFilesAndNamesWindowsTakesForDevices)
+{
+    // Told at each file's look, before the files go in: the note that a
+    // long one is better streamed; natively, the warning where a part of a
+    // name is one that Windows takes for a device, which the Windows
+    // program never takes as a name.
+    scratch folder;
+    std::filesystem::create_directories(folder.path(ns + "sounds/music"));
+    writefile(folder.path(ns + "sounds.json"), "{}");
+    writefile(folder.path(ns + "sounds/music/theme.ogg"),
+              readfile(std::string(SOUNDFILES) + "/long.ogg"));
+    if (!onwindows()) {
+        std::filesystem::create_directories(folder.path(ns + "sounds/aux"));
+        writefile(folder.path(ns + "sounds/aux/x.ogg"),
+                  readfile(std::string(SOUNDFILES) + "/mono.ogg"));
+    }
+    runoptions options;
+    options.arguments = {ns + "sounds"};
+    outcome got = runtool(folder.dir, "", options);
+    const std::string device = "Warning: aux/x holds aux, which Windows takes for a device: no "
+                               "file or folder so named can be unpacked there. Rename it in the "
+                               "pack and in sounds.json.\n";
+    const std::string note = "Note: sounds/music/theme.ogg is 12 seconds long: for music or "
+                             "ambience, write its sound as {\"name\": \"ns:music/theme\", "
+                             "\"stream\": true}, so that the game reads it piece by piece as it "
+                             "plays.\n";
+    if (onwindows())
+        EXPECT_EQ(got.out, lineends(note + addedline("music/theme") + remind
+                                    + droppedline(ns + "sounds", 1, 0, 0)));
+    else
+        EXPECT_EQ(got.out, device + note + addedline("aux/x") + addedline("music/theme") + remind
+                               + droppedline(ns + "sounds", 2, 0, 0));
+    EXPECT_EQ(got.status, onwindows() ? 0 : 3);
 }
 
 TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)
