@@ -69,7 +69,7 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
         o->backup = fileat("sounds.backup");
     placename[0] = '\0';
     if (result == notfound)
-        o->place = findlist(placename, size);
+        o->place = findlist(placename, size, &o->placelists);
     o->placename = placename;
     if (result != notfound && result != badname && listnamed(real, realsize))
         o->realname = real;
@@ -170,7 +170,7 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
 {
     static listreport report;
     static soundreport sound;
-    static char placename[256];
+    static char placename[spacesroom];
     // Up to three UTF-8 bytes for each UTF-16 unit of a Windows name.
     static char real[3 * 260 + 1];
     report = {};
@@ -479,7 +479,7 @@ static bool looksound(eventsound *s, void *arg)
 static int addevent(const char *word, addresult *result)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     static char event[namemax + 2];
     *result = badname;
@@ -729,7 +729,7 @@ static bool dropfile(dropcount *count, const char *path, const char *nfile, int 
 static int dropend(dropcount *count)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     if (count->list[0] != '\0' && enterfolder(count->list) != sysok)
         count->list[0] = '\0';
@@ -1204,7 +1204,7 @@ static int undo(const char *folder)
     o.report = &report;
     o.list = "";
     o.result = result;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     lookaround(&o, placename, sizeof placename, real, sizeof real);
     if (result == added)
@@ -1216,7 +1216,7 @@ static int undo(const char *folder)
 static int checkone(const char *list)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     packlook();
     nameoutcome o = {};
@@ -1281,7 +1281,7 @@ static int check(const char *folder)
     }
     // No list here: as a name would be answered.
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     nameoutcome o = {};
     o.name = "";

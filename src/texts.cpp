@@ -630,10 +630,32 @@ static bool warn(const listreport *report)
     return true;
 }
 
+// Where a pack's folder holds several lists: the line that names them
+// (the first of the count, at names, each ended by a NUL byte, under the
+// folder prefix). False if the console cannot be written.
+static bool telllists(const char *prefix, const char *names, int count)
+{
+    static char line[spacesroom * 6 + 300];
+    static char one[6 * (3 * 260 + 1) + 4];
+    int at = snprintf(line, sizeof line, "The lists are at ");
+    int shown = 0;
+    for (const char *p = names; *p != '\0' && shown < spacesnamed; p += strlen(p) + 1) {
+        showtext(p, (int)strlen(p), false, one);
+        const char *before = shown == 0 ? "" : shown + 1 == count ? " and " : ", ";
+        at += snprintf(line + at, sizeof line - at, "%s%s%s/sounds.json", before, prefix, one);
+        shown++;
+    }
+    if (count > shown)
+        at += snprintf(line + at, sizeof line - at, " and %d more", count - shown);
+    snprintf(line + at, sizeof line - at, ": start addsound in the folder of the one to add "
+             "to.\n");
+    return say(line);
+}
+
 // Writes the line that tells a user without a list in the working
 // directory where to go, or what stands in its place (place, and the name
 // found), if the folder shows it.
-static bool hint(listplace place, const char *name)
+static bool hint(listplace place, const char *name, int lists)
 {
     char shown[6 * 256 + 4];
     char line[sizeof shown + 80];
@@ -651,6 +673,8 @@ static bool hint(listplace place, const char *name)
                  "letters.\n", shown);
         return say(line);
     case innamespace:
+        if (lists > 1)
+            return telllists("assets/", name, lists);
         showtext(name, (int)strlen(name), false, shown);
         snprintf(line, sizeof line, "The list is at assets/%s/sounds.json: start "
                  "addsound in that folder.\n", shown);
@@ -663,6 +687,8 @@ static bool hint(listplace place, const char *name)
     case folderabove:
         return say("The list is in the folder above: start addsound there.\n");
     case inassets:
+        if (lists > 1)
+            return telllists("", name, lists);
         showtext(name, (int)strlen(name), false, shown);
         snprintf(line, sizeof line, "The list is at %s/sounds.json: start addsound in that "
                  "folder.\n", shown);
@@ -907,7 +933,7 @@ int telloutcome(const nameoutcome *o)
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result, o->backup));
     // A name already in, passed over quietly, gets no line of its own.
     bool pass = o->quiet && result == present;
-    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename))
+    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename, o->placelists))
         && tellrealname(o->realname);
     inlist = "";
     if (!told)

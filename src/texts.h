@@ -48,7 +48,8 @@ struct nameoutcome {
                           // in small letters, to be renamed
     bool backup;          // sounds.backup stands beside a list cut short
     listplace place;      // notfound: what the folder shows instead
-    const char *placename; // and the name it found
+    const char *placename; // and the names it found (see findlist)
+    int placelists;       // and how many lists it found
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
