@@ -677,6 +677,20 @@ static bool oggpath(const char *path)
         && (path[n - 2] | 0x20) == 'g' && (path[n - 1] | 0x20) == 'g';
 }
 
+// Where the file at path ends with .ogg in other letters (.OGG): the line
+// that names what to rename it. Returns the status: 2, or 1 where the
+// console cannot be written.
+static int tellogg(const char *path)
+{
+    size_t n = strlen(path);
+    if (!oggpath(path) || strcmp(path + n - 4, ".ogg") == 0)
+        return 2;
+    const char *last = path + n;
+    while (last > path && last[-1] != '/' && last[-1] != '\\')
+        last--;
+    return tellrename(last, (int)strlen(last), true) ? 2 : 1;
+}
+
 // One sound file of a drop, named nfile (n bytes) under the folder sounds
 // of the working directory's list, path as a line shows it: looked at, and
 // held for the drop's insertion where the game can play it. False where
@@ -852,7 +866,7 @@ static bool addogg(const char *path, void *arg)
     }
     if (place == placedsound)
         return dropfile(count, given, nfile, n);
-    bool told = tellargument(argnotsound, given, nullptr);
+    bool told = tellargument(argnotsound, given, nullptr) && tellogg(given) == 2;
     notadded(count, given, told ? 2 : 1);
     return told;
 }
@@ -993,7 +1007,8 @@ static int tellplaced(placeresult place, const char *path, bool notogg)
     } else if (place == placednolist && fullname(".", there, sizeof there))
         told = tellargument(argnolist, path, there);
     else
-        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr);
+        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr)
+            && (notogg || tellogg(path) == 2);
     return told ? 2 : 1;
 }
 

@@ -906,8 +906,14 @@ int telloutcome(const nameoutcome *o)
     if (o->fault != nameok) {
         showtext(o->name, o->n > namemax ? 40 : o->n, o->n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, faultmessage(o->fault));
-        return say(said) && (o->event || tellsmall(o->name, o->n, o->othercase, o->fromfiles))
-               ? 2 : 1;
+        if (!say(said))
+            return 1;
+        char small[namemax + 1];
+        bool hinted = o->event || tellsmall(o->name, o->n, o->othercase, o->fromfiles);
+        // A file given whose name would take more than small letters.
+        if (hinted && o->fromfiles && o->fault == badchars && !smallname(o->name, o->n, small))
+            hinted = tellrename(o->name, o->n, false);
+        return hinted ? 2 : 1;
     }
     showtext(o->list, (int)strlen(o->list), false, list);
     const char *named = list[0] != '\0' ? list : "sounds.json";
@@ -1231,6 +1237,27 @@ int tellchecked(const nameoutcome *o, const char *list)
     if (told == 1)
         return 1;
     return o->result != added ? 2 : listwarned ? 3 : 0;
+}
+
+bool tellrename(const char *name, int n, bool file)
+{
+    char stem[namemax + 1];
+    char renamed[namemax + 1];
+    // A file's name: its extension, in any letters, is .ogg.
+    int m = file && n > 4 ? n - 4 : n;
+    if (m > namemax)
+        return true;
+    memcpy(stem, name, m);
+    stem[m] = '\0';
+    bool changed = loadablename(stem, m, renamed);
+    if (!changed && !(file && checkname(stem, m) == nameok))
+        return true;
+    if (!changed)
+        memcpy(renamed, stem, (size_t)m + 1);
+    char line[3 * namemax + 100];
+    snprintf(line, sizeof line, "Rename it %s.ogg%s, then drop it again.\n", renamed,
+             file ? "" : " under sounds");
+    return say(line);
 }
 
 bool tellfromsounds(const char *word, const char *name)

@@ -152,6 +152,12 @@ bool tellfromsounds(const char *word, const char *name);
 // the console cannot be written.
 int tellchecked(const nameoutcome *o, const char *list);
 
+// After a file given or dropped was refused for its name (a sound's name
+// under sounds, n bytes, or with file a file's last part, .ogg in other
+// letters at its end): the name it could have, where there is one. False if
+// the console cannot be written.
+bool tellrename(const char *name, int n, bool file);
+
 // What an undo put back (swapped: the text undone is now in
 // sounds.backup). False if the console cannot be written.
 bool tellundone(bool swapped);
