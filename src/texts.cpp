@@ -887,8 +887,14 @@ static const char usage[] =
     "                              sounds, to the sounds.json beside that folder\n"
     "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
     "                              named sounds or one inside it\n"
+    "       addsound --check [FOLDER]  tells what the game will make of each\n"
+    "                              list there, and changes nothing\n"
+    "       addsound --undo [FOLDER]   puts back the list as it was before\n"
+    "                              its last change, from sounds.backup\n"
     "       addsound --help        shows this text\n"
-    "       addsound --version     shows the program's version\n";
+    "       addsound --version     shows the program's version\n"
+    "At the prompt, EVENT=SOUND,... gives the event EVENT those sounds in\n"
+    "place of the game's, and EVENT+=SOUND,... adds them to it.\n";
 
 
 int telloutcome(const nameoutcome *o)
