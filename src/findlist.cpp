@@ -9,41 +9,66 @@
 #include <cstdio>
 #include <cstring>
 
-// What firstnamespace has found so far in the folder assets.
+// What firstnamespaces has found so far in the folder assets: the first
+// namespaces in byte order that hold a list, and how many do.
 struct namespaces {
     const char *assets;
-    char *ns;
-    size_t size;
-    bool any;
+    char kept[spacesnamed][3 * 260 + 1];
+    int count;
 };
 
-// Keeps entry in the namespaces at arg where it comes before the one kept
-// and ASSETS/ENTRY/sounds.json is a file (ENTRY may be a link to a folder).
+// Keeps entry in the namespaces at arg, among the first in byte order,
+// where ASSETS/ENTRY/sounds.json is a file (ENTRY may be a link to a
+// folder).
 static bool earlier(const char *entry, bool, void *arg)
 {
     namespaces *found = static_cast<namespaces *>(arg);
     static char path[4096];
     size_t n = strlen(entry);
-    if (n >= found->size || (found->any && strcmp(entry, found->ns) >= 0))
+    if (n >= sizeof found->kept[0])
         return true;
     // The working directory's own entries go by their names alone.
     bool here = strcmp(found->assets, ".") == 0;
     int m = snprintf(path, sizeof path, "%s%s%s/sounds.json", here ? "" : found->assets,
                      here ? "" : "/", entry);
-    if (m > 0 && m < (int)sizeof path && fileat(path)) {
-        memcpy(found->ns, entry, n + 1);
-        found->any = true;
-    }
+    if (m <= 0 || m >= (int)sizeof path || !fileat(path))
+        return true;
+    int shown = found->count < spacesnamed ? found->count : spacesnamed;
+    found->count++;
+    int at = shown;
+    while (at > 0 && strcmp(found->kept[at - 1], entry) > 0)
+        at--;
+    if (at == spacesnamed)
+        return true;
+    int last = shown < spacesnamed ? shown : spacesnamed - 1;
+    for (int i = last; i > at; i--)
+        memcpy(found->kept[i], found->kept[i - 1], sizeof found->kept[i]);
+    memcpy(found->kept[at], entry, n + 1);
     return true;
 }
 
-// The first entry of the folder assets (that path) in byte order under
-// which sounds.json is a file, into ns; false if there is none.
-static bool firstnamespace(const char *assets, char *ns, size_t size)
+// The namespaces of the folder assets (that path) under which sounds.json
+// is a file: the first of them in byte order into names (size bytes), each
+// ended by a NUL byte, and how many there are in all into *count; false if
+// there is none.
+static bool firstnamespaces(const char *assets, char *names, size_t size, int *count)
 {
-    namespaces found = {assets, ns, size, false};
+    static namespaces found;
+    found.assets = assets;
+    found.count = 0;
     listfolder(assets, earlier, &found);
-    return found.any;
+    *count = found.count;
+    size_t at = 0;
+    for (int i = 0; i < found.count && i < spacesnamed; i++) {
+        size_t n = strlen(found.kept[i]) + 1;
+        if (at + n + 1 > size)
+            break;
+        memcpy(names + at, found.kept[i], n);
+        at += n;
+    }
+    if (size > at)
+        names[at] = '\0';
+    return found.count > 0;
 }
 
 // Tells whether name is sounds, letters in either case, as a folder that
@@ -102,8 +127,9 @@ static bool packtop(int levels)
 // one, or inside a folder named sounds: from the names of the folders
 // above it, nearest first, up to the pack's top folder, where the list is
 // or belongs (see findlist); into name (size bytes) the namespace or the
-// path. nowhere where no folder tells.
-static listplace listabove(char *name, size_t size)
+// path, and into *lists how many lists a folder assets holds. nowhere
+// where no folder tells.
+static listplace listabove(char *name, size_t size, int *lists)
 {
     static char full[3 * 4096 + 1];
     if (!fullname(".", full, sizeof full))
@@ -119,7 +145,7 @@ static listplace listabove(char *name, size_t size)
         full[end] = '\0';
         const char *folder = full + start;
         if (levels == 0 && assetsnamed(folder))
-            return firstnamespace(".", name, size) ? inassets : assetsnone;
+            return firstnamespaces(".", name, size, lists) ? inassets : assetsnone;
         // The list stands beside a folder sounds, as a namespace's does.
         if (soundsnamed(folder)) {
             listplace place = listin(levels + 1, name, size);
@@ -170,8 +196,9 @@ static bool othercaselist(const char *entry, bool folder, void *arg)
     return false;
 }
 
-listplace findlist(char *name, size_t size)
+listplace findlist(char *name, size_t size, int *lists)
 {
+    *lists = 0;
     // Anything under the name, a link leading nowhere too: making the list
     // there would write through it, or fail.
     if (linkat("sounds.json") && !fileat("sounds.json") && !folderat("sounds.json"))
@@ -185,10 +212,10 @@ listplace findlist(char *name, size_t size)
     if (other.any)
         return othercase;
     if (fileat("pack.mcmeta") || folderat("assets"))
-        return firstnamespace("assets", name, size) ? innamespace : toppack;
+        return firstnamespaces("assets", name, size, lists) ? innamespace : toppack;
     if (folderat("sounds"))
         return newlist;
-    listplace above = listabove(name, size);
+    listplace above = listabove(name, size, lists);
     if (above != nowhere)
         return above;
     // A folder that still stands, but tells of no pack; under Wine, one

@@ -27,13 +27,19 @@ enum listplace {
     nopack,     // nothing here or above tells of a pack
 };
 
+// The most lists named where a pack's folder holds several, and the room
+// their names take.
+const int spacesnamed = 5;
+const int spacesroom = spacesnamed * (3 * 260 + 1) + 1;
+
 // Looks at the working directory, and the folders above it, reading
 // nothing but names: for innamespace and inassets, name (size bytes) gets
 // the first NS in byte order for which assets/NS/sounds.json (NS/sounds.json)
-// is a file; for othercase, the file's name as the folder holds it; for
+// is a file, up to spacesnamed of them, each ended by a NUL byte, and *lists
+// how many there are; for othercase, the file's name as the folder holds it; for
 // listup and newlistup, the path of the list's folder from the working
 // directory (../../). Opens no file and changes nothing.
-listplace findlist(char *name, size_t size);
+listplace findlist(char *name, size_t size, int *lists);
 
 // Tells whether the list that the system opens as sounds.json in the
 // working directory has another name in its folder, as Windows finds a

@@ -69,7 +69,7 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
         o->backup = fileat("sounds.backup");
     placename[0] = '\0';
     if (result == notfound)
-        o->place = findlist(placename, size);
+        o->place = findlist(placename, size, &o->placelists);
     o->placename = placename;
     if (result != notfound && result != badname && listnamed(real, realsize))
         o->realname = real;
@@ -170,7 +170,7 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
 {
     static listreport report;
     static soundreport sound;
-    static char placename[256];
+    static char placename[spacesroom];
     // Up to three UTF-8 bytes for each UTF-16 unit of a Windows name.
     static char real[3 * 260 + 1];
     report = {};
@@ -484,7 +484,7 @@ static bool looksound(eventsound *s, void *arg)
 static int addevent(const char *word, addresult *result)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     static char event[namemax + 2];
     *result = badname;
@@ -690,6 +690,20 @@ static bool oggpath(const char *path)
         && (path[n - 2] | 0x20) == 'g' && (path[n - 1] | 0x20) == 'g';
 }
 
+// Where the file at path ends with .ogg in other letters (.OGG): the line
+// that names what to rename it. Returns the status: 2, or 1 where the
+// console cannot be written.
+static int tellogg(const char *path)
+{
+    size_t n = strlen(path);
+    if (!oggpath(path) || strcmp(path + n - 4, ".ogg") == 0)
+        return 2;
+    const char *last = path + n;
+    while (last > path && last[-1] != '/' && last[-1] != '\\')
+        last--;
+    return tellrename(last, (int)strlen(last), true) ? 2 : 1;
+}
+
 // One sound file of a drop, named nfile (n bytes) under the folder sounds
 // of the working directory's list, path as a line shows it: looked at, and
 // held for the drop's insertion where the game can play it. False where
@@ -742,7 +756,7 @@ static bool dropfile(dropcount *count, const char *path, const char *nfile, int 
 static int dropend(dropcount *count)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     if (count->list[0] != '\0' && enterfolder(count->list) != sysok)
         count->list[0] = '\0';
@@ -1013,7 +1027,8 @@ static int tellplaced(placeresult place, const char *path, bool notogg)
     } else if (place == placednolist && fullname(".", there, sizeof there))
         told = tellargument(argnolist, path, there);
     else
-        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr);
+        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr)
+            && (notogg || tellogg(path) == 2);
     return told ? 2 : 1;
 }
 
@@ -1224,7 +1239,7 @@ static int undo(const char *folder)
     o.report = &report;
     o.list = "";
     o.result = result;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     lookaround(&o, placename, sizeof placename, real, sizeof real);
     if (result == added)
@@ -1236,7 +1251,7 @@ static int undo(const char *folder)
 static int checkone(const char *list)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     packlook();
     nameoutcome o = {};
@@ -1301,7 +1316,7 @@ static int check(const char *folder)
     }
     // No list here: as a name would be answered.
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     nameoutcome o = {};
     o.name = "";

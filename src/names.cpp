@@ -114,6 +114,19 @@ bool smallname(const char *name, int length, char *small)
     return capitals && (int)strlen(small) == length && checkname(small, length) == nameok;
 }
 
+bool loadablename(const char *name, int length, char *out)
+{
+    int n = 0;
+    for (int i = 0; i < length && n < namemax; i++) {
+        unsigned char c = (unsigned char)name[i];
+        if (c >= 0x80 && c < 0xC0)
+            continue; // the rest of a character already made _
+        out[n++] = c >= 'A' && c <= 'Z' ? (char)(c | 0x20) : pathbyte(c) ? (char)c : '_';
+    }
+    out[n] = '\0';
+    return n > 0 && (n != length || memcmp(out, name, n) != 0) && checkname(out, n) == nameok;
+}
+
 // Each part is compared up to its first dot.
 const char *devicepart(const char *name, int *length)
 {

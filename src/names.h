@@ -61,6 +61,13 @@ namefault checkkey(const char *name, int length);
 // small (namemax + 1 bytes) and tells true.
 bool smallname(const char *name, int length, char *small);
 
+// A name the game can load made of the length bytes at name, for a file to
+// be renamed so: capitals in small letters, and each other character the
+// game cannot load (a blank, a letter outside English, a control
+// character) as _, into out (namemax + 1 bytes). False where that is no
+// name the game can load either, or is name itself.
+bool loadablename(const char *name, int length, char *out);
+
 // The first part of the name (its namespace, a folder or its last part)
 // that Windows takes for a device, so that no file or folder of that name
 // can stand there: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in any

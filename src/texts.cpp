@@ -630,10 +630,32 @@ static bool warn(const listreport *report)
     return true;
 }
 
+// Where a pack's folder holds several lists: the line that names them
+// (the first of the count, at names, each ended by a NUL byte, under the
+// folder prefix). False if the console cannot be written.
+static bool telllists(const char *prefix, const char *names, int count)
+{
+    static char line[spacesroom * 6 + 300];
+    static char one[6 * (3 * 260 + 1) + 4];
+    int at = snprintf(line, sizeof line, "The lists are at ");
+    int shown = 0;
+    for (const char *p = names; *p != '\0' && shown < spacesnamed; p += strlen(p) + 1) {
+        showtext(p, (int)strlen(p), false, one);
+        const char *before = shown == 0 ? "" : shown + 1 == count ? " and " : ", ";
+        at += snprintf(line + at, sizeof line - at, "%s%s%s/sounds.json", before, prefix, one);
+        shown++;
+    }
+    if (count > shown)
+        at += snprintf(line + at, sizeof line - at, " and %d more", count - shown);
+    snprintf(line + at, sizeof line - at, ": start addsound in the folder of the one to add "
+             "to.\n");
+    return say(line);
+}
+
 // Writes the line that tells a user without a list in the working
 // directory where to go, or what stands in its place (place, and the name
 // found), if the folder shows it.
-static bool hint(listplace place, const char *name)
+static bool hint(listplace place, const char *name, int lists)
 {
     char shown[6 * 256 + 4];
     char line[sizeof shown + 80];
@@ -651,6 +673,8 @@ static bool hint(listplace place, const char *name)
                  "letters.\n", shown);
         return say(line);
     case innamespace:
+        if (lists > 1)
+            return telllists("assets/", name, lists);
         showtext(name, (int)strlen(name), false, shown);
         snprintf(line, sizeof line, "The list is at assets/%s/sounds.json: start "
                  "addsound in that folder.\n", shown);
@@ -663,6 +687,8 @@ static bool hint(listplace place, const char *name)
     case folderabove:
         return say("The list is in the folder above: start addsound there.\n");
     case inassets:
+        if (lists > 1)
+            return telllists("", name, lists);
         showtext(name, (int)strlen(name), false, shown);
         snprintf(line, sizeof line, "The list is at %s/sounds.json: start addsound in that "
                  "folder.\n", shown);
@@ -861,8 +887,14 @@ static const char usage[] =
     "                              sounds, to the sounds.json beside that folder\n"
     "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
     "                              named sounds or one inside it\n"
+    "       addsound --check [FOLDER]  tells what the game will make of each\n"
+    "                              list there, and changes nothing\n"
+    "       addsound --undo [FOLDER]   puts back the list as it was before\n"
+    "                              its last change, from sounds.backup\n"
     "       addsound --help        shows this text\n"
-    "       addsound --version     shows the program's version\n";
+    "       addsound --version     shows the program's version\n"
+    "At the prompt, EVENT=SOUND,... gives the event EVENT those sounds in\n"
+    "place of the game's, and EVENT+=SOUND,... adds them to it.\n";
 
 
 int telloutcome(const nameoutcome *o)
@@ -880,8 +912,14 @@ int telloutcome(const nameoutcome *o)
     if (o->fault != nameok) {
         showtext(o->name, o->n > namemax ? 40 : o->n, o->n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, faultmessage(o->fault));
-        return say(said) && (o->event || tellsmall(o->name, o->n, o->othercase, o->fromfiles))
-               ? 2 : 1;
+        if (!say(said))
+            return 1;
+        char small[namemax + 1];
+        bool hinted = o->event || tellsmall(o->name, o->n, o->othercase, o->fromfiles);
+        // A file given whose name would take more than small letters.
+        if (hinted && o->fromfiles && o->fault == badchars && !smallname(o->name, o->n, small))
+            hinted = tellrename(o->name, o->n, false);
+        return hinted ? 2 : 1;
     }
     showtext(o->list, (int)strlen(o->list), false, list);
     const char *named = list[0] != '\0' ? list : "sounds.json";
@@ -907,7 +945,7 @@ int telloutcome(const nameoutcome *o)
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result, o->backup));
     // A name already in, passed over quietly, gets no line of its own.
     bool pass = o->quiet && result == present;
-    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename))
+    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename, o->placelists))
         && tellrealname(o->realname);
     inlist = "";
     if (!told)
@@ -1209,6 +1247,27 @@ int tellchecked(const nameoutcome *o, const char *list)
     if (told == 1)
         return 1;
     return o->result != added ? 2 : listwarned ? 3 : 0;
+}
+
+bool tellrename(const char *name, int n, bool file)
+{
+    char stem[namemax + 1];
+    char renamed[namemax + 1];
+    // A file's name: its extension, in any letters, is .ogg.
+    int m = file && n > 4 ? n - 4 : n;
+    if (m > namemax)
+        return true;
+    memcpy(stem, name, m);
+    stem[m] = '\0';
+    bool changed = loadablename(stem, m, renamed);
+    if (!changed && !(file && checkname(stem, m) == nameok))
+        return true;
+    if (!changed)
+        memcpy(renamed, stem, (size_t)m + 1);
+    char line[3 * namemax + 100];
+    snprintf(line, sizeof line, "Rename it %s.ogg%s, then drop it again.\n", renamed,
+             file ? "" : " under sounds");
+    return say(line);
 }
 
 bool tellfromsounds(const char *word, const char *name)

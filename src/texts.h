@@ -48,7 +48,8 @@ struct nameoutcome {
                           // in small letters, to be renamed
     bool backup;          // sounds.backup stands beside a list cut short
     listplace place;      // notfound: what the folder shows instead
-    const char *placename; // and the name it found
+    const char *placename; // and the names it found (see findlist)
+    int placelists;       // and how many lists it found
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
@@ -151,6 +152,12 @@ bool tellfromsounds(const char *word, const char *name);
 // where a warning was, 2 where the list cannot be read as a list, 1 where
 // the console cannot be written.
 int tellchecked(const nameoutcome *o, const char *list);
+
+// After a file given or dropped was refused for its name (a sound's name
+// under sounds, n bytes, or with file a file's last part, .ogg in other
+// letters at its end): the name it could have, where there is one. False if
+// the console cannot be written.
+bool tellrename(const char *name, int n, bool file);
 
 // What an undo put back (swapped: the text undone is now in
 // sounds.backup). False if the console cannot be written.

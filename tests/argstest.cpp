@@ -100,6 +100,11 @@ std::string addedline(const std::string &name, const std::string &list = "sounds
     return "All done! " + name + " is now added into " + list + "\n";
 }
 const std::string remind = "Remember to refresh your Resource pack to use it.\n";
+// After a file refused for its name: the name it could have.
+std::string renameit(const std::string &name)
+{
+    return "Rename it " + name + ", then drop it again.\n";
+}
 std::string givenline(int added, int present, int other, const std::string &names = "",
                       const std::string &list = "sounds.json")
 {
@@ -154,7 +159,8 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
          {quoted("Roar", badchars) + dropagain + addedline("bell") + remind
               + givenline(1, 0, 1, "@0"), ""}, 2, {{ns, {"bell"}}}},
-        {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
+        // Where the file's name could be one, it is named.
+        {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@") + renameit("horn.ogg")}, 2, {}},
         {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
         {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
          {notogg("@"), done("bell")}, 2, {{ns, {"bell"}}}},
@@ -389,7 +395,8 @@ TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
     options.arguments = {"fox/yip.ogg", "../bell.ogg", "fox/yip.ogg", "a\xE2\x80\xAE" "txt.ogg",
                          "a\xE2\x80\xAE" "gone.ogg"};
     outcome got = runtool(folder.path(ns + "sounds/mob"), "", options);
-    EXPECT_EQ(got.out, lineends(quoted("mob/a\\u202etxt", badchars) + addedline("bell")
+    EXPECT_EQ(got.out, lineends(quoted("mob/a\\u202etxt", badchars)
+                                + renameit("mob/a_txt.ogg under sounds") + addedline("bell")
                                 + addedline("mob/fox/yip") + remind
                                 + givenline(2, 1, 1, "a\\u202etxt.ogg")
                                 + nofile("a\\u202egone.ogg")));
@@ -437,6 +444,7 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain
                                     + horn + " is not a sound file in a folder named sounds "
                                       "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
+                                    + renameit("horn.ogg")
                                     + addedline("ambient/sounds/drip") + addedline("bell") + remind
                                     + droppedline(sounds, 2, 1, 2,
                                                   sounds + separator + "Roar.ogg and " + horn)

@@ -97,8 +97,14 @@ inline const std::string usage =
     "                              sounds, to the sounds.json beside that folder\n"
     "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
     "                              named sounds or one inside it\n"
+    "       addsound --check [FOLDER]  tells what the game will make of each\n"
+    "                              list there, and changes nothing\n"
+    "       addsound --undo [FOLDER]   puts back the list as it was before\n"
+    "                              its last change, from sounds.backup\n"
     "       addsound --help        shows this text\n"
-    "       addsound --version     shows the program's version\n";
+    "       addsound --version     shows the program's version\n"
+    "At the prompt, EVENT=SOUND,... gives the event EVENT those sounds in\n"
+    "place of the game's, and EVENT+=SOUND,... adds them to it.\n";
 
 // The two refusals of a file argument; arg as it was given.
 inline std::string nofile(const std::string &arg)

@@ -439,7 +439,10 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
         {"an empty folder", {"empty"}, {}, "empty", nopack},
         {"in assets", {"pack/assets/a/sounds", "pack/assets/b", "pack/assets/c"},
          {"pack/pack.mcmeta", "pack/assets/b/sounds.json", "pack/assets/c/sounds.json"},
-         "pack/assets", up("b/")},
+         "pack/assets", "The lists are at b/sounds.json and c/sounds.json: start addsound in the "
+                        "folder of the one to add to.\n"},
+        {"in assets, one list", {"pack/assets/a/sounds", "pack/assets/b"},
+         {"pack/pack.mcmeta", "pack/assets/b/sounds.json"}, "pack/assets", up("b/")},
         {"in assets without a list", {"pack/assets/a/sounds"}, {}, "pack/assets", assets},
         {"in a namespace's folder without a list or sounds", {"assets/a"}, {}, "assets/a", fresh},
         {"in a folder of the sounds folder", {"assets/a/sounds/mob"}, {"assets/a/sounds.json"},
@@ -461,8 +464,18 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
         {"assets alone", {"assets"}, {}, "", top},
         {"the list in a namespace", {"assets/minecraft/sounds", "assets/mypack/sounds"},
          {"pack.mcmeta", "assets/mypack/sounds.json"}, "", at("mypack")},
-        {"the first namespace in byte order", {"assets/b", "assets/a", "assets/c", "assets/B"},
-         {"assets/b/sounds.json", "assets/c/sounds.json", "assets/B/sounds.json"}, "", at("B")},
+        // Several lists: each named, in byte order, the first five.
+        {"several lists", {"assets/b", "assets/a", "assets/c", "assets/B"},
+         {"assets/b/sounds.json", "assets/c/sounds.json", "assets/B/sounds.json"}, "",
+         "The lists are at assets/B/sounds.json, assets/b/sounds.json and assets/c/sounds.json: "
+         "start addsound in the folder of the one to add to.\n"},
+        {"more lists than are named", {"assets/a", "assets/b", "assets/c", "assets/d", "assets/e",
+                                       "assets/f"},
+         {"assets/a/sounds.json", "assets/b/sounds.json", "assets/c/sounds.json",
+          "assets/d/sounds.json", "assets/e/sounds.json", "assets/f/sounds.json"}, "",
+         "The lists are at assets/a/sounds.json, assets/b/sounds.json, assets/c/sounds.json, "
+         "assets/d/sounds.json, assets/e/sounds.json and 1 more: start addsound in the folder "
+         "of the one to add to.\n"},
         {"a folder named sounds.json is no list", {"assets/a/sounds.json"}, {}, "", top},
         {"a pack before a sounds folder", {"assets", "sounds"}, {}, "", top},
         {"a sounds folder", {"sounds"}, {}, "", fresh},
