@@ -588,6 +588,9 @@ struct dropcount {
                                  // folder sounds, as the rest then have not
     char list[3 * 4096 + 1];     // the full path of the list's folder, "" before
                                  // the first file held
+    char root[3 * 4096 + 1];     // the full path of the folder sounds the files
+                                 // of a folder given are named under, "" before
+                                 // the first of them was placed
     const char *given;           // the folder as given, null for files
     char base[3 * 4096 + 1];     // and as fullname gives it, "" if unknown
 };
@@ -771,10 +774,8 @@ static int dropend(dropcount *count)
     o.list = listpath;
     o.fromfiles = true;
     o.result = added;
-    bool any = false;
+    bool any = batchcount() > 0;
     char key[namemax + 1];
-    for (int i = 0; batchkey(i, key) > 0; i++)
-        any = true;
     if (any) {
         packlook();
         batchfiles();
@@ -843,6 +844,39 @@ static void givenpath(const dropcount *count, const char *path, char *out, size_
                 out[i] = '\\';
 }
 
+// Tells whether the file at the full path stands under the folder sounds
+// of the drop (count->root) and in no folder named sounds below it, its name
+// ending with .ogg exactly and no device's: its path there, less .ogg, is
+// then its name, into nfile (namemax + 1 bytes), *n its length.
+static bool undersounds(const dropcount *count, const char *path, char *nfile, int *n)
+{
+    size_t root = strlen(count->root);
+    if (root == 0 || strncmp(path, count->root, root) != 0 || path[root] != '/')
+        return false;
+    const char *rest = path + root + 1;
+    size_t length = strlen(rest);
+    if (length <= 4 || length - 4 > (size_t)namemax || strcmp(rest + length - 4, ".ogg") != 0
+        || devicename(path))
+        return false;
+    for (const char *part = rest; (part = strchr(part, '/')) != nullptr; part++) {
+        const char *start = part;
+        while (start > rest && start[-1] != '/')
+            start--;
+        static const char sounds[] = "sounds";
+        if (part - start == 6) {
+            int i = 0;
+            while (i < 6 && (start[i] | 0x20) == sounds[i])
+                i++;
+            if (i == 6)
+                return false;
+        }
+    }
+    *n = (int)(length - 4);
+    memcpy(nfile, rest, *n);
+    nfile[*n] = '\0';
+    return true;
+}
+
 // A file of a folder of sounds given, at the full path, in the dropcount at
 // arg: a sound file is looked at and held for the folder's insertion;
 // another kind of audio is counted; anything else is told. False, to stop,
@@ -865,8 +899,23 @@ static bool addogg(const char *path, void *arg)
     }
     char nfile[namemax + 1];
     int n = 0;
-    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
     static char here[3 * 4096 + 1];
+    // Under the folder sounds that an earlier file's place showed, a file
+    // is named by its path there, as placefile would name it.
+    if (undersounds(count, path, nfile, &n) && fileat(path)
+        && ((fullname(".", here, sizeof here) && strcmp(here, count->list) == 0)
+            || enterfolder(count->list) == sysok))
+        return dropfile(count, given, nfile, n);
+    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
+    if (place == placedsound && count->root[0] == '\0') {
+        // The folder sounds: the file's full path less its name's.
+        size_t length = strlen(path);
+        if (length > (size_t)n + 5 && path[length - n - 5] == '/'
+            && memcmp(path + length - n - 4, nfile, n) == 0
+            && snprintf(count->root, sizeof count->root, "%.*s", (int)(length - n - 5), path)
+                   >= (int)sizeof count->root)
+            count->root[0] = '\0';
+    }
     // A file whose list is not the one of the drop's files before it goes
     // into its own on its own.
     if (place == placedsound && count->list[0] != '\0'

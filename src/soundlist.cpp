@@ -56,6 +56,12 @@ static spotwalk spot;
 static char store[64 * 1024];
 static long long stored;   // bytes of entries in all
 static long long flushed;  // of them, written into entries
+// What was read back of that file last: from where, how much; and whether
+// the file's place was moved from its end.
+static char readback[64 * 1024];
+static long long readat = -1;
+static size_t readn;
+static bool moved;
 static FILE *entries;
 static bool storefailed;
 static long long entrybegin[entriesmax + 1];
@@ -223,11 +229,13 @@ static bool storetext(const char *p, size_t n)
         size_t room = sizeof store - (size_t)(stored - flushed);
         if (room == 0) {
             if ((entries == nullptr && makescratch(entriesname, &entries) != sysok)
+                || (moved && fseek(entries, 0, SEEK_END) != 0)
                 || !writeall(entries, store, sizeof store)) {
                 storefailed = true;
                 return false;
             }
             flushed = stored;
+            moved = false;
             continue;
         }
         size_t m = n < room ? n : room;
@@ -239,16 +247,28 @@ static bool storetext(const char *p, size_t n)
     return !storefailed;
 }
 
-// Reads n bytes of the call's entries from offset at into out.
+// Reads n bytes of the call's entries from offset at into out. What is
+// read of the file is kept, so that the entries read one after another
+// take one read a piece.
 static bool storeread(long long at, char *out, size_t n)
 {
     if (at < 0 || at + (long long)n > stored)
         return false;
     if (n > 0 && at < flushed) {
         size_t m = at + (long long)n <= flushed ? n : (size_t)(flushed - at);
-        if (fseek(entries, (long)at, SEEK_SET) != 0 || fread(out, 1, m, entries) != m
-            || fseek(entries, 0, SEEK_END) != 0)
-            return false;
+        if (at < readat || at + (long long)m > readat + (long long)readn) {
+            bool whole = m > sizeof readback;
+            size_t want = whole ? m : flushed - at < (long long)sizeof readback
+                                                 ? (size_t)(flushed - at) : sizeof readback;
+            moved = true;
+            if (fseek(entries, (long)at, SEEK_SET) != 0
+                || fread(whole ? out : readback, 1, want, entries) != want)
+                return false;
+            readat = whole ? -1 : at;
+            readn = whole ? 0 : want;
+        }
+        if (readat >= 0 && at >= readat)
+            memcpy(out, readback + (at - readat), m);
         out += m;
         at += (long long)m;
         n -= m;
@@ -313,6 +333,9 @@ void batchstart()
     storefailed = false;
     stored = 0;
     flushed = 0;
+    readat = -1;
+    readn = 0;
+    moved = false;
     if (keysused > 0)
         memset(keyslot, 0, sizeof keyslot);
     keysused = 0;
@@ -392,6 +415,11 @@ batchresult batchsound(const char *sound)
     entrysounds[nentries - 1] = nsounds;
     entrybegin[nentries] = stored;
     return batchok;
+}
+
+int batchcount()
+{
+    return nentries;
 }
 
 bool batchwritten(int i)

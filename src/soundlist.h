@@ -123,6 +123,9 @@ addresult addbatch(listreport *report);
 // left out, as one already in.
 void batchfiles();
 
+// How many entries the call holds.
+int batchcount();
+
 // After addbatch: whether entry i of the call (from 0) was written, and
 // where it was not, whether that is because its files are played already
 // (else its key stands in the list).
