@@ -49,6 +49,10 @@ static const long long writeahead = 8 << 20;
 
 static listscan scan;
 static spotwalk spot;
+// The walk waits for the scan to meet the key of the entry that sounds go
+// into (see copylines); the line the list's brace stands on.
+static bool spotwaits;
+static long long spotfirstline;
 
 // The entries of the call: their text, in memory while it fits, else all of
 // it in the file sounds.entries beside the list; where each begins, its
@@ -478,9 +482,17 @@ static copied copylines(FILE *from, textfile *to, listscan *scan, spotwalk *walk
                         const char *p, size_t n, long long *read, long long limit = -1)
 {
     for (;;) {
+        long long base = scan != nullptr ? scan->length : 0;
         if (scan != nullptr)
             scanpiece(scan, p, n);
-        if (walk != nullptr)
+        // The walk for the entry of sounds added waits for the scan to meet
+        // its key, and takes up the text from its colon.
+        if (walk != nullptr && spotwaits && scan != nullptr && scan->presentat >= 0) {
+            spotwaits = false;
+            long long skip = scan->presentat + 1 - base;
+            spotseed(walk, scan->presentat + 1, scan->presentline - spotfirstline);
+            spotpiece(walk, p + skip, n - (size_t)skip);
+        } else if (walk != nullptr && !spotwaits)
             spotpiece(walk, p, n);
         if (to != nullptr && !putlines(to, p, n))
             return writefailed;
@@ -686,6 +698,10 @@ static addresult check(call *c)
               appendsounds, nappend, nentries > 1 ? keyfound : nullptr, nullptr);
     c->lineend = firstend(c, piece + at, got - at);
     c->firstline = firstline;
+    // Where text files end lines with CR LF, the walk counts from the start
+    // the line feeds to which the backup adds a CR.
+    spotwaits = appending && !crlftext;
+    spotfirstline = firstline;
     scan.tellonce = c->readno != 0;
     scan.read = c->readno;
     scan.list = c->folder;
