@@ -1315,3 +1315,24 @@ bool readplays(const char *path)
     fclose(list); // only read
     return read;
 }
+
+bool listkeys(keycheck check, void *arg)
+{
+    FILE *list;
+    bool writable;
+    if (openlist(listname, &list, &writable) != sysok)
+        return false;
+    call c = {};
+    c.list = list;
+    long long firstline;
+    size_t at, got;
+    bool read = readlead(&c, &firstline, &at, &got) == added;
+    if (read) {
+        static spotwalk keys;
+        spotstart(&keys, nullptr, 0, nullptr, 0, check, arg);
+        read = copylines(list, nullptr, nullptr, &keys, piece + at, got - at, &c.read)
+            == copiedall;
+    }
+    fclose(list); // only read
+    return read;
+}
