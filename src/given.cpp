@@ -1397,21 +1397,43 @@ struct checking {
     const char *prefix; // what a list's path is named from: "assets/" or ""
     int status;
     int lists;
+    char last[3 * 260 + 1]; // the entry checked last, "" before the first
+    char next[3 * 260 + 1]; // the first after it, in byte order, "" for none
 };
 
-// Checks the list of the folder entry of assets, where there is one.
-static bool checkentry(const char *entry, bool, void *arg)
+// Keeps the entry of assets that comes next after the last one checked.
+static bool nextentry(const char *entry, bool, void *arg)
 {
     checking *c = static_cast<checking *>(arg);
+    if (strlen(entry) < sizeof c->next && strcmp(entry, c->last) > 0
+        && (c->next[0] == '\0' || strcmp(entry, c->next) < 0))
+        snprintf(c->next, sizeof c->next, "%s", entry);
+    return true;
+}
+
+// Checks the lists of the folder assets (read as folder) in byte order of
+// their namespaces: the folder is read again for each, as checking one may
+// change the working directory.
+static void checkentries(checking *c, const char *folder)
+{
     static char path[3 * 4096 + 3 * 260 + 32];
     static char name[3 * 260 + 32];
-    snprintf(path, sizeof path, "%s/%s", c->assets, entry);
-    snprintf(name, sizeof name, "%s%s/sounds.json", c->prefix, entry);
-    if (enterfolder(path) != sysok || !fileat("sounds.json"))
-        return true;
-    c->lists++;
-    c->status = worse(c->status, checkone(name));
-    return c->status != 1;
+    c->last[0] = '\0';
+    for (;;) {
+        c->next[0] = '\0';
+        if (enterfolder(c->assets) != sysok || listfolder(folder, nextentry, c) != sysok
+            || c->next[0] == '\0')
+            return;
+        memcpy(c->last, c->next, sizeof c->last);
+        snprintf(path, sizeof path, "%s/%s", c->assets, c->last);
+        snprintf(name, sizeof name, "%s%s/sounds.json", c->prefix, c->last);
+        if (enterfolder(path) != sysok || !fileat("sounds.json"))
+            continue;
+        c->lists++;
+        c->status = worse(c->status, checkone(name));
+        if (c->status == 1)
+            return;
+    }
 }
 
 // Checks the lists of the working directory, or of the folder given: its
@@ -1437,7 +1459,8 @@ static int check(const char *folder)
     c.prefix = inassets ? "" : "assets/";
     if ((inassets || folderat("assets"))
         && fullname(inassets ? "." : "assets", c.assets, sizeof c.assets)) {
-        listfolder(inassets ? "../assets" : "assets", checkentry, &c);
+        // Windows reads no folder named "." (nor ends a path with one).
+        checkentries(&c, "../assets");
         if (c.lists > 0)
             return c.status;
     }
