@@ -219,7 +219,8 @@ void checkevents(const char *ns, eventreport *report)
     langs = false;
     if (subtitles) {
         walkedns = nullptr;
-        listfolder("..", langspace, nullptr);
+        // Windows takes no path that ends with .. (nor .) as a folder.
+        listfolder("../", langspace, nullptr);
     }
     for (int i = 0; i < nrefs; i++) {
         eventref *r = &refs[i];

@@ -35,6 +35,7 @@ void packlook()
         return;
     snprintf(looked, sizeof looked, "%s", assets);
     playedclear();
-    listfolder("..", readlist, nullptr);
+    // Windows takes no path that ends with .. (nor .) as a folder.
+    listfolder("../", readlist, nullptr);
     playedhold();
 }
