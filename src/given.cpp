@@ -157,7 +157,10 @@ static bool addogg(const char *path, void *arg)
     char nfile[namemax + 1];
     int n = 0;
     int got = 2;
-    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
+    // A folder too far down for a name, given with a / at its end.
+    size_t length = strlen(path);
+    bool deep = length > 0 && path[length - 1] == '/';
+    placeresult place = deep ? placedother : placefile(path, false, nfile, sizeof nfile, &n);
     // The done message names the file's list where the files given go into
     // several.
     listpath[0] = '\0';
@@ -168,7 +171,7 @@ static bool addogg(const char *path, void *arg)
     else {
         static char given[2 * (3 * 4096 + 1)];
         givenpath(count, path, given, sizeof given);
-        if (!tellargument(argnotsound, given, nullptr))
+        if (!tellargument(deep ? argdeep : argnotsound, given, nullptr))
             got = 1;
     }
     if (got != 0 && got != 3)

@@ -312,7 +312,6 @@ void followstart(listscan *s, const char *ns)
 // The look through the sounds folder: the path of the folder being read,
 // from the list's folder, and what was found.
 static char walked[3 * 4096 + 1];
-static int walkdepth;
 
 // Keeps name, a path under sounds, among the first three in byte order.
 static void keepname(followreport *report, const char *name)
@@ -340,15 +339,19 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
         return true;
     walked[n] = '/';
     memcpy(walked + n + 1, entry, length + 1);
-    // Past a depth that no pack needs, folders are not walked: a link may
-    // lead to a folder above.
-    if (isfolder && walkdepth < 32) {
-        walkdepth++;
+    // Only the files whose sound, NS:PATH, could have been followed (see
+    // listscan's follow) are counted: a file whose sound is longer cannot be
+    // told led to. A folder is walked while such a file can stand in it (a
+    // link is no folder here: none leads the walk above itself).
+    const char *under = walked + sizeof ownfolder;
+    int most = textmax - (int)strlen(followns) - 1;
+    if (most > namemax)
+        most = namemax;
+    int m = (int)strlen(under);
+    if (isfolder && m + 2 <= most)
         listfolder(walked, walkentry, arg);
-        walkdepth--;
-    } else if (!isfolder && length > 4 && strcmp(entry + length - 4, ".ogg") == 0) {
-        const char *under = walked + sizeof ownfolder;
-        if (!playedhas(followns, under, (int)strlen(under) - 4)) {
+    else if (!isfolder && length > 4 && strcmp(entry + length - 4, ".ogg") == 0 && m - 4 <= most) {
+        if (!playedhas(followns, under, m - 4)) {
             report->unled++;
             keepname(report, under);
         }
@@ -381,6 +384,5 @@ void followend(const listscan *s, followreport *report)
         || !folderat(ownfolder))
         return;
     snprintf(walked, sizeof walked, "%s", ownfolder);
-    walkdepth = 0;
     listfolder(walked, walkentry, report);
 }

@@ -62,6 +62,8 @@ enum argfault {
     argnolist,  // a sound file, but no list stands beside its folder sounds
     argnotogg,  // a file of another kind in a folder of sounds
     argnotsound, // anything else
+    argdeep,    // a folder found in a folder given, so far down in it that
+                // no name of a sound in it fits (ARG ends with /)
 };
 
 // The line for a file argument arg that is not added: for argdevice,

@@ -421,6 +421,46 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
     }
 }
 
+TEST(Arguments, AFolderOfSoundsIsWalkedAsFarDownAsANameCanGo)
+{
+    // A file 34 folders down (a name of 72 bytes), one 49 folders down (99
+    // bytes): added. The folder 50 down, where no name fits, is named.
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    auto down = [](const std::string &folder, int count) {
+        std::string path;
+        for (int i = 0; i < count; i++)
+            path += folder + "/";
+        return path;
+    };
+    const std::string d34 = down("d", 34) + "long", e49 = down("e", 49) + "x";
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        std::filesystem::create_directories(folder.path(ns + "sounds/" + down("e", 50)));
+        std::filesystem::create_directories(folder.path(ns + "sounds/" + down("d", 34)));
+        writefile(folder.path(ns + "sounds.json"), "{}");
+        for (const std::string &file : {d34, e49, down("e", 50) + "y"})
+            writefile(folder.path(ns + "sounds/" + file + ".ogg"), mono);
+        runoptions options;
+        std::string sounds = inform(form, folder, ns + "sounds");
+        std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
+        std::string fifty = down("e", 50);
+        for (char &c : fifty)
+            c = c == '/' ? separator[0] : c;
+        options.arguments = {sounds};
+        outcome got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(done(d34)
+                                    + sounds + separator + fifty
+                                    + " is too far down: a sound's name, with its folders under "
+                                      "sounds, may be at most 99 characters. Move its sounds up. "
+                                      "Nothing in it was added.\n"
+                                    + done(e49) + droppedline(sounds, 2, 0, 1)));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
+                         lineends(block(e49, true, "ns:" + e49) + block(d34, false, "ns:" + d34).substr(1) + "}")));
+    }
+}
+
 TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)
 {
     std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");

@@ -39,6 +39,15 @@ void put(const scratch &folder, const std::string &path, const std::string &byte
 
 const std::string old = "{\n" + member + "}\n";
 
+// A path of count folders named d, with a / after each.
+std::string deep(int count)
+{
+    std::string path;
+    for (int i = 0; i < count; i++)
+        path += "d/";
+    return path;
+}
+
 struct spacecase {
     const char *label;
     std::string listdir; // the list's folder, under the scratch folder
@@ -364,6 +373,14 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
         {"a file whose path hashes as a followed sound's", "{\"sounds\": [\"mypack:kdqwhlnt\"]}",
          {{"mypack/sounds/kdqwhlnt.ogg", mono}, {"mypack/sounds/umadbkcj.ogg", mono}},
          unled(1, "umadbkcj.ogg")},
+        // Past 32 folders down too; but not a file whose sound, mypack:PATH,
+        // would be too long to be followed (100 bytes at most).
+        {"a file 34 folders down", "{\"sounds\": []}",
+         {{"mypack/sounds/" + deep(34) + "long.ogg", mono}}, unled(1, deep(34) + "long.ogg")},
+        {"a file whose sound would be too long to follow", "{\"sounds\": []}",
+         {{"mypack/sounds/" + std::string(93, 'f') + ".ogg", mono},
+          {"mypack/sounds/" + std::string(94, 'f') + ".ogg", mono}},
+         unled(1, std::string(93, 'f') + ".ogg")},
         {"files that no sound leads to, named in byte order",
          "{\"sounds\": [\"mypack:b\"]}",
          {{"mypack/sounds/b.ogg", mono}, {"mypack/sounds/d.ogg", mono},
