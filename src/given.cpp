@@ -148,6 +148,15 @@ static void givenpath(const dropcount *count, const char *path, char *out, size_
 
 static void placelist(const char *start);
 
+// The last part of a path as given, after its last separator.
+static const char *lastpart(const char *path)
+{
+    const char *last = path + strlen(path);
+    while (last > path && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
+        last--;
+    return last;
+}
+
 // Adds the sound file at the full path as if given as an argument, a name
 // already in the list passed over quietly, and counts how it went in the
 // dropcount at arg. False, to stop, where the console cannot be written.
@@ -171,7 +180,9 @@ static bool addogg(const char *path, void *arg)
     else {
         static char given[2 * (3 * 4096 + 1)];
         givenpath(count, path, given, sizeof given);
-        if (!tellargument(deep ? argdeep : argnotsound, given, nullptr))
+        argfault fault = deep ? argdeep : place == placeddevice ? argdevice
+                       : place == placednotfile ? argnotfile : argnotsound;
+        if (!tellargument(fault, given, lastpart(given)))
             got = 1;
     }
     if (got != 0 && got != 3)
@@ -348,12 +359,11 @@ int addfiles(int count)
             got = addname(nfile, n);
         else if (place == notthere)
             told = tellargument(argmissing, arg, nullptr);
-        else if (place == placeddevice) {
-            const char *last = arg + strlen(arg);
-            while (last > arg && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
-                last--;
-            told = tellargument(argdevice, arg, last);
-        } else if (place == placednolist && fullname(".", there, sizeof there))
+        else if (place == placeddevice)
+            told = tellargument(argdevice, arg, lastpart(arg));
+        else if (place == placednotfile)
+            told = tellargument(argnotfile, arg, nullptr);
+        else if (place == placednolist && fullname(".", there, sizeof there))
             told = tellargument(argnolist, arg, there);
         else
             told = tellargument(notogg ? argnotogg : argnotsound, arg, nullptr);

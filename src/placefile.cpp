@@ -73,8 +73,10 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
     if (takefolder && strcmp(base, "sounds.json") == 0)
         return placedfolder;
     size_t baselength = n - last;
-    if (!fileat(base) || baselength <= 4 || strcmp(base + baselength - 4, ".ogg") != 0)
+    if (baselength <= 4 || strcmp(base + baselength - 4, ".ogg") != 0)
         return placedother;
+    if (!fileat(base))
+        return placednotfile;
     // The folder sounds that stands directly in assets/NS/, the nearest
     // to the file; where there is none, the nearest folder named sounds
     // above it, but none above a folder of a pack's top (one that holds

@@ -10,6 +10,8 @@ enum placeresult {
     placedsound,  // a file NAME.ogg under a folder named sounds: the
                   // working directory is the folder of its list now
     placeddevice, // NAME.ogg, NAME a device's name on this system
+    placednotfile, // NAME.ogg that is not a regular file: a FIFO, a device,
+                   // a link that leads nowhere
     placednolist, // such a file, but no list stands beside its folder
                   // sounds: the working directory is that list's folder
     notthere,     // nothing stands under the path

@@ -835,6 +835,10 @@ bool tellargument(argfault fault, const char *arg, const char *detail)
     case argnotsound:
         snprintf(line, size, notsoundfile, shown);
         break;
+    case argnotfile:
+        snprintf(line, size, "%s is not a regular file (a FIFO, a device, or a link that leads "
+                 "nowhere): give the sound file itself. Nothing was added.\n", shown);
+        break;
     case argdeep:
         snprintf(line, size, "%s is too far down: a sound's name, with its folders under "
                  "sounds, may be at most 99 characters. Move its sounds up. Nothing in it was "

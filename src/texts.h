@@ -62,6 +62,7 @@ enum argfault {
     argnolist,  // a sound file, but no list stands beside its folder sounds
     argnotogg,  // a file of another kind in a folder of sounds
     argnotsound, // anything else
+    argnotfile, // NAME.ogg that is not a regular file
     argdeep,    // a folder found in a folder given, so far down in it that
                 // no name of a sound in it fits (ARG ends with /)
 };

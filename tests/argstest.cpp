@@ -461,6 +461,59 @@ TEST(Arguments, AFolderOfSoundsIsWalkedAsFarDownAsANameCanGo)
     }
 }
 
+TEST(Arguments, AFileOfADroppedFolderThatIsNotAddedGetsItsOwnReason)
+{
+    // Windows opens a device for aux.ogg and the like, in any folder; a
+    // FIFO is no sound file anywhere. Each gets the line it gets given
+    // alone. Natively the device names are files like any; under Wine a
+    // FIFO is left to the native run.
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    const std::vector<std::string> devices = {"aux", "com1", "con", "nul"};
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        std::filesystem::create_directories(folder.path(ns + "sounds"));
+        writefile(folder.path(ns + "sounds.json"), "{}");
+        for (const std::string &device : devices)
+            writefile(folder.path(ns + "sounds/" + device + ".ogg"), mono);
+        if (!onwindows()) {
+            ASSERT_EQ(mkfifo(folder.path(ns + "sounds/x.ogg").c_str(), 0644), 0);
+        }
+        std::string sounds = inform(form, folder, ns + "sounds");
+        std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
+        const std::string notfile = " is not a regular file (a FIFO, a device, or a link that "
+                                    "leads nowhere): give the sound file itself. Nothing was "
+                                    "added.\n";
+        std::string want;
+        std::vector<std::string> added;
+        for (const std::string &device : devices) {
+            if (onwindows()) {
+                want += devicefile(device + ".ogg");
+            } else {
+                want += done(device);
+                added.push_back(device);
+            }
+        }
+        if (!onwindows())
+            want += sounds + separator + "x.ogg" + notfile;
+        runoptions options;
+        options.arguments = {sounds};
+        outcome got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(want + droppedline(sounds, onwindows() ? 0 : 4, 0,
+                                                      onwindows() ? 4 : 1)));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, added)));
+        // The FIFO given alone.
+        if (onwindows())
+            continue;
+        std::string fifo = inform(form, folder, ns + "sounds/x.ogg");
+        options.arguments = {fifo};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(fifo + notfile));
+        EXPECT_EQ(got.status, 2);
+    }
+}
+
 TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)
 {
     std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
