@@ -774,10 +774,16 @@ static addresult rewrite(call *c)
     return writelist(c, true) ? restored : inbackup;
 }
 
-// The list's folder, known by its full path; 0 where that cannot be had.
+// The list's folder, known by the folder itself, whatever it is named or
+// moved to meanwhile; by its full path where that cannot be told, and 0
+// where neither can be had.
 static listid folderid()
 {
     static char path[3 * 4096 + 1];
+    filestamp folder;
+    if (stampat(".", &folder) == sysok && (folder.id[0] | folder.id[1] | folder.id[2]) != 0)
+        return keyhash(mix(0, reinterpret_cast<const unsigned char *>(folder.id), sizeof folder.id),
+                       (long long)sizeof folder.id);
     if (!fullname(".", path, sizeof path))
         return 0;
     size_t n = strlen(path);
@@ -827,9 +833,10 @@ static bool tell(const call *c, addresult result, listreport *report)
 }
 
 // Hands each sound that the call wrote to the following of the list's
-// sounds, as one that an entry now leads to. In an entry's text the sounds
-// stand one a line, after seven blanks, in quotes.
-static void followwritten()
+// sounds, as one that an entry now leads to, and to what the run has told
+// of the list, folder. In an entry's text the sounds stand one a line,
+// after seven blanks, in quotes.
+static void followwritten(listid folder)
 {
     static const char mark[] = "\n       \"";
     char sound[soundmax + 1];
@@ -848,6 +855,7 @@ static void followwritten()
                 if (n >= 0 && b == '"') {
                     sound[n] = '\0';
                     followadded(sound);
+                    toldwritten(folder, sound);
                     n = -1;
                 } else if (n >= 0) {
                     if (n < soundmax)
@@ -863,8 +871,10 @@ static void followwritten()
             at += (long long)m;
         }
     }
-    for (int i = 0; i < nappend && spot.array.entry; i++)
+    for (int i = 0; i < nappend && spot.array.entry; i++) {
         followadded(appendsounds[i]);
+        toldwritten(folder, appendsounds[i]);
+    }
 }
 
 // Reads sounds.backup, which an undo puts back, into the call's store,
@@ -974,7 +984,7 @@ static addresult runcall(call *c, listreport *report)
     // are held.
     if (told) {
         if (result == added)
-            followwritten();
+            followwritten(c->folder);
         followend(&scan, &report->followed);
     }
     // The entries' own file goes; which were written is still told.

@@ -9,6 +9,7 @@
 #include "rules.h"
 #include "soundfile.h"
 #include "system.h"
+#include "told.h"
 
 static const char ownfolder[] = "sounds";
 static const char gamefolder[] = "../minecraft/sounds";
@@ -238,6 +239,9 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
                                                                               : playsnone);
     if (way.folder == ownfolder && !way.ingame && !playedadd(followns, name, n))
         playedall = false;
+    // A sound that this run wrote was told by its name's own line.
+    if (s->tellonce && toldmine(s->read, s->list, text, kept))
+        return;
     // The sound of the entry named as the name that its own line tells (the
     // first that plays the name) is not told twice. Where that one was too
     // long to be followed, the entry's sounds after it are followed as any.

@@ -4,8 +4,10 @@
 // followed to the sound it plays; a name ending with / is refused; and the
 // exit status tells a script that a warning was written.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -477,6 +479,72 @@ TEST_F(Tool, AListChangedByAnotherProgramHasItsNewSoundsFollowedAtTheNextName)
                                 done("later") + leadsto("mypack:gone2", 13, "sounds/gone2.ogg")
                                     + leadsto("mypack:gone", 13, "sounds/gone.ogg"),
                                 done("third") + nosound("third")}));
+    EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, TheSoundsThisRunWroteAreNotToldAgainAfterAnotherProgramsEdit)
+{
+    // The files of gone and bell are missing: their own lines say so.
+    // Another program then adds an entry whose sound, mypack:gone, leads
+    // nowhere too, and the next name has the list's sounds followed again:
+    // that one is told, once, as new; those this run wrote are not.
+    const std::string mono = audio("mono.ogg");
+    put(folder, "assets/mypack/sounds/horn.ogg", mono);
+    put(folder, "assets/mypack/sounds.json", "{\n" + member + "}\n");
+    laterentry edit = {folder.path("assets/mypack/sounds.json"), "\"bell\": {",
+                       "\"b\": {\"sounds\": [\"mypack:gone\"]}"};
+    runoptions options;
+    options.later = "horn\n";
+    outcome got = runtool(folder.path("assets/mypack"), "gone\nmypack:bell\n", options,
+                          addslater, &edit);
+    EXPECT_EQ(got.out, session({done("gone") + nosound("gone") + unled(1, "horn.ogg"),
+                                done("bell") + nosound("bell"),
+                                done("horn") + leadsto("mypack:gone", 18, "sounds/gone.ogg")}));
+    EXPECT_EQ(got.status, 3);
+}
+
+// Waits until the list at list holds the name (the call that adds it is
+// over: the program waits at its prompt), then renames the folder dir.
+struct renaming {
+    std::string list;
+    std::string name;
+    std::string dir;
+    bool renamed = false;
+};
+
+void renamewhenadded(int, void *arg)
+{
+    renaming *r = static_cast<renaming *>(arg);
+    for (int i = 0; i < 3000; i++) {
+        // Its first byte is a NUL byte while it is written.
+        std::string text = readfile(r->list);
+        if (text.find("\"" + r->name + "\"") != std::string::npos && text[0] != '\0') {
+            r->renamed = std::rename(r->dir.c_str(), (r->dir + "-renamed").c_str()) == 0;
+            return;
+        }
+        usleep(20000);
+    }
+}
+
+TEST_F(Tool, APackFolderRenamedWhileTheProgramRunsHasItsProblemsToldOnce)
+{
+    // The kernel keeps the working folder itself: names go on into it
+    // wherever it went, and the run knows it as the list it told.
+    if (onwindows())
+        GTEST_SKIP() << "under Wine a renamed folder takes no more names (tooltest's "
+                        "APackFolderRenamedWhileTheProgramRunsGetsNoNameElsewhere)";
+    put(folder, "pack/assets/mypack/sounds/horn.ogg", audio("mono.ogg"));
+    put(folder, "pack/assets/mypack/sounds/loose.ogg", audio("mono.ogg"));
+    put(folder, "pack/assets/mypack/sounds.json", "{\n  \"k\": {\"sounds\": [\"mypack:gone\"]}\n}\n");
+    renaming r = {folder.path("pack/assets/mypack/sounds.json"), "bell", folder.path("pack")};
+    runoptions options;
+    options.later = "horn\n";
+    outcome got = runtool(folder.path("pack/assets/mypack"), "bell\n", options, renamewhenadded, &r);
+    ASSERT_TRUE(r.renamed);
+    EXPECT_EQ(got.out, session({done("bell") + nosound("bell")
+                                    + leadsto("mypack:gone", 7, "sounds/gone.ogg")
+                                    + unled(2, "horn.ogg and loose.ogg"),
+                                done("horn")}));
     EXPECT_EQ(got.status, 3);
 }
 
