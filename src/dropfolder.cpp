@@ -49,17 +49,24 @@ static char root[3 * 4096 + 1];
 static char walked[sizeof root];
 static char file[2 * sizeof root];
 
-// Tells whether the name of length bytes ends with .ogg in any letters: a
-// file .OGG is given too, and told why it is not added.
+// Tells whether the name of length bytes ends with .ogg in any letters (a
+// file .OGG is given too, and told why it is not added), or names audio of
+// another kind, which is counted as passed over.
 static bool oggending(const char *name, size_t length)
 {
-    static const char ogg[] = ".ogg";
-    if (length <= 4)
-        return false;
-    for (int i = 0; i < 4; i++)
-        if ((name[length - 4 + i] | 0x20) != ogg[i])
-            return false;
-    return true;
+    static const char *const endings[] = {".ogg", ".wav", ".mp3", ".flac", ".opus", ".m4a",
+                                          ".aac", ".aif", ".aiff", ".wma"};
+    for (const char *ending : endings) {
+        size_t n = strlen(ending);
+        if (length <= n)
+            continue;
+        size_t i = 0;
+        while (i < n && (name[length - n + i] | 0x20) == ending[i])
+            i++;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 // Where the path under the folder given begins in walked.

@@ -35,7 +35,9 @@ struct packlists {
 dropkind dropfolder(packlists *lists);
 
 // Calls each with the full path of every file NAME.ogg under the working
-// directory, in its folders too, in byte order of the names at each level
+// directory (.ogg in any letters), and of every file of another kind of
+// audio (.wav, .mp3, .flac, .opus, .m4a, .aac, .aif, .aiff, .wma), in its
+// folders too, in byte order of the names at each level
 // (a folder's files where its name stands), until each returns false. A
 // folder so far down that no name of a file in it fits into namemax bytes
 // is not walked: each has its full path, ending with /.

@@ -1,7 +1,9 @@
 // What the user gives: the options and arguments of the command line (sound
 // files, folders of sounds, a pack's folder) and the words typed or piped
-// at the prompt. Each name is sent to the list it goes into, and what
-// became of it handed to the texts.
+// at the prompt. A word becomes what it asks for here, in one place: a
+// name, NS:NAME, an event with its sounds (EVENT=SOUND,... or
+// EVENT+=SOUND,...), or the path of a sound file. Each goes to the list it
+// belongs in, and what became of it is handed to the texts.
 #include "given.h"
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "dropfolder.h"
 #include "findlist.h"
 #include "names.h"
+#include "pack.h"
 #include "placefile.h"
 #include "soundfile.h"
 #include "soundlist.h"
@@ -30,45 +33,80 @@ static bool several;
 // whether or not an entry leads to them.
 static bool fromfiles = false;
 
-// The outcome of the last name added.
-static addresult lastresult;
+// The words of a session, for its last line: how many added, how many
+// not, and the first of those not.
+static int wordsadded;
+static int wordsother;
+static namedtext wordsnot[namedmax];
+
+// Counts a word of the session, added or not (status 0 or 3 with added).
+static void countword(const char *word, int n, bool added)
+{
+    if (added) {
+        wordsadded++;
+        return;
+    }
+    if (wordsother < namedmax)
+        snprintf(wordsnot[wordsother], sizeof wordsnot[0], "%.*s",
+                 n < namedlength ? n : namedlength, word);
+    wordsother++;
+}
+
+// Fills what the texts are told of a call beside its outcome: whether a
+// list cut short has its backup, what the folder shows where no list
+// stands, the list's own name where the system found it under another, and,
+// at the first read of the list in the run, its event sounds and subtitles
+// looked up across the pack.
+static void lookaround(nameoutcome *o, char *placename, size_t size, char *real, int realsize)
+{
+    static eventreport events;
+    addresult result = o->result;
+    if (o->report != nullptr && o->report->followed.followed && o->report->space == spacegood) {
+        checkevents(o->report->ns, &events);
+        o->events = &events;
+    }
+    if (result == badend || result == nulbytes)
+        o->backup = fileat("sounds.backup");
+    placename[0] = '\0';
+    if (result == notfound)
+        o->place = findlist(placename, size);
+    o->placename = placename;
+    if (result != notfound && result != badname && listnamed(real, realsize))
+        o->realname = real;
+}
 
 // Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)
 // to sounds.json in the working directory, looks at the file its sound
 // leads to, and has the user told how it went (quiet: nothing of its own
-// for a name already in). Returns tellname's status.
-static int addname(const char *nfile, int n, bool quiet = false)
+// for a name already in). Returns tellname's status; *result gets the
+// outcome.
+static int addname(const char *nfile, int n, bool quiet, addresult *result)
 {
     static listreport report;
     static soundreport sound;
-    char placename[256];
+    static char placename[256];
     // Up to three UTF-8 bytes for each UTF-16 unit of a Windows name.
-    char real[3 * 260 + 1];
+    static char real[3 * 260 + 1];
     report = {};
     nameoutcome o = {};
     o.name = nfile;
     o.n = n;
     o.fault = checkname(nfile, n);
-    o.result = o.fault == nameok ? addentry(nfile, &report) : badname;
+    if (o.fault == nameok)
+        packlook();
+    o.result = o.fault != nameok ? badname : fromfiles ? addfile(nfile, &report)
+                                                       : addentry(nfile, &report);
     o.report = &report;
     o.list = listpath;
     o.quiet = quiet;
     o.fromfiles = fromfiles;
-    lastresult = o.result;
-    addresult result = o.result;
-    if (o.fault != nameok)
-        return tellname(&o);
-    if (result == badend || result == nulbytes)
-        o.backup = fileat("sounds.backup");
-    if (result == notfound)
-        o.place = findlist(placename, sizeof placename);
-    o.placename = placename;
-    if (result != notfound && listnamed(real, sizeof real))
-        o.realname = real;
+    *result = o.result;
+    if (o.fault == nameok)
+        lookaround(&o, placename, sizeof placename, real, sizeof real);
     // The look at the sound file the entry's sound of the name leads to.
-    if (result == added || result == present) {
+    if (o.result == added || o.result == present) {
         const char *key = eventname(nfile);
-        o.way = result == added ? report.written
+        o.way = o.result == added ? report.written
               : oldsound(report.space == spacegood ? report.ns : "", report.presentplays);
         if (o.way.folder != nullptr)
             o.verdict = checksound(o.way.folder, key, &sound);
@@ -77,54 +115,574 @@ static int addname(const char *nfile, int n, bool quiet = false)
     return tellname(&o);
 }
 
-int addword(const char *word, int n)
+// The list's namespace, known by the working directory, into ns
+// (spacemax + 1 bytes), "" where none is known.
+static const char *ownspace(char *ns)
 {
-    return addname(word, n);
+    char assets[spacemax + 1];
+    return listspace(ns, assets) == spacegood ? ns : "";
 }
 
-// One argument, as the command line holds it (up to three UTF-8 bytes for
-// each of Windows' 32768 UTF-16 units).
-static char arg[3 * 32768 + 1];
+// ---- Events: EVENT=SOUND,... and EVENT+=SOUND,...
 
-// Where an argument is an option: does what it asks, or, for one that is
-// not known, shows the usage on standard error. Returns the exit status, or
-// -1 where no argument is an option.
-int options(int count)
+// The most files a SOUND with * takes.
+static const int matchmax = 1024;
+static char matches[matchmax][namemax + 1];
+static int nmatches;
+static bool matchover;
+static const char *matchstart; // the part of the name before *
+static const char *matchend;   // and after it
+
+// Compares two names as people count: runs of digits by their value, so
+// that bark2 comes before bark10.
+static int natural(const char *a, const char *b)
 {
-    bool help = false;
-    bool version = false;
-    int other = 0;
-    for (int i = 1; i < count; i++) {
-        if (!argument(i, arg, sizeof arg))
+    while (*a != '\0' && *b != '\0') {
+        bool da = *a >= '0' && *a <= '9';
+        bool db = *b >= '0' && *b <= '9';
+        if (da && db) {
+            while (*a == '0' && a[1] >= '0' && a[1] <= '9')
+                a++;
+            while (*b == '0' && b[1] >= '0' && b[1] <= '9')
+                b++;
+            size_t na = strspn(a, "0123456789");
+            size_t nb = strspn(b, "0123456789");
+            if (na != nb)
+                return na < nb ? -1 : 1;
+            int c = strncmp(a, b, na);
+            if (c != 0)
+                return c;
+            a += na;
+            b += nb;
             continue;
-        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0
-            || (slashhelp && strcmp(arg, "/?") == 0))
-            help = true;
-        else if (strcmp(arg, "--version") == 0)
-            version = true;
-        else if (arg[0] == '-' && other == 0)
-            other = i;
+        }
+        if (*a != *b)
+            return (unsigned char)*a < (unsigned char)*b ? -1 : 1;
+        a++;
+        b++;
     }
-    if (other > 0) {
-        argument(other, arg, sizeof arg);
-        return tellunknown(arg);
-    }
-    if (help)
-        return tellusage() ? 0 : 1;
-    if (version)
-        return tellversion() ? 0 : 1;
-    return -1;
+    return *a == *b ? 0 : *a == '\0' ? -1 : 1;
 }
 
-// How the files of a folder of sounds went, for its line.
+// Keeps a file of the folder listed whose name, less .ogg, matches the
+// pattern around its *.
+static bool matchentry(const char *entry, bool folder, void *)
+{
+    size_t n = strlen(entry);
+    size_t before = strlen(matchstart), after = strlen(matchend);
+    if (folder || n < 4 || strcmp(entry + n - 4, ".ogg") != 0)
+        return true;
+    n -= 4;
+    if (n < before + after || n > (size_t)namemax || strncmp(entry, matchstart, before) != 0
+        || strncmp(entry + n - after, matchend, after) != 0
+        || checkname(entry, (int)n) != nameok || memchr(entry, '/', n) != nullptr)
+        return true;
+    if (nmatches == matchmax) {
+        matchover = true;
+        return false;
+    }
+    memcpy(matches[nmatches], entry, n);
+    matches[nmatches][n] = '\0';
+    nmatches++;
+    return true;
+}
+
+// The files that the last part of pattern (a name with one * in its last
+// part, typed bare or NS:NAME) matches in the folder it leads to from the
+// list's namespace own, into matches, in natural order. The folder looked
+// in goes into folder (size bytes).
+static void matchfiles(const char *pattern, const char *own, char *folder, size_t size)
+{
+    static char start[namemax + 1];
+    static char end[namemax + 1];
+    const char *colon = strchr(pattern, ':');
+    const char *name = colon != nullptr ? colon + 1 : pattern;
+    const char *last = strrchr(name, '/');
+    last = last != nullptr ? last + 1 : name;
+    const char *star = strchr(last, '*');
+    snprintf(start, sizeof start, "%.*s", (int)(star - last), last);
+    snprintf(end, sizeof end, "%s", star + 1);
+    matchstart = start;
+    matchend = end;
+    nmatches = 0;
+    matchover = false;
+    // The folders the sound may lead to, as a name of the pattern's would.
+    char sound[soundmax + 1];
+    char under[namemax + 2];
+    snprintf(under, sizeof under, "%.*s", (int)(last - name), name);
+    const char *first = "sounds";
+    const char *second = nullptr;
+    if (colon != nullptr)
+        first = typedsound(own, pattern, (int)(colon - pattern), sound).folder;
+    else if (own[0] != '\0' && strcmp(own, "minecraft") != 0)
+        second = "../minecraft/sounds";
+    const char *folders[2] = {first, second};
+    for (const char *in : folders) {
+        if (in == nullptr || nmatches > 0)
+            continue;
+        snprintf(folder, size, "%s%s%.*s", in, under[0] != '\0' ? "/" : "",
+                 under[0] != '\0' ? (int)strlen(under) - 1 : 0, under);
+        listfolder(folder, matchentry, nullptr);
+    }
+    // Sorted by insertion: a word takes at most matchmax of them.
+    for (int i = 1; i < nmatches; i++) {
+        char held[namemax + 1];
+        memcpy(held, matches[i], sizeof held);
+        int j = i;
+        for (; j > 0 && natural(matches[j - 1], held) > 0; j--)
+            memcpy(matches[j], matches[j - 1], sizeof held);
+        memcpy(matches[j], held, sizeof held);
+    }
+}
+
+// The sounds of one event word, as written into the list: NUL-separated,
+// to find one given twice.
+static char soundtext[64 * 1024];
+static size_t soundused;
+
+// What one SOUND of an event word became.
+struct eventsound {
+    const char *typed;  // as typed, or the file a * took, with its namespace
+    char sound[soundmax + 1]; // as written
+    soundway way;
+};
+
+// Calls each with every SOUND of the sounds part of an event word (n bytes
+// at list, separated by commas), a SOUND with * in its last part taken as
+// each file it matches, in natural order. Stops at the first that each
+// refuses (false), or at the first fault, which it tells; returns 0 where
+// all went, else the status to end with.
+static int eachsound(const char *word, const char *list, int n, const char *own,
+                     bool (*each)(eventsound *s, void *arg), void *arg)
+{
+    static char part[4096 + 1];
+    static char name[namemax + 2];
+    static eventsound s;
+    for (int at = 0; at <= n;) {
+        int end = at;
+        while (end < n && list[end] != ',')
+            end++;
+        int m = end - at;
+        if (m == 0 || m >= (int)sizeof part)
+            return tellevent(eventempty, word, nullptr, nullptr) ? 2 : 1;
+        memcpy(part, list + at, m);
+        part[m] = '\0';
+        at = end + 1;
+        const char *colon = strchr(part, ':');
+        const char *last = strrchr(part, '/');
+        const char *star = strchr(part, '*');
+        if (star != nullptr) {
+            // The pattern must be a name with its * as a letter, and have
+            // it in its last part, once.
+            char test[sizeof part];
+            memcpy(test, part, (size_t)m + 1);
+            test[star - part] = 'x';
+            namefault fault = strchr(star + 1, '*') != nullptr || (last != nullptr && last > star)
+                ? badchars : checkname(test, m);
+            if (fault != nameok) {
+                nameoutcome o = {};
+                o.name = part;
+                o.n = m;
+                o.fault = fault;
+                return tellname(&o);
+            }
+            static char folder[3 * 4096 + 1];
+            matchfiles(part, own, folder, sizeof folder);
+            if (matchover)
+                return tellevent(eventmany, word, part, nullptr) ? 2 : 1;
+            if (nmatches == 0)
+                return tellevent(eventnomatch, word, part, folder) ? 2 : 1;
+            // The files matched are taken from a copy: each may list again.
+            int count = nmatches;
+            for (int i = 0; i < count; i++) {
+                int prefix = colon != nullptr ? (int)(colon - part) + 1 : 0;
+                int dir = last != nullptr ? (int)(last - part) + 1 : prefix;
+                snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
+                s.typed = name;
+                if (checkname(name, (int)strlen(name)) != nameok)
+                    continue;
+                const char *key = eventname(name);
+                s.way = key != name ? typedsound(own, name, (int)(key - name) - 1, s.sound)
+                                    : newsound(own, name, s.sound);
+                if (!each(&s, arg))
+                    return 2;
+                matchfiles(part, own, folder, sizeof folder);
+            }
+            continue;
+        }
+        namefault fault = checkname(part, m);
+        if (fault != nameok) {
+            nameoutcome o = {};
+            o.name = part;
+            o.n = m;
+            o.fault = fault;
+            return tellname(&o);
+        }
+        s.typed = part;
+        const char *key = eventname(part);
+        s.way = key != part ? typedsound(own, part, (int)(key - part) - 1, s.sound)
+                            : newsound(own, part, s.sound);
+        if (!each(&s, arg))
+            return 2;
+    }
+    return 0;
+}
+
+// What the sounds of an event word are held for: the word, and a fault
+// met.
+struct eventcall {
+    const char *word;
+    int status;
+};
+
+// Takes one SOUND of an event word into the call, unless given twice.
+static bool takesound(eventsound *s, void *arg)
+{
+    eventcall *call = static_cast<eventcall *>(arg);
+    size_t n = strlen(s->sound);
+    for (size_t at = 0; at < soundused; at += strlen(soundtext + at) + 1)
+        if (strcmp(soundtext + at, s->sound) == 0) {
+            call->status = tellevent(eventtwice, call->word, s->typed, nullptr) ? 2 : 1;
+            return false;
+        }
+    batchresult taken = n + 1 <= sizeof soundtext - soundused ? batchsound(s->sound) : batchfull;
+    if (taken != batchok) {
+        call->status = tellevent(taken == batchfull ? eventmany : eventempty, call->word,
+                                 s->typed, nullptr) ? 2 : 1;
+        return false;
+    }
+    memcpy(soundtext + soundused, s->sound, n + 1);
+    soundused += n + 1;
+    return true;
+}
+
+// Tells the look at the file one SOUND of an event word leads to.
+static bool looksound(eventsound *s, void *arg)
+{
+    static soundreport sound;
+    int *status = static_cast<int *>(arg);
+    if (s->way.folder == nullptr)
+        return true;
+    const char *name = eventname(s->typed);
+    soundverdict verdict = checksound(s->way.folder, name, &sound);
+    if (!tellsound(s->way, verdict, &sound, name)) {
+        *status = 1;
+        return false;
+    }
+    return true;
+}
+
+// Adds the event word: EVENT=SOUND,... a new entry for EVENT
+// with "replace": true, or EVENT+=SOUND,... its sounds added to the entry
+// EVENT of the list (a new entry without "replace" where there is none).
+// Returns the status, as tellname's.
+static int addevent(const char *word, addresult *result)
+{
+    static listreport report;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    static char event[namemax + 2];
+    *result = badname;
+    const char *equals = strchr(word, '=');
+    bool append = equals > word && equals[-1] == '+';
+    int length = (int)(equals - word) - (append ? 1 : 0);
+    snprintf(event, sizeof event, "%.*s", length > namemax ? namemax + 1 : length, word);
+    nameoutcome o = {};
+    o.name = event;
+    o.n = length > namemax ? namemax + 1 : length;
+    o.fault = checkkey(event, o.n);
+    o.event = true;
+    if (o.fault != nameok)
+        return tellname(&o);
+    char ns[spacemax + 1];
+    const char *own = ownspace(ns);
+    const char *key = eventname(event);
+    if (key != event) {
+        char typed[spacemax + 1];
+        snprintf(typed, sizeof typed, "%.*s", (int)(key - event) - 1, event);
+        if (own[0] == '\0')
+            return tellevent(eventnospace, event, nullptr, typed) ? 2 : 1;
+        if (strcmp(typed, own) != 0)
+            return tellevent(eventspace, event, nullptr, typed) ? 2 : 1;
+    }
+    batchstart();
+    if (append)
+        batchappend(key);
+    else
+        batchentry(key, true);
+    soundused = 0;
+    eventcall call = {word, 0};
+    const char *list = equals + 1;
+    int status = eachsound(word, list, (int)strlen(list), own, takesound, &call);
+    if (status == 0)
+        status = call.status;
+    if (status != 0)
+        return status;
+    report = {};
+    packlook();
+    o.result = addbatch(&report);
+    *result = o.result;
+    o.report = &report;
+    o.list = listpath;
+    o.fromfiles = fromfiles;
+    o.name = key;
+    o.n = (int)strlen(key);
+    lookaround(&o, placename, sizeof placename, real, sizeof real);
+    if (o.result == present)
+        return tellevent(eventpresent, key, nullptr, nullptr) ? 2 : 1;
+    if (o.result == soundthere) {
+        const char *there = soundtext;
+        for (int i = 0; i < report.already; i++)
+            there += strlen(there) + 1;
+        return tellevent(eventplays, key, there, nullptr) ? 2 : 1;
+    }
+    if (o.result == added && report.appended) {
+        int count = 0;
+        for (size_t at = 0; at < soundused; at += strlen(soundtext + at) + 1)
+            count++;
+        if (!tellappended(key, soundtext, count, listpath))
+            return 1;
+    } else if ((status = telloutcome(&o)) != 0)
+        return status;
+    if (o.result != added)
+        return telllist(&o);
+    int look = 0;
+    eachsound(word, list, (int)strlen(list), own, looksound, &look);
+    return look == 1 ? 1 : telllist(&o);
+}
+
+// ---- Drops: the sound files given at once, or found in a folder given
+
+static void placelist(const char *start);
+
+// The names of a drop's files that go into one list, held to be grouped
+// into events of variants, then written in one insertion; and the look at
+// each file, for its line.
+static const int heldmax = 4096;
+static char held[heldmax][namemax + 1];
+static int nheld;
+
+// How the files of one drop into one list went, for its lines.
 struct dropcount {
     int added;
     int present;
     int other;
     int status;
-    const char *given; // the folder as given
-    char base[3 * 4096 + 1]; // and as fullname gives it, "" if unknown
+    int shown;                   // of those not added, named in names
+    namedtext names[namedmax];
+    int audio;                   // files of other kinds of audio, passed over
+    int audioshown;
+    namedtext audios[namedmax];
+    char list[3 * 4096 + 1];     // the full path of the list's folder, "" before
+                                 // the first file held
+    const char *given;           // the folder as given, null for files
+    char base[3 * 4096 + 1];     // and as fullname gives it, "" if unknown
 };
+
+// Counts a file of the drop that is not added, by its path as given, with
+// the status its lines led to.
+static void notadded(dropcount *count, const char *path, int status)
+{
+    if (count->shown < namedmax)
+        snprintf(count->names[count->shown++], sizeof count->names[0], "%.*s", namedlength,
+                 path);
+    count->other++;
+    count->status = worse(count->status, status == 0 || status == 3 ? 2 : status);
+}
+
+// The name an event of variants takes: name less the number at its end, and
+// a _ or - before that number, into stem (namemax + 1 bytes). False where
+// the name does not end with a number.
+static bool stemof(const char *name, char *stem)
+{
+    size_t n = strlen(name);
+    size_t end = n;
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9')
+        end--;
+    if (end == n || end == 0)
+        return false;
+    if (name[end - 1] == '_' || name[end - 1] == '-')
+        end--;
+    if (end == 0 || name[end - 1] == '/')
+        return false;
+    memcpy(stem, name, end);
+    stem[end] = '\0';
+    return true;
+}
+
+// Takes the held names into the drop's insertion, in natural order: two or
+// more that differ only by the number at their end as one event named
+// without it, its sounds in that order, where no file of that name stands;
+// every other as an entry of its own.
+static void takeheld(dropcount *count)
+{
+    for (int i = 1; i < nheld; i++) {
+        char one[namemax + 1];
+        memcpy(one, held[i], sizeof one);
+        int j = i;
+        for (; j > 0 && natural(held[j - 1], one) > 0; j--)
+            memcpy(held[j], held[j - 1], sizeof one);
+        memcpy(held[j], one, sizeof one);
+    }
+    char ns[spacemax + 1];
+    const char *own = ownspace(ns);
+    char sound[soundmax + 1];
+    for (int i = 0; i < nheld;) {
+        char stem[namemax + 1], other[namemax + 1];
+        int j = i + 1;
+        bool grouped = stemof(held[i], stem);
+        while (grouped && j < nheld && stemof(held[j], other) && strcmp(other, stem) == 0)
+            j++;
+        char file[sizeof "sounds/" + namemax + sizeof ".ogg"];
+        snprintf(file, sizeof file, "sounds/%s.ogg", stem);
+        if (grouped && j - i >= 2 && !entryat(file) && batchentry(stem, false) == batchok) {
+            for (int k = i; k < j; k++) {
+                newsound(own, held[k], sound);
+                if (batchsound(sound) != batchok)
+                    notadded(count, held[k], 2);
+            }
+            i = j;
+            continue;
+        }
+        for (int k = i; k < (grouped ? j : i + 1); k++) {
+            newsound(own, held[k], sound);
+            batchresult taken = batchentry(held[k], false);
+            // A file given twice goes in once.
+            if (taken == batchtwice)
+                count->present++;
+            else if (taken != batchok || batchsound(sound) != batchok)
+                notadded(count, held[k], 2);
+        }
+        i = grouped ? j : i + 1;
+    }
+    nheld = 0;
+}
+
+// Begins a drop into a list.
+static void dropbegin(dropcount *count, const char *given)
+{
+    *count = {};
+    count->given = given;
+    if (given == nullptr || !fullname(".", count->base, sizeof count->base))
+        count->base[0] = '\0';
+    batchstart();
+    nheld = 0;
+}
+
+// Tells whether the file's path ends with .ogg, in any letters.
+static bool oggpath(const char *path)
+{
+    size_t n = strlen(path);
+    return n > 4 && path[n - 4] == '.' && (path[n - 3] | 0x20) == 'o'
+        && (path[n - 2] | 0x20) == 'g' && (path[n - 1] | 0x20) == 'g';
+}
+
+// One sound file of a drop, named nfile (n bytes) under the folder sounds
+// of the working directory's list, path as a line shows it: looked at, and
+// held for the drop's insertion where the game can play it. False where
+// the console cannot be written.
+static bool dropfile(dropcount *count, const char *path, const char *nfile, int n)
+{
+    static soundreport sound;
+    namefault fault = checkname(nfile, n);
+    if (fault != nameok) {
+        nameoutcome o = {};
+        o.name = nfile;
+        o.n = n;
+        o.fault = fault;
+        o.fromfiles = true;
+        int status = tellname(&o);
+        notadded(count, path, status);
+        return status != 1;
+    }
+    soundway own = {"sounds", false};
+    soundverdict verdict = checksound("sounds", nfile, &sound);
+    if (verdict == soundempty || verdict == soundnotvorbis || verdict == soundchannels
+        || verdict == soundunread) {
+        bool told = tellunplayable(path, verdict, &sound);
+        notadded(count, path, told ? 2 : 1);
+        return told;
+    }
+    if (verdict == soundstereo && !tellsound(own, verdict, &sound, nfile))
+        return false;
+    if (count->list[0] == '\0' && !fullname(".", count->list, sizeof count->list))
+        count->list[0] = '\0';
+    if (nheld == heldmax)
+        takeheld(count);
+    memcpy(held[nheld], nfile, (size_t)n);
+    held[nheld][n] = '\0';
+    nheld++;
+    return true;
+}
+
+// Ends a drop: writes what it holds in one insertion into the list, then
+// tells each entry written, the count of the drop, and the list's lines.
+// Returns the drop's status.
+static int dropend(dropcount *count)
+{
+    static listreport report;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    if (count->list[0] != '\0' && enterfolder(count->list) != sysok)
+        count->list[0] = '\0';
+    // Where the files given go into several lists, each line names this one.
+    listpath[0] = '\0';
+    if (several && count->list[0] != '\0')
+        placelist(start);
+    takeheld(count);
+    nameoutcome o = {};
+    report = {};
+    o.report = &report;
+    o.list = listpath;
+    o.fromfiles = true;
+    o.result = added;
+    bool any = false;
+    char key[namemax + 1];
+    for (int i = 0; batchkey(i, key) > 0; i++)
+        any = true;
+    if (any) {
+        packlook();
+        batchfiles();
+        o.result = addbatch(&report);
+        lookaround(&o, placename, sizeof placename, real, sizeof real);
+    }
+    bool ok = true;
+    if (any && o.result != added && o.result != present) {
+        // Nothing was written: the outcome, and every file counts as not
+        // added.
+        o.name = "";
+        o.n = 0;
+        ok = telloutcome(&o) != 1;
+        for (int i = 0, sounds; (sounds = batchkey(i, key)) > 0; i++)
+            for (int k = 0; k < sounds; k++)
+                notadded(count, key, 2);
+    } else if (any) {
+        for (int i = 0, sounds; ok && (sounds = batchkey(i, key)) > 0; i++) {
+            if (batchwritten(i)) {
+                count->added += sounds;
+                ok = telladded(key, sounds > 1 ? sounds : 0, listpath);
+            } else if (sounds > 1 && !batchplayed(i))
+                notadded(count, key, 2);
+            else
+                count->present += sounds;
+        }
+        if (ok && count->added > 0)
+            ok = tellremind();
+    }
+    if (ok && (count->given != nullptr || count->added + count->present + count->other > 1))
+        ok = telldropped(count->given, listpath, count->added, count->present, count->other,
+                         count->names, count->shown);
+    if (ok && count->audio > 0)
+        ok = tellotheraudio(count->audio, count->audios, count->audioshown);
+    int status = ok ? count->status : 1;
+    if (ok && any && (o.result == added || o.result == present))
+        status = worse(status, telllist(&o));
+    return status;
+}
+
+// One argument, as the command line holds it (up to three UTF-8 bytes for
+// each of Windows' 32768 UTF-16 units).
+static char arg[3 * 32768 + 1];
 
 // The file at the full path, found in the folder of count, as a path from
 // that folder as given, into out (size bytes), as a line names it.
@@ -146,72 +704,75 @@ static void givenpath(const dropcount *count, const char *path, char *out, size_
                 out[i] = '\\';
 }
 
-static void placelist(const char *start);
+static int tellplaced(placeresult place, const char *path, bool notogg);
 
-// The last part of a path as given, after its last separator.
-static const char *lastpart(const char *path)
-{
-    const char *last = path + strlen(path);
-    while (last > path && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
-        last--;
-    return last;
-}
-
-// Adds the sound file at the full path as if given as an argument, a name
-// already in the list passed over quietly, and counts how it went in the
-// dropcount at arg. False, to stop, where the console cannot be written.
+// A file of a folder of sounds given, at the full path, in the dropcount at
+// arg: a sound file is looked at and held for the folder's insertion;
+// another kind of audio is counted; anything else is told. False, to stop,
+// where the console cannot be written.
 static bool addogg(const char *path, void *arg)
 {
     dropcount *count = static_cast<dropcount *>(arg);
-    char nfile[namemax + 1];
-    int n = 0;
-    int got = 2;
+    static char given[2 * (3 * 4096 + 1)];
+    givenpath(count, path, given, sizeof given);
     // A folder too far down for a name, given with a / at its end.
     size_t length = strlen(path);
-    bool deep = length > 0 && path[length - 1] == '/';
-    placeresult place = deep ? placedother : placefile(path, false, nfile, sizeof nfile, &n);
-    // The done message names the file's list where the files given go into
-    // several.
-    listpath[0] = '\0';
-    if (place == placedsound && several)
-        placelist(start);
-    if (place == placedsound)
-        got = addname(nfile, n, true);
-    else {
-        static char given[2 * (3 * 4096 + 1)];
-        givenpath(count, path, given, sizeof given);
-        argfault fault = deep ? argdeep : place == placeddevice ? argdevice
-                       : place == placednotfile ? argnotfile : argnotsound;
-        if (!tellargument(fault, given, lastpart(given)))
-            got = 1;
+    if (length > 0 && path[length - 1] == '/') {
+        bool told = tellargument(argdeep, given, nullptr);
+        notadded(count, given, told ? 2 : 1);
+        return told;
     }
-    if (got != 0 && got != 3)
-        count->other++;
-    else if (lastresult == present)
-        count->present++;
-    else
-        count->added++;
-    count->status = worse(count->status, got);
-    return count->status != 1;
+    if (!oggpath(path)) {
+        const char *last = strrchr(given, '/');
+        const char *back = strrchr(given, '\\');
+        last = back != nullptr && (last == nullptr || back > last) ? back : last;
+        last = last != nullptr ? last + 1 : given;
+        if (count->audioshown < namedmax)
+            snprintf(count->audios[count->audioshown++], sizeof count->audios[0], "%.*s",
+                     namedlength, last);
+        count->audio++;
+        return true;
+    }
+    char nfile[namemax + 1];
+    int n = 0;
+    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
+    static char here[3 * 4096 + 1];
+    // A file whose list is not the one of the drop's files before it goes
+    // into its own on its own.
+    if (place == placedsound && count->list[0] != '\0'
+        && (!fullname(".", here, sizeof here) || strcmp(here, count->list) != 0)) {
+        addresult result;
+        int got = addname(nfile, n, true, &result);
+        if (got != 0 && got != 3)
+            notadded(count, given, got);
+        else if (result == present)
+            count->present++;
+        else
+            count->added++;
+        return got != 1;
+    }
+    if (place == placedsound)
+        return dropfile(count, given, nfile, n);
+    // Its own reason, as where it is given alone.
+    int status = tellplaced(place == placednolist ? placedother : place, given, false);
+    notadded(count, given, status);
+    return status != 1;
 }
 
 // A folder given as an argument, the working directory now: a folder of
-// sounds has its .ogg files added, and a line for them all; a pack's folder
-// with one list has the prompt run beside that list, or, with several,
-// names them. Returns the exit status, or -1 where the prompt loop is to
-// run; alone tells whether it was the only argument.
+// sounds has its .ogg files added in one insertion, and a line for them
+// all; a pack's folder with one list has the prompt run beside that list,
+// or, with several, names them. Returns the exit status, or -1 where the
+// prompt loop is to run; alone tells whether it was the only argument.
 static int addfolder(bool alone)
 {
     static packlists lists;
     dropkind kind = dropfolder(&lists);
     if (kind == dropsounds) {
         static dropcount count;
-        count = {0, 0, 0, 0, arg, ""};
-        if (!fullname(".", count.base, sizeof count.base))
-            count.base[0] = '\0';
+        dropbegin(&count, arg);
         eachogg(addogg, &count);
-        return count.status == 1 || !telldrop(arg, count.added, count.present, count.other)
-            ? 1 : count.status;
+        return count.status == 1 ? 1 : dropend(&count);
     }
     if (!alone)
         return tellargument(argnotsound, arg, nullptr) ? 2 : 1;
@@ -244,7 +805,6 @@ static bool notoggfile(const char *full)
     folder[last - full + 1] = '\0';
     return enterfolder(folder) == sysok && fileat(last + 1);
 }
-
 // Tells whether the sound files of arguments 1 to count - 1 go into more
 // than one list: each is placed in turn from the folder start. The working
 // directory is left wherever the last one led.
@@ -318,67 +878,364 @@ static void placelist(const char *start)
              below[0] != '\0' ? "/" : "");
 }
 
+// The line for a path given (an argument, or a word at the prompt) that is
+// no sound file to add, as placefile placed it. Returns the status: 2, or 1
+// where the console cannot be written.
+static int tellplaced(placeresult place, const char *path, bool notogg)
+{
+    static char there[3 * 4096 + 1];
+    bool told;
+    if (place == notthere)
+        told = tellargument(argmissing, path, nullptr);
+    else if (place == placeddevice) {
+        const char *last = path + strlen(path);
+        while (last > path && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
+            last--;
+        told = tellargument(argdevice, path, last);
+    } else if (place == placednotfile)
+        told = tellargument(argnotfile, path, nullptr);
+    else if (place == placednolist && fullname(".", there, sizeof there))
+        told = tellargument(argnolist, path, there);
+    else
+        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr);
+    return told ? 2 : 1;
+}
+
+// Places argument i from the folder start (a file given is placed from
+// where the program started): enters the folder it belongs to, and for a
+// sound file puts its name into nfile (namemax + 1 bytes), its length into
+// *n. *notogg tells whether a file that is not placed is one of another
+// kind in a folder of sounds.
+static placeresult placearg(int i, bool fromstart, char *nfile, int *n, bool *notogg)
+{
+    static char argfull[3 * 4096 + 1];
+    *notogg = false;
+    if (!argument(i, arg, sizeof arg)) {
+        strcpy(arg, "...");
+        return notthere;
+    }
+    if (fromstart && enterfolder(start) != sysok)
+        return notthere;
+    bool full = fullname(arg, argfull, sizeof argfull);
+    placeresult place = placefile(arg, true, nfile, namemax + 1, n);
+    *notogg = place == placedother && full && notoggfile(argfull);
+    return place;
+}
+
+// The most arguments whose files are gathered by list; any past them go
+// into their lists one at a time. argdone tells which of them are done.
+static const int argsgathered = 65536;
+static bool argdone[argsgathered];
+
 // Adds each sound file named on the command line, or dropped on the
 // program, to the list its folder sounds stands beside; where one argument
-// alone is a folder, or a sounds.json, enters that folder instead. Returns
-// the exit status, as the prompt loop's, or -1 where the folder was
-// entered for the prompt loop.
+// alone is a folder, or a sounds.json, enters that folder instead. The
+// files of one list go into it in one insertion. Returns the exit status,
+// as the prompt loop's, or -1 where the folder was entered for the prompt
+// loop.
 int addfiles(int count)
 {
-    static char there[sizeof start];
-    static char argfull[3 * 4096 + 1];
+    static char here[3 * 4096 + 1];
+    static dropcount drop;
     bool back = fullname(".", start, sizeof start);
     // The first file is placed from where the program started: after the
     // look at every list, that folder is entered again, as for the others.
     bool looked = count > 2 && back;
     several = looked && severallists(count, start);
-    int status = 0;
     fromfiles = true;
-    for (int i = 1; i < count; i++) {
-        char nfile[namemax + 1];
-        int n = 0;
-        placeresult place = notthere;
-        bool notogg = false;
-        bool known = argument(i, arg, sizeof arg);
-        if (!known)
-            strcpy(arg, "...");
-        else if ((i == 1 && !looked) || (back && enterfolder(start) == sysok)) {
-            bool full = fullname(arg, argfull, sizeof argfull);
-            place = placefile(arg, true, nfile, sizeof nfile, &n);
-            notogg = place == placedother && full && notoggfile(argfull);
-        }
-        int got = 2;
+    char nfile[namemax + 1];
+    int n = 0;
+    bool notogg;
+    if (count == 2) {
+        placeresult place = placearg(1, false, nfile, &n, &notogg);
+        addresult result;
+        int status = place == placedfolder ? addfolder(true)
+                   : place == placedsound ? addname(nfile, n, false, &result)
+                   : tellplaced(place, arg, notogg);
+        return status < 0 ? -1 : holdwindow() ? status : 1;
+    }
+    // In the order given: what is not a sound file is told as it comes,
+    // each folder of sounds is a drop of its own, and the first sound file
+    // of a list has every sound file given for that list go into it with
+    // it, in one insertion.
+    int status = 0;
+    for (int i = 1; i < count && status != 1; i++) {
+        bool gathered = i < argsgathered;
+        if (gathered && argdone[i])
+            continue;
+        placeresult place = placearg(i, back, nfile, &n, &notogg);
+        listpath[0] = '\0';
         if (place == placedsound && several)
             placelist(start);
-        bool told = true;
-        if (place == placedfolder) {
-            got = addfolder(count == 2);
-            if (got < 0)
-                return -1;
-        } else if (place == placedsound)
-            got = addname(nfile, n);
-        else if (place == notthere)
-            told = tellargument(argmissing, arg, nullptr);
-        else if (place == placeddevice)
-            told = tellargument(argdevice, arg, lastpart(arg));
-        else if (place == placednotfile)
-            told = tellargument(argnotfile, arg, nullptr);
-        else if (place == placednolist && fullname(".", there, sizeof there))
-            told = tellargument(argnolist, arg, there);
-        else
-            told = tellargument(notogg ? argnotogg : argnotsound, arg, nullptr);
-        if (!told)
-            got = 1;
-        status = worse(status, got);
-        if (status == 1)
-            return 1;
+        if (place != placedsound || !gathered) {
+            addresult result;
+            int got = place == placedfolder ? addfolder(false)
+                    : place == placedsound ? addname(nfile, n, false, &result)
+                    : tellplaced(place, arg, notogg);
+            status = worse(status, got);
+            continue;
+        }
+        if (!fullname(".", here, sizeof here))
+            here[0] = '\0';
+        dropbegin(&drop, nullptr);
+        for (int j = i; j < count && j < argsgathered && status != 1; j++) {
+            static char there[3 * 4096 + 1];
+            if (j > i && argdone[j])
+                continue;
+            placeresult other = j == i ? place : placearg(j, back, nfile, &n, &notogg);
+            if (other != placedsound || !fullname(".", there, sizeof there)
+                || strcmp(there, here) != 0)
+                continue;
+            argdone[j] = true;
+            if (!dropfile(&drop, arg, nfile, n))
+                status = 1;
+        }
+        if (status != 1)
+            status = worse(status, dropend(&drop));
     }
-    return holdwindow() ? status : 1;
+    listpath[0] = '\0';
+    return status != 1 && holdwindow() ? status : 1;
 }
 
-// Runs cycles of prompt, name and outcome until standard input ends, then
-// closes the last prompt with a line end. Exits with 0 when every name read
-// was added or was in the list already, 3 when so but a warning was written,
-// 2 when one was not added for any other reason, and 1 when standard output
-// cannot be written or standard input cannot be read. With arguments: an
-// option, a folder to run in, or the sound files to add without a prompt.
+// ---- Words typed or piped at the prompt
+
+// Tells whether the word of n bytes is the path of a sound file, typed,
+// pasted or dragged at the prompt, rather than a name: in quotes, with a
+// drive, a backslash or a / in front, or ending with .ogg where such a
+// file stands. No name holds a quote or a backslash.
+static bool pathword(const char *word, int n, bool quoted)
+{
+    if (quoted)
+        return true;
+    if (n > wordmax || n < 3)
+        return false;
+    bool drive = ((word[0] | 0x20) >= 'a' && (word[0] | 0x20) <= 'z') && word[1] == ':'
+        && (word[2] == '\\' || word[2] == '/');
+    bool ogg = oggpath(word);
+    return drive || (word[0] == '\\' && word[1] == '\\')
+        || (ogg && (memchr(word, '\\', n) != nullptr || word[0] == '/'))
+        || (ogg && memchr(word, '/', n) != nullptr && fileat(word));
+}
+
+// Adds the sound file at path, typed at the prompt, to its list, as a file
+// given is added: the done message names the list where it is not the
+// prompt's. The prompt's folder is entered again after. Returns the status.
+static int addpath(const char *path, addresult *result)
+{
+    static char here[3 * 4096 + 1];
+    static char full[3 * 4096 + 1];
+    *result = badname;
+    bool back = fullname(".", here, sizeof here);
+    char nfile[namemax + 1];
+    int n = 0;
+    bool known = fullname(path, full, sizeof full);
+    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
+    int status;
+    if (place == placedsound) {
+        if (back)
+            placelist(here);
+        status = addname(nfile, n, false, result);
+        listpath[0] = '\0';
+    } else
+        status = tellplaced(place, path, place == placedother && known && notoggfile(full));
+    if (back)
+        enterfolder(here);
+    return status;
+}
+
+// Tells whether the name typed is a path from the list's folder into its
+// folder sounds (sounds/bell, where sounds/bell.ogg stands and no
+// sounds/sounds/bell.ogg): the name is then the rest.
+static bool fromsounds(const char *name, int n)
+{
+    char file[2 * sizeof "sounds/" + namemax + sizeof ".ogg"];
+    if (n <= 7 || n > namemax || strncmp(name, "sounds/", 7) != 0)
+        return false;
+    snprintf(file, sizeof file, "%.*s.ogg", n, name);
+    if (!fileat(file))
+        return false;
+    snprintf(file, sizeof file, "sounds/%.*s.ogg", n, name);
+    return !fileat(file);
+}
+
+int addword(const char *word, int n, bool quoted)
+{
+    addresult result = badname;
+    int status;
+    if (pathword(word, n, quoted))
+        status = addpath(word, &result);
+    else if (n <= wordmax && strchr(word, '=') != nullptr)
+        status = addevent(word, &result);
+    else if (fromsounds(word, n))
+        status = tellfromsounds(word, word + 7) ? 2 : 1;
+    else
+        status = addname(word, n > namemax ? namemax + 1 : n, false, &result);
+    countword(word, n, result == added);
+    return status;
+}
+
+bool endwords()
+{
+    if (!typedsession() || wordsadded + wordsother == 0)
+        return true;
+    return tellcount(wordsadded, wordsother, wordsnot,
+                     wordsother < namedmax ? wordsother : namedmax);
+}
+
+// ---- Options
+
+// Undoes the last change of the list in the working directory, or in the
+// folder given, and tells what it did. Returns the exit status.
+static int undo(const char *folder)
+{
+    static listreport report;
+    static packlists lists;
+    if (folder != nullptr) {
+        char nfile[namemax + 1];
+        int n;
+        placeresult place = placefile(folder, true, nfile, sizeof nfile, &n);
+        if (place != placedfolder)
+            return tellplaced(place, folder, false);
+        dropkind kind = dropfolder(&lists);
+        if (kind == dropseveral)
+            return tellseverallists(folder, &lists) ? 2 : 1;
+        if (kind == droppack && !telllistis(lists.paths[0]))
+            return 1;
+    }
+    addresult result = undolist(&report);
+    nameoutcome o = {};
+    o.name = "";
+    o.report = &report;
+    o.list = "";
+    o.result = result;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    lookaround(&o, placename, sizeof placename, real, sizeof real);
+    if (result == added)
+        return tellundone(report.swapped) ? 0 : 1;
+    return telloutcome(&o) == 1 ? 1 : 2;
+}
+
+// Checks the list in the working directory, named list in what is told.
+static int checkone(const char *list)
+{
+    static listreport report;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    packlook();
+    nameoutcome o = {};
+    o.name = "";
+    o.report = &report;
+    o.list = "";
+    o.result = looklist(&report);
+    lookaround(&o, placename, sizeof placename, real, sizeof real);
+    return tellchecked(&o, list);
+}
+
+// The lists of a pack's folder assets checked, one by one: the path of the
+// folder assets, and the status so far.
+struct checking {
+    char assets[3 * 4096 + 1];
+    const char *prefix; // what a list's path is named from: "assets/" or ""
+    int status;
+    int lists;
+};
+
+// Checks the list of the folder entry of assets, where there is one.
+static bool checkentry(const char *entry, bool, void *arg)
+{
+    checking *c = static_cast<checking *>(arg);
+    static char path[3 * 4096 + 3 * 260 + 32];
+    static char name[3 * 260 + 32];
+    snprintf(path, sizeof path, "%s/%s", c->assets, entry);
+    snprintf(name, sizeof name, "%s%s/sounds.json", c->prefix, entry);
+    if (enterfolder(path) != sysok || !fileat("sounds.json"))
+        return true;
+    c->lists++;
+    c->status = worse(c->status, checkone(name));
+    return c->status != 1;
+}
+
+// Checks the lists of the working directory, or of the folder given: its
+// own list, or each list of a pack's top folder or its folder assets, and
+// tells what a first name would tell of each. Writes nothing. Returns the
+// exit status: 0 where nothing but notes was told, 3 where a warning was, 2
+// where a list cannot be read as one, or none is there.
+static int check(const char *folder)
+{
+    static checking c;
+    if (folder != nullptr) {
+        char nfile[namemax + 1];
+        int n;
+        placeresult place = placefile(folder, true, nfile, sizeof nfile, &n);
+        if (place != placedfolder)
+            return tellplaced(place, folder, false);
+    }
+    if (fileat("sounds.json"))
+        return checkone("sounds.json");
+    char above[3 * 260 + 1], here[3 * 260 + 1];
+    bool inassets = foldernames(above, here, sizeof here, false) && strcmp(here, "assets") == 0;
+    c = {};
+    c.prefix = inassets ? "" : "assets/";
+    if ((inassets || folderat("assets"))
+        && fullname(inassets ? "." : "assets", c.assets, sizeof c.assets)) {
+        listfolder(inassets ? "../assets" : "assets", checkentry, &c);
+        if (c.lists > 0)
+            return c.status;
+    }
+    // No list here: as a name would be answered.
+    static listreport report;
+    static char placename[256];
+    static char real[3 * 260 + 1];
+    nameoutcome o = {};
+    o.name = "";
+    o.report = &report;
+    o.list = "";
+    o.result = notfound;
+    lookaround(&o, placename, sizeof placename, real, sizeof real);
+    return telloutcome(&o) == 1 ? 1 : 2;
+}
+
+int options(int count)
+{
+    bool help = false;
+    bool version = false;
+    bool undoing = false;
+    bool checking = false;
+    int folder = 0;
+    int other = 0;
+    for (int i = 1; i < count; i++) {
+        if (!argument(i, arg, sizeof arg))
+            continue;
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0
+            || (slashhelp && strcmp(arg, "/?") == 0))
+            help = true;
+        else if (strcmp(arg, "--version") == 0)
+            version = true;
+        else if (strcmp(arg, "--undo") == 0)
+            undoing = true;
+        else if (strcmp(arg, "--check") == 0)
+            checking = true;
+        else if (arg[0] == '-' && other == 0)
+            other = i;
+        else if (folder == 0)
+            folder = i;
+        else if ((undoing || checking) && other == 0)
+            other = i;
+    }
+    if (other > 0) {
+        argument(other, arg, sizeof arg);
+        return tellunknown(arg);
+    }
+    if (help)
+        return tellusage() ? 0 : 1;
+    if (version)
+        return tellversion() ? 0 : 1;
+    if (undoing || checking) {
+        static char given[sizeof arg];
+        bool named = folder > 0 && argument(folder, given, sizeof given);
+        int status = checking ? check(named ? given : nullptr) : undo(named ? given : nullptr);
+        return status != 1 && holdwindow() ? status : 1;
+    }
+    return -1;
+}

@@ -42,13 +42,15 @@ static void skipmark()
         ahead[nahead++] = got[i];
 }
 
-// Reads the next word from standard input into nfile (namemax + 1 bytes):
+// Reads the next word from standard input into word (wordmax + 1 bytes):
 // white space before it is skipped, and the white-space character after it
-// is taken too. Returns the word's length in bytes, NUL bytes included, or
-// namemax + 1 for any longer word, however long; inputend at the end of
-// input, or inputfailed if reading failed: a word that reading cut short is
-// dropped.
-static int readname(char *nfile)
+// is taken too. A word that begins with a double quote runs to the next one,
+// blanks and all, or to the end of its line, then on to the next white
+// space; those two quotes are not part of it, and *quoted tells. Returns the word's length in bytes, NUL bytes
+// included, or wordmax + 1 for any longer word, however long; inputend at
+// the end of input, or inputfailed if reading failed: a word that reading
+// cut short is dropped.
+static int readword(char *word, bool *quoted)
 {
     static bool started = false;
     if (!started)
@@ -59,14 +61,23 @@ static int readname(char *nfile)
         c = nextbyte();
     if (c < 0)
         return c;
+    *quoted = c == '"';
+    bool inquotes = *quoted;
+    if (inquotes)
+        c = nextbyte();
     int n = 0;
-    for (; c >= 0 && !white(c); c = nextbyte())
-        if (n < namemax + 1)
-            nfile[n++] = (char)c;
+    for (; c >= 0 && (inquotes ? c != '\n' && c != '\r' : !white(c)); c = nextbyte()) {
+        if (inquotes && c == '"') {
+            inquotes = false;
+            continue;
+        }
+        if (n < wordmax + 1)
+            word[n++] = (char)c;
+    }
     if (c == inputfailed)
         return inputfailed;
-    if (n <= namemax)
-        nfile[n] = '\0';
+    if (n <= wordmax)
+        word[n] = '\0';
     return n;
 }
 
@@ -78,7 +89,7 @@ static int readname(char *nfile)
 // option, a folder to run in, or the sound files to add without a prompt.
 int main(int argc, char **argv)
 {
-    char nfile[namemax + 1];
+    static char word[wordmax + 1];
     startconsole();
     // Where the folder cannot be held, names go wherever its path leads, as
     // they would without the check.
@@ -94,10 +105,11 @@ int main(int argc, char **argv)
     for (;;) {
         if (!tellprompt())
             return 1;
-        int n = readname(nfile);
+        bool quoted = false;
+        int n = readword(word, &quoted);
         if (n < 0)
-            return tellend() && n == inputend && holdwindow() ? status : 1;
-        status = worse(status, addword(nfile, n));
+            return tellend() && n == inputend && endwords() && holdwindow() ? status : 1;
+        status = worse(status, addword(word, n, quoted));
         if (status == 1)
             return 1;
     }

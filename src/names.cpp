@@ -47,7 +47,9 @@ const char *eventname(const char *name)
     return colon != nullptr ? colon + 1 : name;
 }
 
-namefault checkname(const char *name, int length)
+// The checks of checkname and checkkey: file tells whether the name is a
+// sound's, which leads to a file.
+static namefault check(const char *name, int length, bool file)
 {
     if (length > namemax)
         return toolong;
@@ -69,6 +71,8 @@ namefault checkname(const char *name, int length)
     for (int i = 0; i < length; i++)
         if (!pathbyte((unsigned char)name[i]))
             return badchars;
+    if (!file)
+        return length > 0 ? nameok : emptyname;
     if (length >= 4 && memcmp(name + length - 4, ".ogg", 4) == 0)
         return withogg;
     // The last part, after the last /, names the file: it cannot be empty.
@@ -84,4 +88,14 @@ namefault checkname(const char *name, int length)
         start = i + 1;
     }
     return nameok;
+}
+
+namefault checkname(const char *name, int length)
+{
+    return check(name, length, true);
+}
+
+namefault checkkey(const char *name, int length)
+{
+    return check(name, length, false);
 }

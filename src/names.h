@@ -50,6 +50,12 @@ enum namefault {
 // .., and NAME is checked as a name.
 namefault checkname(const char *name, int length);
 
+// Tells whether the length bytes at name can be an entry's key, an event's
+// path, as the game loads one: as checkname, but for the rules of a sound's
+// file (no .ogg at its end, folders a path can walk), which an event need
+// not keep. It may be typed NS:EVENT.
+namefault checkkey(const char *name, int length);
+
 // The key of the entry for a name: NAME for one typed NS:NAME, else the
 // name itself. Points into name.
 const char *eventname(const char *name);

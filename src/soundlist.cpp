@@ -61,6 +61,9 @@ static bool storefailed;
 static long long entrybegin[entriesmax + 1];
 static int entrylines[entriesmax];
 static bool entrykept[entriesmax];
+static bool entryplayed[entriesmax]; // left out as its files are played
+static bool filesgiven;  // the call is of files given (batchfiles)
+static int entrysounds[entriesmax];
 static int nentries;
 static char firstkey[namemax + 1]; // the key of the first
 static int nsounds;      // of the entry begun last
@@ -108,6 +111,7 @@ struct call {
     filestamp left;     // the list's stamp as this call leaves it
     bool first;         // no earlier read of it has been told
     bool undo;          // the list is to hold the stored text, not entries
+    bool look;          // the list is only read
     bool cut;           // undo: the list is cut, and no new backup is made
     FILE *old;          // undo: the backup put back, as it was read
     int written;        // entries written
@@ -287,6 +291,12 @@ void batchstart()
     appending = false;
     appendused = 0;
     nappend = 0;
+    filesgiven = false;
+}
+
+void batchfiles()
+{
+    filesgiven = true;
 }
 
 batchresult batchentry(const char *key, bool replace)
@@ -310,7 +320,9 @@ batchresult batchentry(const char *key, bool replace)
     keyslot[at] = (unsigned long long)keyof(key, n) << 32 | (unsigned)(nentries + 1);
     keysused++;
     entrylines[nentries] = replace ? 3 : 2;
+    entrysounds[nentries] = 0;
     entrykept[nentries] = true;
+    entryplayed[nentries] = false;
     nentries++;
     nsounds = 0;
     entryopen = true;
@@ -345,6 +357,7 @@ batchresult batchsound(const char *sound)
         return batchfailed;
     nsounds++;
     entrylines[nentries - 1]++;
+    entrysounds[nentries - 1] = nsounds;
     entrybegin[nentries] = stored;
     return batchok;
 }
@@ -352,6 +365,33 @@ batchresult batchsound(const char *sound)
 bool batchwritten(int i)
 {
     return i >= 0 && i < nentries && entrykept[i];
+}
+
+bool batchplayed(int i)
+{
+    return i >= 0 && i < nentries && entryplayed[i];
+}
+
+int batchkey(int i, char *key)
+{
+    key[0] = '\0';
+    if (i < 0 || i >= nentries)
+        return 0;
+    if (i == 0)
+        snprintf(key, namemax + 1, "%s", firstkey);
+    else {
+        // The key stands after a line feed, two blanks and a quote.
+        long long n = entrybegin[i + 1] - entrybegin[i] - 4;
+        if (n > namemax + 1)
+            n = namemax + 1;
+        if (n <= 0 || !storeread(entrybegin[i] + 4, key, (size_t)n))
+            return 0;
+        key[n - 1] = '\0';
+        char *quote = strchr(key, '"');
+        if (quote != nullptr)
+            *quote = '\0';
+    }
+    return entrysounds[i];
 }
 
 // A top-level key of the list, as the walk over it finds it: an entry of
@@ -503,6 +543,9 @@ static addresult samelist(const call *c)
     return added;
 }
 
+static bool eachsound(int i, bool (*each)(const char *sound));
+static bool playedone(const char *sound);
+
 // Once the list is read: what the call writes into it, or why nothing.
 // Sounds added to an entry that stands go inside it; entries whose key
 // stands are left out.
@@ -526,6 +569,16 @@ static addresult towrite(call *c)
         c->editlines = a->elements > 0 && a->multiline ? nappend : 0;
         entrykept[0] = false;
     } else if (nentries == 1 && scan.present)
+        return present;
+    // Files given that a list of the pack plays already, where what the
+    // lists play was followed.
+    if (filesgiven && c->ns[0] != '\0')
+        for (int i = 0; i < nentries; i++)
+            if (entrykept[i] && eachsound(i, playedone)) {
+                entrykept[i] = false;
+                entryplayed[i] = true;
+            }
+    if (nentries == 1 && entryplayed[0])
         return present;
     c->written = 0;
     c->headlines = 0;
@@ -577,7 +630,7 @@ static addresult check(call *c)
     // changed the list since: then only what is new is told.
     if (c->first || c->changed)
         followstart(&scan, c->ns);
-    if (c->writable) {
+    if (c->writable && !c->look) {
         // Renaming over a folder fails; renaming over the list's own name,
         // which sounds.json may lead to by a link, would take it away.
         // And the new copy's name is cleared before it is made: where that
@@ -608,6 +661,8 @@ static addresult check(call *c)
         return badend;
     if (scan.afterline != 0)
         return textafter;
+    if (c->look)
+        return added;
     if (!c->undo) {
         result = towrite(c);
         if (result != added)
@@ -816,7 +871,7 @@ static bool tell(const call *c, addresult result, listreport *report)
         return false;
     }
     toldall(c->readno, c->folder, &c->left);
-    bool moved = result == added;
+    bool moved = result == added && !c->look;
     long long down = moved ? c->headlines : 0;
     long long inside = moved && c->edit ? c->editlines : 0;
     report->afterline = scan.afterline + down + inside;
@@ -832,30 +887,27 @@ static bool tell(const call *c, addresult result, listreport *report)
     return true;
 }
 
-// Hands each sound that the call wrote to the following of the list's
-// sounds, as one that an entry now leads to, and to what the run has told
-// of the list, folder. In an entry's text the sounds stand one a line,
-// after seven blanks, in quotes.
-static void followwritten(listid folder)
+// Calls each with every sound of entry i of the call, until it returns
+// false; returns false then. In an entry's text the sounds stand one a
+// line, after seven blanks, in quotes.
+static bool eachsound(int i, bool (*each)(const char *sound))
 {
     static const char mark[] = "\n       \"";
     char sound[soundmax + 1];
-    for (int i = 0; i < nentries; i++) {
-        if (!entrykept[i])
-            continue;
+    {
         int matched = 0;
         int n = -1; // bytes of the sound read, -1 outside one
         for (long long at = entrybegin[i]; at < entrybegin[i + 1];) {
             size_t m = entrybegin[i + 1] - at < (long long)piecesize ? (size_t)(entrybegin[i + 1] - at)
                                                                    : piecesize;
             if (!storeread(at, piece, m))
-                return;
+                return false;
             for (size_t k = 0; k < m; k++) {
                 char b = piece[k];
                 if (n >= 0 && b == '"') {
                     sound[n] = '\0';
-                    followadded(sound);
-                    toldwritten(folder, sound);
+                    if (!each(sound))
+                        return false;
                     n = -1;
                 } else if (n >= 0) {
                     if (n < soundmax)
@@ -871,10 +923,38 @@ static void followwritten(listid folder)
             at += (long long)m;
         }
     }
-    for (int i = 0; i < nappend && spot.array.entry; i++) {
-        followadded(appendsounds[i]);
-        toldwritten(folder, appendsounds[i]);
-    }
+    return true;
+}
+
+// The list's folder that the call wrote into.
+static listid writtento;
+
+// Hands a sound the call wrote to the following of the list's sounds, and
+// to what the run has told of the list.
+static bool followone(const char *sound)
+{
+    followadded(sound);
+    toldwritten(writtento, sound);
+    return true;
+}
+
+// Hands each sound that the call wrote to the following of the list's
+// sounds, as one that an entry now leads to, and to what the run has told
+// of the list, folder.
+static void followwritten(listid folder)
+{
+    writtento = folder;
+    for (int i = 0; i < nentries; i++)
+        if (entrykept[i])
+            eachsound(i, followone);
+    for (int i = 0; i < nappend && spot.array.entry; i++)
+        followone(appendsounds[i]);
+}
+
+// Tells whether the file a sound plays is played already.
+static bool playedone(const char *sound)
+{
+    return soundplayed(sound);
 }
 
 // Reads sounds.backup, which an undo puts back, into the call's store,
@@ -934,7 +1014,7 @@ static addresult runcall(call *c, listreport *report)
     c->folder = folderid();
     if (!c->undo)
         c->readno = toldstart(c->folder, &c->first);
-    sysresult lock = locklist(c->list, c->writable);
+    sysresult lock = locklist(c->list, c->writable && !c->look);
     if (lock == sysfailed) {
         closefile(c->list); // read-only so far
         return lockfailed;
@@ -953,7 +1033,7 @@ static addresult runcall(call *c, listreport *report)
         if (result == added)
             result = check(c);
     }
-    if (result == added)
+    if (result == added && !c->look)
         result = rewrite(c);
     if (c->made)
         removefile(c->backup.fp, newname);
@@ -983,15 +1063,10 @@ static addresult runcall(call *c, listreport *report)
     // The sounds folder is read through outside the stretch in which stops
     // are held.
     if (told) {
-        if (result == added)
+        if (result == added && !c->look)
             followwritten(c->folder);
         followend(&scan, &report->followed);
     }
-    // The entries' own file goes; which were written is still told.
-    if (entries != nullptr)
-        fclose(entries);
-    entries = nullptr;
-    stored = flushed = 0;
     return result;
 }
 
@@ -1013,18 +1088,15 @@ addresult addbatch(listreport *report)
         result = notfound;
     else if (opened != sysok)
         result = unreadable;
-    if (result != added) {
-        if (entries != nullptr)
-            fclose(entries);
-        entries = nullptr;
+    if (result != added)
         return result;
-    }
     report->space = listspace(report->ns, report->assets);
     c.ns = report->space == spacegood ? report->ns : "";
     return runcall(&c, report);
 }
 
-addresult addentry(const char *name, listreport *report)
+// addentry and addfile: files tells whether the name is a file's given.
+static addresult addone(const char *name, listreport *report, bool files)
 {
     int length = 0;
     while (length <= namemax && name[length] != '\0')
@@ -1044,9 +1116,45 @@ addresult addentry(const char *name, listreport *report)
     batchstart();
     batchentry(key, false);
     batchsound(sound);
+    if (files)
+        batchfiles();
     addresult result = addbatch(report);
     report->written = way;
     return result;
+}
+
+addresult addentry(const char *name, listreport *report)
+{
+    return addone(name, report, false);
+}
+
+addresult addfile(const char *name, listreport *report)
+{
+    return addone(name, report, true);
+}
+
+addresult looklist(listreport *report)
+{
+    clearreport(report);
+    batchstart();
+    if (infolder() == sysnotfile)
+        return foldermoved;
+    call c = {};
+    c.lineend = "\n";
+    c.already = -1;
+    c.look = true;
+    switch (openlist(listname, &c.list, &c.writable)) {
+    case sysok:
+        break;
+    case sysabsent:
+    case sysdenied:
+        return notfound;
+    default:
+        return unreadable;
+    }
+    report->space = listspace(report->ns, report->assets);
+    c.ns = report->space == spacegood ? report->ns : "";
+    return runcall(&c, report);
 }
 
 addresult undolist(listreport *report)
@@ -1059,6 +1167,7 @@ addresult undolist(listreport *report)
     c.lineend = "\n";
     c.already = -1;
     c.undo = true;
+    c.ns = "";
     switch (openlist(listname, &c.list, &c.writable)) {
     case sysok:
         break;
@@ -1069,4 +1178,29 @@ addresult undolist(listreport *report)
         return unreadable;
     }
     return runcall(&c, report);
+}
+
+bool readplays(const char *path)
+{
+    FILE *list;
+    bool writable;
+    if (openlist(path, &list, &writable) != sysok)
+        return false;
+    sysresult lock = locklist(list, false);
+    call c = {};
+    c.list = list;
+    long long firstline;
+    size_t at, got;
+    bool read = lock != sysfailed && readlead(&c, &firstline, &at, &got) == added;
+    if (read) {
+        // The list's own scan is not running: it serves.
+        scanstart(&scan, "", -1, "", firstline);
+        playedfollow(&scan);
+        read = copylines(list, nullptr, &scan, nullptr, piece + at, got - at, &c.read)
+            == copiedall;
+    }
+    if (lock == sysok)
+        unlocklist(list);
+    fclose(list); // only read
+    return read;
 }

@@ -90,7 +90,8 @@ enum batchresult {
 };
 
 // Starts the entries of a new call: none yet. A call of many holds them in
-// a file of its own beside the list, sounds.entries, removed when it ends.
+// a file of its own beside the list (see makescratch), until the next call
+// starts.
 void batchstart();
 
 // Begins a new entry of the call, for key (a name checkname takes, without
@@ -117,8 +118,20 @@ void batchappend(const char *key);
 // sounds.backup first, holds every stop, and prints nothing.
 addresult addbatch(listreport *report);
 
-// After addbatch: whether entry i of the call (from 0) was written.
+// The call is of files given: an entry whose every sound plays a file that
+// a list of the pack plays already (soundway.h's set of those played) is
+// left out, as one already in.
+void batchfiles();
+
+// After addbatch: whether entry i of the call (from 0) was written, and
+// where it was not, whether that is because its files are played already
+// (else its key stands in the list).
 bool batchwritten(int i);
+bool batchplayed(int i);
+
+// The key of entry i of the call into key (namemax + 1 bytes), and how
+// many sounds it has; 0 where there is no such entry.
+int batchkey(int i, char *key);
 
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's
@@ -138,6 +151,24 @@ bool batchwritten(int i);
 // its sounds folder looked through (soundway.h's followstart). Fills
 // report; prints nothing.
 addresult addentry(const char *name, listreport *report);
+
+// Reads sounds.json in the working directory as the first name of a run
+// would, telling in report all that a name's call would tell of it (its
+// problems, every entry's sounds followed to their files, the files no
+// entry plays), and writes nothing: no sounds.backup is made, and the lock
+// taken for reading is let go. Returns added where the list was read whole
+// as a list, else why not, as addentry would.
+addresult looklist(listreport *report);
+
+// Reads the list at path (another list of the pack, from the working
+// directory) whole, handing the file each of its sounds plays to
+// soundway.h's set of those played: nothing else is told of it, and
+// nothing written. False where it cannot be read.
+bool readplays(const char *path);
+
+// As addentry, for the name of a sound file given: where a list of the
+// pack plays that file already (see batchfiles), it counts as present.
+addresult addfile(const char *name, listreport *report);
 
 // Puts back the list's text from before the last insertion: {, then the
 // text of sounds.backup, which must be a list's text after its opening

@@ -102,6 +102,8 @@ static int playedused;
 static const unsigned playedslots = 2 * followmax;
 static unsigned playedslot[playedslots];
 static unsigned playedcount;
+static bool playedlost;  // a path could not be kept
+static bool playedheld;  // the set holds the other lists of the pack
 
 void playedclear()
 {
@@ -110,6 +112,18 @@ void playedclear()
     playedcount = 0;
     playedused = 0;
     nplayedns = 0;
+    playedlost = false;
+    playedheld = false;
+}
+
+void playedhold()
+{
+    playedheld = true;
+}
+
+bool playedwhole()
+{
+    return !playedlost;
 }
 
 // The byte c in small letters.
@@ -158,16 +172,20 @@ static int playedspace(const char *ns, bool add)
 bool playedadd(const char *ns, const char *path, int n)
 {
     int space = playedspace(ns, true);
-    if (space < 0 || n < 0 || n > namemax)
+    if (space < 0 || n < 0 || n > namemax) {
+        playedlost = true;
         return false;
+    }
     bool found;
     unsigned at = playedslotof(space, path, n, &found);
     if (found)
         return true;
     // Three quarters of the slots at most are taken, so that a look-up
     // ends soon.
-    if (playedused + 2 + n > playedbytes || playedcount >= playedslots / 4 * 3)
+    if (playedused + 2 + n > playedbytes || playedcount >= playedslots / 4 * 3) {
+        playedlost = true;
         return false;
+    }
     unsigned char *kept = playedarena + playedused;
     kept[0] = (unsigned char)space;
     kept[1] = (unsigned char)n;
@@ -195,7 +213,6 @@ static bool ownthere; // the folder sounds stands beside the list
 static int followed;
 static bool followpast;
 static bool nametold; // the sound the name's own line tells was met
-static bool playedall;
 
 // The file that the sound's file is looked for beside, and what was found.
 static void followsound(listscan *s, const char *text, int kept, long long line)
@@ -237,8 +254,9 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     // Where it leads, as for the sound of an entry that holds a name.
     soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown
                                                                               : playsnone);
-    if (way.folder == ownfolder && !way.ingame && !playedadd(followns, name, n))
-        playedall = false;
+    // Every file a sound leads to counts as played, the game's own
+    // namespace's too, for the files of other lists of the pack.
+    playedadd(game ? "minecraft" : ns, name, n);
     // A sound that this run wrote was told by its name's own line.
     if (s->tellonce && toldmine(s->read, s->list, text, kept))
         return;
@@ -307,8 +325,10 @@ void followstart(listscan *s, const char *ns)
     followpast = false;
     nametold = false;
     ownthere = folderat(ownfolder);
-    playedclear();
-    playedall = true;
+    // Where the set holds the pack's other lists (see playedhold), what this
+    // list plays goes beside them.
+    if (!playedheld)
+        playedclear();
     likeround();
     s->follow = followsound;
 }
@@ -364,12 +384,52 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
     return true;
 }
 
+// The namespace and the path of the n bytes of a sound's text (NS:PATH, or
+// PATH, minecraft's), into ns (spacemax + 1 bytes) and name (namemax + 1):
+// false where the game could not load it.
+static bool soundparts(const char *text, int kept, char *ns, char *name)
+{
+    const char *colon = static_cast<const char *>(memchr(text, ':', kept));
+    int nslength = colon != nullptr ? (int)(colon - text) : 0;
+    const char *path = colon != nullptr ? colon + 1 : text;
+    int n = kept - (int)(path - text);
+    if (n > namemax || nslength > spacemax)
+        return false;
+    memcpy(name, path, n);
+    name[n] = '\0';
+    memcpy(ns, text, nslength);
+    ns[nslength] = '\0';
+    if (nslength == 0)
+        snprintf(ns, spacemax + 1, "minecraft");
+    return checkname(name, n) == nameok && spacename(ns) && !dotspace(ns, (int)strlen(ns));
+}
+
 void followadded(const char *sound)
 {
-    size_t n = strlen(followns);
-    if (ownspace(followns) && strncmp(sound, followns, n) == 0 && sound[n] == ':'
-        && !playedadd(followns, sound + n + 1, (int)strlen(sound + n + 1)))
-        playedall = false;
+    char ns[spacemax + 1], name[namemax + 1];
+    if (soundparts(sound, (int)strlen(sound), ns, name))
+        playedadd(ns, name, (int)strlen(name));
+}
+
+// A sound of another list of the pack, as the scan met it: what it plays
+// goes into the set.
+static void playedsound(listscan *, const char *text, int kept, long long)
+{
+    char ns[spacemax + 1], name[namemax + 1];
+    if (soundparts(text, kept, ns, name))
+        playedadd(ns, name, (int)strlen(name));
+}
+
+void playedfollow(listscan *s)
+{
+    s->follow = playedsound;
+}
+
+bool soundplayed(const char *sound)
+{
+    char ns[spacemax + 1], name[namemax + 1];
+    return soundparts(sound, (int)strlen(sound), ns, name)
+        && playedhas(ns, name, (int)strlen(name));
 }
 
 void followend(const listscan *s, followreport *report)
@@ -384,7 +444,7 @@ void followend(const listscan *s, followreport *report)
     // Where the list was not read as a whole, or not all its sounds were
     // followed, or the paths they lead to not all kept, a file may be led
     // to by a sound not seen: none is named.
-    if (s->broken || !s->closed || followpast || !playedall || !ownspace(followns)
+    if (s->broken || !s->closed || followpast || playedlost || !ownspace(followns)
         || !folderat(ownfolder))
         return;
     snprintf(walked, sizeof walked, "%s", ownfolder);

@@ -78,6 +78,22 @@ bool playedadd(const char *ns, const char *path, int n);
 // Tells whether NS and the n bytes at path are in the set.
 bool playedhas(const char *ns, const char *path, int n);
 
+// The set holds what the other lists of the pack play: a list followed
+// from now on (followstart) adds to it, in place of starting it anew.
+void playedhold();
+
+// Tells whether every path put into the set since it was emptied was kept.
+bool playedwhole();
+
+// Has the scan s put the file each sound of its list plays into the set,
+// and nothing more: for another list of the pack, read to know what it
+// plays.
+void playedfollow(listscan *s);
+
+// Tells whether the set holds the file that sound (NS:NAME, or NAME,
+// minecraft's) plays.
+bool soundplayed(const char *sound);
+
 // The longest name told of a sound file that no sound leads to, in bytes.
 const int unledmax = 200;
 

@@ -11,7 +11,9 @@ set(soundlistsources ${CMAKE_CURRENT_LIST_DIR}/soundlist.cpp ${CMAKE_CURRENT_LIS
                      ${CMAKE_CURRENT_LIST_DIR}/findlist.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/placefile.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/told.cpp
-                     ${CMAKE_CURRENT_LIST_DIR}/dropfolder.cpp)
+                     ${CMAKE_CURRENT_LIST_DIR}/dropfolder.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pack.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/events.cpp)
 if(WIN32)
   list(APPEND soundlistsources ${CMAKE_CURRENT_LIST_DIR}/systemwin.cpp)
 else()

@@ -8,10 +8,70 @@
 // What is done with the string being read.
 enum { rolenone, roletop, rolefield, rolesound, rolesoundkey, rolename };
 
+// And, for the event sounds and subtitles handed on.
+enum { collectnone, collectfield, collectsubtitle, collectkey, collecttype, collectname };
+
 // Tells whether the level d (from 1) is an object.
 static bool objectat(const spotwalk *w, int d)
 {
     return d >= 1 && d <= 64 && ((w->objects >> (d - 1)) & 1) != 0;
+}
+
+void spotrefs(spotwalk *w, refcheck refs, void *arg)
+{
+    w->refs = refs;
+    w->refarg = arg;
+    w->done = false;
+}
+
+// Tells whether the n bytes of the string read are text.
+static bool textis(const spotwalk *w, const char *text, int n)
+{
+    return !w->cut && w->kept == n && memcmp(w->text, text, n) == 0;
+}
+
+// The string read ends, for the event sounds and subtitles handed on.
+static void collected(spotwalk *w)
+{
+    switch (w->collect) {
+    case collectfield:
+        w->anyfield = textis(w, "sounds", 6) ? 1 : textis(w, "subtitle", 8) ? 2 : 0;
+        break;
+    case collectsubtitle:
+        w->refs(refsubtitle, w->text, w->kept, w->cut || w->odd, w->stringlines, w->refarg);
+        w->anyfield = 0;
+        break;
+    case collectkey:
+        w->anykey = textis(w, "type", 4) ? 1 : textis(w, "name", 4) ? 2 : 0;
+        break;
+    case collecttype:
+        w->anyevent = textis(w, "event", 5);
+        w->anykey = 0;
+        break;
+    case collectname:
+        memcpy(w->anyname, w->text, w->kept);
+        w->anykept = w->kept;
+        w->anycut = w->cut || w->odd;
+        w->anylines = w->stringlines;
+        w->anynamed = true;
+        w->anykey = 0;
+        break;
+    }
+}
+
+// What is done, for the event sounds and subtitles handed on, with a
+// string that begins at the walk's depth.
+static int collectof(const spotwalk *w)
+{
+    if (w->refs == nullptr)
+        return collectnone;
+    bool key = w->depth <= 64 && ((w->objects >> (w->depth - 1)) & 1) != 0 && w->keynext;
+    if (w->depth == 2)
+        return key ? collectfield : w->anyfield == 2 ? collectsubtitle : collectnone;
+    if (w->depth == 4 && w->anysounds && ((w->objects >> 3) & 1) != 0)
+        return key ? collectkey : w->anykey == 1 ? collecttype
+                                : w->anykey == 2 ? collectname : collectnone;
+    return collectnone;
 }
 
 void spotstart(spotwalk *w, const char *key, int keylength, const char *const *sounds,
@@ -96,6 +156,15 @@ static void elementend(spotwalk *w, long long end)
 // A value begins with the byte c, at the walk's depth.
 static void valuestart(spotwalk *w, char c)
 {
+    if (w->depth == 2) {
+        w->anysounds = w->anyfield == 1 && c == '[';
+        if (c != '"')
+            w->anyfield = 0;
+    } else if (w->depth == 3 && w->anysounds && c == '{') {
+        w->anyevent = false;
+        w->anynamed = false;
+        w->anykey = 0;
+    }
     if (w->depth == 1) {
         if (w->keymatched && c == '{') {
             w->inentry = true;
@@ -201,6 +270,8 @@ static void stringbyte(spotwalk *w, unsigned char c)
     else if (c == '"') {
         w->instring = false;
         stringend(w);
+        if (w->collect != collectnone)
+            collected(w);
     } else
         keep(w, c);
 }
@@ -272,6 +343,8 @@ static void structbyte(spotwalk *w, unsigned char c)
         if (value)
             valuestart(w, '"');
         w->role = roleof(w);
+        w->collect = collectof(w);
+        w->stringlines = w->lines;
         w->instring = true;
         w->kept = 0;
         w->cut = false;
@@ -303,10 +376,17 @@ static void structbyte(spotwalk *w, unsigned char c)
         }
         if (w->inentry && w->depth == 2 && c == '}') {
             w->inentry = false;
-            w->done = w->check == nullptr;
+            w->done = w->check == nullptr && w->refs == nullptr;
         }
         if (w->depth == 4)
             w->namekey = false;
+        if (w->depth == 4 && w->anysounds && c == '}' && w->anyevent && w->anynamed
+            && w->refs != nullptr)
+            w->refs(refevent, w->anyname, w->anykept, w->anycut, w->anylines, w->refarg);
+        if (w->depth == 3)
+            w->anysounds = false;
+        if (w->depth == 2)
+            w->anyfield = 0;
         w->depth--;
         w->keynext = false;
         break;

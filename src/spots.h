@@ -44,6 +44,16 @@ struct arrayspot {
 // offset of its opening quote in the text after the brace.
 typedef void (*keycheck)(const char *text, int n, bool cut, long long offset, void *arg);
 
+// What else the walk may hand on: an event sound of any entry (a sound
+// object whose "type" is "event": its "name"), and the "subtitle" of any
+// entry.
+enum { refevent, refsubtitle };
+
+// Called with each of those: its kind, its text (as for keycheck), and the
+// line ends before it in the text after the brace.
+typedef void (*refcheck)(int kind, const char *text, int n, bool cut, long long lines,
+                         void *arg);
+
 // The walk, and all it carries from one piece of the text to the next.
 struct spotwalk {
     // What the caller asks for.
@@ -93,6 +103,23 @@ struct spotwalk {
     bool newline;       // a line end since the last [ or , of the array
     char between[16];   // what stands since the last element ended
     int nbetween;
+    // Where the walk stands in any entry, for the event sounds and
+    // subtitles handed on.
+    refcheck refs;
+    void *refarg;
+    int collect;        // what is done with the string being read, for them
+    long long stringlines; // the line ends before it
+    int anyfield;       // the last key of an entry: 0 another, 1 "sounds",
+                        // 2 "subtitle"
+    bool anysounds;     // in an entry's "sounds" array
+    int anykey;         // the last key of a sound object there: 0 another,
+                        // 1 "type", 2 "name"
+    bool anyevent;      // its "type" is "event"
+    bool anynamed;      // its "name", kept:
+    char anyname[spottextmax];
+    int anykept;
+    bool anycut;
+    long long anylines;
 };
 
 // Starts a walk over the text after the opening brace: key (keylength
@@ -101,6 +128,10 @@ struct spotwalk {
 // is called with each top-level key.
 void spotstart(spotwalk *w, const char *key, int keylength, const char *const *sounds,
                int nsounds, keycheck check, void *arg);
+
+// Has the walk begun by spotstart hand each event sound and subtitle of
+// every entry to refs.
+void spotrefs(spotwalk *w, refcheck refs, void *arg);
 
 // Walks the next n bytes of the text.
 void spotpiece(spotwalk *w, const char *p, size_t n);

@@ -234,6 +234,10 @@ bool linkat(const char *name);
 // output is a pipe or a file.
 bool ownwindow();
 
+// Tells whether standard input and output are both a terminal or a
+// console window: names are typed there, not piped.
+bool typedsession();
+
 // Prepares standard input and output for the prompt loop: a write to a
 // closed pipe fails instead of ending the program; piped input is read as
 // bytes; on a console that would not give or show UTF-8, names typed there

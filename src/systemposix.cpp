@@ -677,6 +677,11 @@ bool writetext(const char *text)
     return fputs(text, stdout) != EOF && fflush(stdout) == 0;
 }
 
+bool typedsession()
+{
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
 bool consolewidth(int *, int *)
 {
     return false;

@@ -1586,6 +1586,11 @@ bool writetext(const char *text)
     return npending == 0 || writewide(pending, npending);
 }
 
+bool typedsession()
+{
+    return consolein != INVALID_HANDLE_VALUE && consoleout != INVALID_HANDLE_VALUE;
+}
+
 bool consolewidth(int *width, int *column)
 {
     CONSOLE_SCREEN_BUFFER_INFO info;

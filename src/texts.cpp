@@ -142,8 +142,17 @@ static bool put(const char *text)
     return npending == 0 || writetext(pending);
 }
 
-// Whether a warning was written, for the exit status.
+// The longest argument, as the command line holds it (up to three UTF-8
+// bytes for each of Windows' 32768 UTF-16 units), or path found in a
+// folder given.
+static const int argmax = 3 * 32768 + 1;
+static char shownarg[6 * argmax + 4];
+static char argline[sizeof shownarg + 6 * (3 * 4096 + 1) + 200];
+
+// Whether a warning was written, for the exit status, and how many texts
+// were.
 static bool warned = false;
+static long long texts;
 
 // Writes one or more lines for the user, and notes a warning among them.
 // False on failure.
@@ -151,7 +160,35 @@ static bool say(const char *text)
 {
     if (strncmp(text, "Warning:", 8) == 0)
         warned = true;
+    texts++;
     return put(text);
+}
+
+// Where the names of a run go into several lists: the list a name's lines
+// are about, as the done message names it, "" for the working folder's own.
+static const char *inlist = "";
+
+// As say, with the list named in place of each sounds.json that stands for
+// it (not one that ends a path of its own).
+static bool sayin(const char *text)
+{
+    if (inlist[0] == '\0')
+        return say(text);
+    static char named[2 * (6 * (3 * 4096 + 16) + 4) + 64 * 1024];
+    size_t n = 0;
+    size_t m = strlen(inlist);
+    for (const char *p = text; *p != '\0' && n + m + 1 < sizeof named;) {
+        bool whole = strncmp(p, "sounds.json", 11) == 0
+            && (p == text || (p[-1] != '/' && p[-1] != '.' && p[-1] != '_'));
+        if (whole) {
+            memcpy(named + n, inlist, m);
+            n += m;
+            p += 11;
+        } else
+            named[n++] = *p++;
+    }
+    named[n] = '\0';
+    return say(named);
 }
 
 // The message for a name refused before the list was read.
@@ -488,7 +525,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
     if (report->past) {
         snprintf(line, sizeof line, "Note: sounds.json holds more than %d sounds: those after "
                  "the first %d were not followed to their files.\n", followmax, followmax);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->unled == 0 || fromfiles)
@@ -511,7 +548,7 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
                        names[1], names[2], report->unled - 3);
     snprintf(line + at, sizeof line - at, ". Drop the sounds folder on addsound to add %s.\n",
              report->unled == 1 ? "it" : "them");
-    return say(line);
+    return sayin(line);
 }
 
 // Writes one line for each problem shown, then how many more there are.
@@ -564,14 +601,14 @@ static bool warn(const listreport *report)
         else
             snprintf(line, sizeof line, "Warning: sounds.json is not valid JSON at "
                      "line %lld. %s\n", p->line, refused);
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     if (report->problems > report->kept) {
         int more = report->problems - report->kept;
         snprintf(line, sizeof line, "Warning: and %d more such problem%s in "
                  "sounds.json.\n", more, more == 1 ? "" : "s");
-        if (!say(line))
+        if (!sayin(line))
             return false;
     }
     return true;
@@ -633,8 +670,7 @@ static bool tellrealname(const char *real)
 // there is something to say, on what the game will make of the sound file
 // that the entry's sound leads to, FOLDER/NAME.ogg, as the look at it
 // found (verdict, sound). False if the console cannot be written.
-static bool tellsound(soundway way, soundverdict verdict, const soundreport *sound,
-                      const char *name)
+bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, const char *name)
 {
     if (way.folder == nullptr)
         return true;
@@ -745,7 +781,7 @@ static const char usage[] =
     "       addsound --version     shows the program's version\n";
 
 
-int tellname(const nameoutcome *o)
+int telloutcome(const nameoutcome *o)
 {
     // The name as given, shown in front of a refusal: the first 40 bytes
     // of a name too long.
@@ -760,29 +796,334 @@ int tellname(const nameoutcome *o)
     if (o->fault != nameok) {
         showtext(o->name, o->n > namemax ? 40 : o->n, o->n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, faultmessage(o->fault));
-        return say(said) && tellsmall(o->fault, o->name, o->n) ? 2 : 1;
+        return say(said) && (o->event || tellsmall(o->fault, o->name, o->n)) ? 2 : 1;
     }
-    if (result == added) {
-        showtext(o->list, (int)strlen(o->list), false, list);
-        snprintf(said, sizeof said, donemessage, key, list[0] != '\0' ? list : "sounds.json");
-    } else if (result == present)
-        snprintf(said, sizeof said, "%s is already in sounds.json. Nothing "
-                 "was added.\n", key);
+    showtext(o->list, (int)strlen(o->list), false, list);
+    const char *named = list[0] != '\0' ? list : "sounds.json";
+    inlist = list;
+    if (result == added)
+        snprintf(said, sizeof said, donemessage, key, named);
+    else if (result == present)
+        snprintf(said, sizeof said, "%s is already in %s. Nothing "
+                 "was added.\n", key, named);
     else if (result == textafter)
         snprintf(said, sizeof said, "sounds.json has text after the } that "
                  "closes it (line %lld). Nothing was added.\n", report->afterline);
+    else if (result == notjson)
+        snprintf(said, sizeof said, "%s is not valid JSON, so no sound was added inside "
+                 "%s: mend the list first (see its warnings). Nothing was added.\n", named, key);
+    else if (result == nosounds)
+        snprintf(said, sizeof said, "%s in %s has no \"sounds\" list to add to. Nothing was "
+                 "added.\n", key, named);
+    else if (result == notarray)
+        snprintf(said, sizeof said, "\"sounds\" of %s in %s is not a list in [ ]. Nothing was "
+                 "added.\n", key, named);
     else
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result, o->backup));
     // A name already in, passed over quietly, gets no line of its own.
     bool pass = o->quiet && result == present;
-    if ((!pass && !say(said)) || (result == notfound && !hint(o->place, o->placename))
-        || !tellrealname(o->realname)
-        || (!pass && !tellsound(o->way, o->verdict, o->sound, key)) || !tellspace(report)
-        || !warn(report) || !tellfollowed(&report->followed, o->fromfiles))
+    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename))
+        && tellrealname(o->realname);
+    inlist = "";
+    if (!told)
         return 1;
-    if (result != added && result != present)
+    return result == added || result == present ? 0 : 2;
+}
+
+// The lines on the event sounds that name no event the pack defines, and
+// the subtitles no lang file of it translates. False if the console cannot
+// be written.
+static bool tellevents(const eventreport *report)
+{
+    if (report == nullptr)
+        return true;
+    static char text[6 * spottextmax + 4];
+    static char ns[6 * (3 * 260 + 1) + 4];
+    static char line[sizeof text * 2 + sizeof ns + 300];
+    for (int i = 0; i < report->shown; i++) {
+        const eventproblem *p = &report->found[i];
+        showtext(p->text, (int)strlen(p->text), false, text);
+        showtext(p->ns, (int)strlen(p->ns), false, ns);
+        if (p->subtitle)
+            snprintf(line, sizeof line, "Warning: the subtitle \"%s\" in sounds.json (line %lld) "
+                     "is in no lang file of this pack, so the game shows \"%s\" itself.\n", text,
+                     p->line, text);
+        else
+            snprintf(line, sizeof line, "Warning: the event sound \"%s\" in sounds.json (line "
+                     "%lld) names no event that assets/%s/sounds.json defines, so it adds "
+                     "nothing.\n", text, p->line, ns);
+        if (!sayin(line))
+            return false;
+    }
+    if (report->problems > report->shown) {
+        int more = report->problems - report->shown;
+        snprintf(line, sizeof line, "Warning: and %d more such event sound%s or subtitle%s in "
+                 "sounds.json.\n", more, more == 1 ? "" : "s", more == 1 ? "" : "s");
+        if (!sayin(line))
+            return false;
+    }
+    if (report->past)
+        return sayin("Note: sounds.json holds more event sounds and subtitles than are looked "
+                   "up: those after the first 256 were not.\n");
+    return true;
+}
+
+int telllist(const nameoutcome *o)
+{
+    static char list[6 * (3 * 4096 + 16) + 4];
+    const listreport *report = o->report;
+    showtext(o->list != nullptr ? o->list : "", o->list != nullptr ? (int)strlen(o->list) : 0,
+             false, list);
+    inlist = list;
+    bool told = tellspace(report) && warn(report) && tellevents(o->events)
+        && tellfollowed(&report->followed, o->fromfiles);
+    inlist = "";
+    if (!told)
+        return 1;
+    if (o->result != added && o->result != present)
         return 2;
     return warned ? 3 : 0;
+}
+
+int tellname(const nameoutcome *o)
+{
+    int status = telloutcome(o);
+    if (status == 1 || o->fault != nameok)
+        return status;
+    bool pass = o->quiet && o->result == present;
+    if (!pass && (o->result == added || o->result == present)
+        && !tellsound(o->way, o->verdict, o->sound, eventname(o->name)))
+        return 1;
+    // A name typed in minecraft's own list whose file is nowhere: most
+    // often one of the game's events, which takes a sound of the pack so.
+    const listreport *r = o->report;
+    if (o->result == added && o->verdict == soundmissing && o->way.ingame && !o->fromfiles
+        && r->space == spacegood && strcmp(r->ns, "minecraft") == 0
+        && strchr(o->name, ':') == nullptr
+        && !say("To give one of the game's events a sound of your own, type EVENT=SOUND, such "
+                "as entity.cow.ambient=custom/moo for sounds/custom/moo.ogg.\n"))
+        return 1;
+    return telllist(o);
+}
+
+bool tellevent(eventfault fault, const char *event, const char *part, const char *detail)
+{
+    static char line[6 * (4096 + 2 * (3 * 4096 + 1)) + 400];
+    static char shown[6 * 4096 + 4];
+    static char partshown[6 * 4096 + 4];
+    static char detailshown[6 * (3 * 4096 + 1) + 4];
+    showtext(event, (int)strlen(event), false, shown);
+    showtext(part != nullptr ? part : "", part != nullptr ? (int)strlen(part) : 0, false,
+             partshown);
+    showtext(detail != nullptr ? detail : "", detail != nullptr ? (int)strlen(detail) : 0,
+             false, detailshown);
+    switch (fault) {
+    case eventspace:
+        snprintf(line, sizeof line, "%s is an event of %s: give it its sounds in "
+                 "assets/%s/sounds.json. Nothing was added.\n", shown, detailshown,
+                 detailshown);
+        break;
+    case eventnospace:
+        snprintf(line, sizeof line, "%s: the namespace of this list is not known (it stands "
+                 "in no folder assets/NAMESPACE): give the event without %s:. Nothing was "
+                 "added.\n", shown, detailshown);
+        break;
+    case eventempty:
+        snprintf(line, sizeof line, "\"%s\": give each sound after = or +=, separated by "
+                 "commas: EVENT=SOUND,SOUND. Nothing was added.\n", shown);
+        break;
+    case eventtwice:
+        snprintf(line, sizeof line, "\"%s\": the sound %s is given twice: give each sound "
+                 "once. Nothing was added.\n", shown, partshown);
+        break;
+    case eventnomatch:
+        snprintf(line, sizeof line, "\"%s\": no .ogg file in %s matches %s. Nothing was "
+                 "added.\n", shown, detailshown, partshown);
+        break;
+    case eventmany:
+        snprintf(line, sizeof line, "\"%s\": more files match %s than one word takes: give "
+                 "them in several words (EVENT+=SOUND for the rest). Nothing was added.\n",
+                 shown, partshown);
+        break;
+    case eventpresent:
+        snprintf(line, sizeof line, "%s is already in sounds.json: type %s+=SOUND to add "
+                 "sounds to it. Nothing was added.\n", shown, shown);
+        break;
+    case eventplays:
+        snprintf(line, sizeof line, "%s already plays %s. Nothing was added.\n", shown,
+                 partshown);
+        break;
+    }
+    return say(line);
+}
+
+bool tellappended(const char *event, const char *first, int count, const char *list)
+{
+    static char line[6 * (3 * 4096 + 16) + 2 * soundmax + 300];
+    static char shown[6 * (3 * 4096 + 16) + 4];
+    showtext(list, (int)strlen(list), false, shown);
+    const char *named = shown[0] != '\0' ? shown : "sounds.json";
+    if (count == 1)
+        snprintf(line, sizeof line, "All done! %s is now added to %s in %s\n"
+                 "Remember to refresh your Resource pack to use it.\n", first, event, named);
+    else
+        snprintf(line, sizeof line, "All done! %d sounds are now added to %s in %s\n"
+                 "Remember to refresh your Resource pack to use it.\n", count, event, named);
+    return say(line);
+}
+
+bool telladded(const char *key, int sounds, const char *list)
+{
+    static char line[6 * (3 * 4096 + 16) + namemax + 200];
+    static char shown[6 * (3 * 4096 + 16) + 4];
+    showtext(list, (int)strlen(list), false, shown);
+    const char *named = shown[0] != '\0' ? shown : "sounds.json";
+    if (sounds > 1)
+        snprintf(line, sizeof line, "All done! %s is now added into %s, with %d sounds\n", key,
+                 named, sounds);
+    else
+        snprintf(line, sizeof line, "All done! %s is now added into %s\n", key, named);
+    return say(line);
+}
+
+bool tellremind()
+{
+    return say("Remember to refresh your Resource pack to use it.\n");
+}
+
+bool tellunplayable(const char *path, soundverdict verdict, const soundreport *sound)
+{
+    static char shown[6 * (3 * 32768 + 1) + 4];
+    static char line[sizeof shown + 300];
+    showtext(path, (int)strlen(path), false, shown);
+    switch (verdict) {
+    case soundempty:
+        snprintf(line, sizeof line, "%s is empty, so the game would play nothing for it. "
+                 "Nothing was added.\n", shown);
+        break;
+    case soundnotvorbis:
+        snprintf(line, sizeof line, "%s holds %s, not Ogg Vorbis, so the game would play "
+                 "nothing for it: convert it to Ogg Vorbis. Nothing was added.\n", shown,
+                 kindname(sound->kind));
+        break;
+    case soundchannels:
+        snprintf(line, sizeof line, "%s has %d channels, so the game would play nothing for it: "
+                 "make it mono or stereo. Nothing was added.\n", shown, sound->channels);
+        break;
+    default:
+        snprintf(line, sizeof line, "%s cannot be read. Nothing was added.\n", shown);
+        break;
+    }
+    return say(line);
+}
+
+// Appends to line (size bytes, at bytes used) the names shown of count,
+// as "a, b and c", or "a, b and N more" past those shown.
+static int addnames(char *line, size_t size, int at, const namedtext *names, int shown,
+                    int count)
+{
+    static char one[6 * namedlength + 4];
+    for (int i = 0; i < shown && at < (int)size; i++) {
+        showtext(names[i], (int)strlen(names[i]), false, one);
+        const char *before = i == 0 ? "" : i + 1 == count ? " and " : ", ";
+        at += snprintf(line + at, size - at, "%s%s", before, one);
+    }
+    if (count > shown && at < (int)size)
+        at += snprintf(line + at, size - at, " and %d more", count - shown);
+    return at;
+}
+
+bool telldropped(const char *folder, const char *list, int added, int present, int other,
+                 const namedtext *names, int shown)
+{
+    static char line[sizeof shownarg + 6 * (3 * 4096 + 16) + namedmax * (6 * namedlength + 8)
+                     + 200];
+    static char listshown[6 * (3 * 4096 + 16) + 4];
+    showtext(list, (int)strlen(list), false, listshown);
+    const char *named = listshown[0] != '\0' ? listshown : "sounds.json";
+    int at;
+    if (folder != nullptr) {
+        showtext(folder, (int)strlen(folder), false, shownarg);
+        at = snprintf(line, sizeof line, "%s: %d added, %d already in %s, %d not added",
+                      shownarg, added, present, named, other);
+    } else
+        at = snprintf(line, sizeof line, "Files given: %d added, %d already in %s, %d not added",
+                      added, present, named, other);
+    if (other > 0 && shown > 0) {
+        at += snprintf(line + at, sizeof line - at, ": ");
+        at = addnames(line, sizeof line, at, names, shown, other);
+    }
+    if (at < (int)sizeof line)
+        snprintf(line + at, sizeof line - at, ".\n");
+    return say(line);
+}
+
+bool tellotheraudio(int count, const namedtext *names, int shown)
+{
+    static char line[namedmax * (6 * namedlength + 8) + 200];
+    int at = snprintf(line, sizeof line, "%d file%s not in Ogg Vorbis %s passed over: convert "
+                      "%s to .ogg: ", count, count == 1 ? "" : "s", count == 1 ? "was" : "were",
+                      count == 1 ? "it" : "them");
+    at = addnames(line, sizeof line, at, names, shown, count);
+    if (at < (int)sizeof line)
+        snprintf(line + at, sizeof line - at, ".\n");
+    return say(line);
+}
+
+bool tellcount(int added, int other, const namedtext *words, int shown)
+{
+    static char line[namedmax * (6 * namedlength + 8) + 200];
+    int at = snprintf(line, sizeof line, "%d added, %d not added", added, other);
+    if (other > 0 && shown > 0) {
+        at += snprintf(line + at, sizeof line - at, ": ");
+        at = addnames(line, sizeof line, at, words, shown, other);
+    }
+    if (at < (int)sizeof line)
+        snprintf(line + at, sizeof line - at, ".\n");
+    return say(line);
+}
+
+int tellchecked(const nameoutcome *o, const char *list)
+{
+    static char shown[6 * (3 * 4096 + 16) + 4];
+    static char line[sizeof shown + 100];
+    showtext(list, (int)strlen(list), false, shown);
+    snprintf(line, sizeof line, "%s:\n", shown);
+    if (!say(line))
+        return 1;
+    long long before = texts;
+    bool waswarned = warned;
+    warned = false;
+    int told = o->result == added ? telllist(o) : telloutcome(o);
+    bool listwarned = warned;
+    warned = waswarned || listwarned;
+    if (told != 1 && texts == before && !say("No problem found.\n"))
+        told = 1;
+    if (told == 1)
+        return 1;
+    return o->result != added ? 2 : listwarned ? 3 : 0;
+}
+
+bool tellfromsounds(const char *word, const char *name)
+{
+    static char shown[6 * (namemax + 1) + 4];
+    static char rest[6 * (namemax + 1) + 4];
+    static char line[sizeof shown + sizeof rest + 200];
+    showtext(word, (int)strlen(word), false, shown);
+    showtext(name, (int)strlen(name), false, rest);
+    snprintf(line, sizeof line, "\"%s\": a name is given from inside the folder sounds: type "
+             "%s. Nothing was added.\n", shown, rest);
+    return say(line);
+}
+
+bool tellundone(bool swapped)
+{
+    return say(swapped ? "Put back sounds.json as it was before the last change. Its text "
+                         "before this undo is now in sounds.backup: undo again to have it "
+                         "back.\nRemember to refresh your Resource pack to use it.\n"
+                       : "Put back sounds.json from sounds.backup, as it was before the change "
+                         "it was cut short in.\nRemember to refresh your Resource pack to use "
+                         "it.\n");
 }
 
 bool tellprompt()
@@ -800,12 +1141,6 @@ static const char notsoundfile[] =
     "%s is not a sound file in a folder named sounds (NAME.ogg, ending in .ogg exactly). "
     "Nothing was added.\n";
 
-// The longest argument, as the command line holds it (up to three UTF-8
-// bytes for each of Windows' 32768 UTF-16 units), or path found in a
-// folder given.
-static const int argmax = 3 * 32768 + 1;
-static char shownarg[6 * argmax + 4];
-static char argline[sizeof shownarg + 6 * (3 * 4096 + 1) + 200];
 
 bool tellargument(argfault fault, const char *arg, const char *detail)
 {
@@ -845,17 +1180,6 @@ bool tellargument(argfault fault, const char *arg, const char *detail)
                  "added.\n", shown);
         break;
     }
-    return say(line);
-}
-
-bool telldrop(const char *folder, int added, int present, int other)
-{
-    char *shown = shownarg;
-    char *line = argline;
-    size_t size = sizeof argline;
-    showtext(folder, (int)strlen(folder), false, shown);
-    snprintf(line, size, "%s: %d added, %d already in sounds.json, %d not added.\n",
-             shown, added, present, other);
     return say(line);
 }
 

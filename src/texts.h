@@ -7,6 +7,7 @@
 #define TEXTS_H
 
 #include "dropfolder.h"
+#include "events.h"
 #include "findlist.h"
 #include "names.h"
 #include "soundfile.h"
@@ -24,6 +25,11 @@ bool tellprompt();
 // At the end of input: closes the last prompt with a line end.
 bool tellend();
 
+// How many names a line of counts names, and the longest kept of each.
+const int namedmax = 10;
+const int namedlength = 200;
+typedef char namedtext[namedlength + 1];
+
 // What became of one name given, typed or taken from a file's path, for
 // tellname.
 struct nameoutcome {
@@ -40,8 +46,11 @@ struct nameoutcome {
     bool backup;          // sounds.backup stands beside a list cut short
     listplace place;      // notfound: what the folder shows instead
     const char *placename; // and the name it found
+    bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
+    const eventreport *events; // the event sounds and subtitles that the pack
+                          // does not define or translate, where looked up
     soundway way;         // added or present: where the entry's sound of the
                           // name leads (folder null: nowhere to look)
     soundverdict verdict; // and what the look at that file found
@@ -54,6 +63,82 @@ struct nameoutcome {
 // this call or an earlier one), 2 when it is not in the list, 1 when the
 // console cannot be written.
 int tellname(const nameoutcome *o);
+
+// The parts of tellname, for a call of several sounds or names: the
+// outcome's own lines (no sound line, no warnings of the list) and their
+// status; one line on the file a sound leads to (way, as the look found
+// it: verdict, sound), told for the name; the list's lines after the call
+// (its namespace, its warnings, the files no entry plays), and the status
+// of the whole.
+int telloutcome(const nameoutcome *o);
+bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, const char *name);
+int telllist(const nameoutcome *o);
+
+// Why a word that asks for an event (EVENT=SOUND,... or EVENT+=SOUND,...)
+// is refused before the list is written.
+enum eventfault {
+    eventspace,   // EVENT has a namespace other than the list's (detail)
+    eventnospace, // EVENT has a namespace, and the list's is not known
+    eventempty,   // nothing after = or +=, or an empty SOUND between commas
+    eventtwice,   // a SOUND given twice (part)
+    eventnomatch, // no file matches the SOUND with * (part; detail: the
+                  // folder looked in)
+    eventmany,    // more files match than one word takes
+    eventpresent, // EVENT= where EVENT is a key of the list already
+    eventplays,   // EVENT+= where the entry plays a SOUND given already (part)
+};
+
+// The line for a refused event word: word as given, part the SOUND meant,
+// detail as above. False if the console cannot be written.
+bool tellevent(eventfault fault, const char *event, const char *part, const char *detail);
+
+// The two lines after sounds went into the entry EVENT already in the list
+// (count of them, the first named, list as in nameoutcome). False if the
+// console cannot be written.
+bool tellappended(const char *event, const char *first, int count, const char *list);
+
+// The first line of the done message alone, for one name of several (with
+// the number of sounds an event of variants got, or 0), and the reminder
+// to refresh, once after them. False if the console cannot be written.
+bool telladded(const char *key, int sounds, const char *list);
+bool tellremind();
+
+// A file of a drop that is not added as the game would play nothing for it
+// (verdict, as checksound found it: sound tells kind and channels), path
+// as given. False if the console cannot be written.
+bool tellunplayable(const char *path, soundverdict verdict, const soundreport *sound);
+
+// The line of a drop's names: how many were added, already in, not added,
+// and the first of those not added (shown of them; count in all), where
+// folder is the folder as given, or null for files given, and list the
+// list's path as in nameoutcome. False if the console cannot be written.
+bool telldropped(const char *folder, const char *list, int added, int present, int other,
+                 const namedtext *names, int shown);
+
+// The files of a dropped folder in other kinds of audio, passed over: how
+// many, and the first shown of them. False if the console cannot be written.
+bool tellotheraudio(int count, const namedtext *names, int shown);
+
+// At the end of a session typed at a console: how many words were added,
+// how many not, and the first shown of those not. False if the console
+// cannot be written.
+bool tellcount(int added, int other, const namedtext *words, int shown);
+
+// A name typed as a path into the folder sounds (sounds/bell): the line
+// that says to type the rest (name). False if the console cannot be
+// written.
+bool tellfromsounds(const char *word, const char *name);
+
+// What a check found of one list, named list (its path from the folder
+// given): a line naming it, then what a name's call would tell of it, or
+// that nothing was found. Returns 0 where nothing but notes was told, 3
+// where a warning was, 2 where the list cannot be read as a list, 1 where
+// the console cannot be written.
+int tellchecked(const nameoutcome *o, const char *list);
+
+// What an undo put back (swapped: the text undone is now in
+// sounds.backup). False if the console cannot be written.
+bool tellundone(bool swapped);
 
 // What a file argument stands for, where it is not added as a sound.
 enum argfault {
@@ -71,10 +156,6 @@ enum argfault {
 // detail is its last part, for argnolist the folder the list is missing
 // in. False if the console cannot be written.
 bool tellargument(argfault fault, const char *arg, const char *detail);
-
-// The line after the files of a folder of sounds, given as folder, were
-// added. False if the console cannot be written.
-bool telldrop(const char *folder, int added, int present, int other);
 
 // The pack's folder given holds one list, at path: the prompt runs there.
 bool telllistis(const char *path);

@@ -92,7 +92,24 @@ std::string infull(const scratch &folder, const std::string &path)
     return onwindows() ? "Z:" + full : full;
 }
 
-// Each argument's outcome, with @ standing for the argument as given.
+// The first line of the done message, for one of several files; the
+// reminder after them; and the line of counts after files given at once,
+// names those not added.
+std::string addedline(const std::string &name, const std::string &list = "sounds.json")
+{
+    return "All done! " + name + " is now added into " + list + "\n";
+}
+const std::string remind = "Remember to refresh your Resource pack to use it.\n";
+std::string givenline(int added, int present, int other, const std::string &names = "",
+                      const std::string &list = "sounds.json")
+{
+    return "Files given: " + std::to_string(added) + " added, " + std::to_string(present)
+         + " already in " + list + ", " + std::to_string(other) + " not added"
+         + (names.empty() ? "" : ": " + names) + ".\n";
+}
+
+// Each argument's outcome, with @ standing for the argument as given, or
+// @N for argument N; the files of one list go in at the first of them.
 struct filecase {
     const char *label;
     std::vector<std::string> args;
@@ -108,17 +125,19 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {{ns, {"mob/fox/yip"}}}},
         {"files in several namespaces",
          {ns + "sounds/bell.ogg", "pack/assets/other/sounds/step.ogg", ns + "sounds/mob/fox/yip.ogg"},
-         {done("bell", ns + "sounds.json"), done("step", "pack/assets/other/sounds.json"),
-          done("mob/fox/yip", ns + "sounds.json")}, 0,
-         {{ns, {"bell", "mob/fox/yip"}}, {"pack/assets/other/", {"step"}}}},
+         {addedline("bell", ns + "sounds.json") + addedline("mob/fox/yip", ns + "sounds.json")
+              + remind + givenline(2, 0, 0, "", ns + "sounds.json"),
+          done("step", "pack/assets/other/sounds.json"), ""}, 0,
+         {{ns, {"mob/fox/yip", "bell"}}, {"pack/assets/other/", {"step"}}}},
         // The namespace's own list, not one inside its folder sounds.
         {"a list inside another's sounds folder, and one refused",
          {"pack/assets/other/sounds/loud/sounds/boom.ogg", ns + "sounds/Roar.ogg",
           "pack/assets/other/sounds/step.ogg"},
-         {done("loud/sounds/boom", "pack/assets/other/sounds.json"),
-          quoted("Roar", badchars) + smallletters("roar"),
-          done("step", "pack/assets/other/sounds.json")}, 2,
-         {{"pack/assets/other/", {"loud/sounds/boom", "step"}}}},
+         {addedline("loud/sounds/boom", "pack/assets/other/sounds.json")
+              + addedline("step", "pack/assets/other/sounds.json") + remind
+              + givenline(2, 0, 0, "", "pack/assets/other/sounds.json"),
+          quoted("Roar", badchars) + smallletters("roar"), ""}, 2,
+         {{"pack/assets/other/", {"step", "loud/sounds/boom"}}}},
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
          {{ns, {"ambient/sounds/drip"}}}},
@@ -130,10 +149,11 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
         // The game loads no namespace with a capital or a byte past ASCII.
         {"a folder named in UTF-8", {glock + "sounds/ding.ogg"},
          {done("ding") + badspace("gl\xC3\xB6" "ck")}, 3, {{glock, {"ding"}}}},
-        {"a name there already", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
-         {done("bell"), present("bell")}, 0, {{ns, {"bell"}}}},
+        {"a name given twice", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
+         {addedline("bell") + remind + givenline(1, 1, 0), ""}, 0, {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars) + smallletters("roar"), done("bell")}, 2, {{ns, {"bell"}}}},
+         {quoted("Roar", badchars) + smallletters("roar") + addedline("bell") + remind
+              + givenline(1, 0, 1, "@0"), ""}, 2, {{ns, {"bell"}}}},
         {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
         {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
         {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
@@ -169,6 +189,11 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
                 std::string arg = inform(form, folder, c.args[i]);
                 options.arguments.push_back(arg);
                 std::string said = c.said[i];
+                for (size_t k = 0; k < c.args.size(); k++) {
+                    size_t at = said.find("@" + std::to_string(k));
+                    if (at != std::string::npos)
+                        said.replace(at, 2, inform(form, folder, c.args[k]));
+                }
                 size_t at = said.find('@');
                 if (at != std::string::npos)
                     said.replace(at, 1, arg);
@@ -276,13 +301,15 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
     options.arguments = {ns + "SOUNDS/bell.ogg", "PACK/ASSETS/NS/sounds/MOB/FOX/YIP.OGG",
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
-    EXPECT_EQ(got.out, lineends(done("bell", ns + "sounds.json")
-                                + done("mob/fox/yip", ns + "sounds.json")
-                                + quoted("Roar", badchars) + smallletters("roar")
+    // The three files of ns go in together, at the first of them.
+    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+                                + addedline("bell", ns + "sounds.json")
+                                + addedline("mob/fox/yip", ns + "sounds.json") + remind
+                                + givenline(2, 0, 1, ns + "sounds/roar.ogg", ns + "sounds.json")
                                 + done("bell", longer + "sounds.json")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
-                     listwith(ns, {"bell", "mob/fox/yip"})));
+                     listwith(ns, {"mob/fox/yip", "bell"})));
     EXPECT_TRUE(same(readfile(folder.path(longer + "sounds.json")),
                      lineends(block("bell", false, "longnamespace1:bell") + "}")));
 }
@@ -334,7 +361,8 @@ TEST(Arguments, FilesForSeveralListsNameEachListButTheWorkingFoldersOwn)
         std::string out;
     } cases[] = {
         {ns, {"sounds/bell.ogg", "../other/sounds/step.ogg", "sounds/mob/fox/yip.ogg"},
-         done("bell") + done("step", "../other/sounds.json") + done("mob/fox/yip")},
+         addedline("bell") + addedline("mob/fox/yip") + remind + givenline(2, 0, 0)
+             + done("step", "../other/sounds.json")},
         {ns + "sounds/mob", {"fox/yip.ogg", "../../../other/sounds/step.ogg"},
          done("mob/fox/yip", "../../sounds.json") + done("step", "../../../other/sounds.json")},
     };
@@ -361,18 +389,22 @@ TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
     options.arguments = {"fox/yip.ogg", "../bell.ogg", "fox/yip.ogg", "a\xE2\x80\xAE" "txt.ogg",
                          "a\xE2\x80\xAE" "gone.ogg"};
     outcome got = runtool(folder.path(ns + "sounds/mob"), "", options);
-    EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + done("bell") + present("mob/fox/yip")
-                                + quoted("mob/a\\u202etxt", badchars)
+    EXPECT_EQ(got.out, lineends(quoted("mob/a\\u202etxt", badchars) + addedline("bell")
+                                + addedline("mob/fox/yip") + remind
+                                + givenline(2, 1, 1, "a\\u202etxt.ogg")
                                 + nofile("a\\u202egone.ogg")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"mob/fox/yip", "bell"})));
 }
 
-// The line after the files of a folder of sounds, FOLDER as given.
-std::string droppedline(const std::string &folder, int added, int present, int other)
+// The line after the files of a folder of sounds, FOLDER as given, with
+// the names of those not added.
+std::string droppedline(const std::string &folder, int added, int present, int other,
+                        const std::string &names = "", const std::string &list = "sounds.json")
 {
     return folder + ": " + std::to_string(added) + " added, " + std::to_string(present)
-         + " already in sounds.json, " + std::to_string(other) + " not added.\n";
+         + " already in " + list + ", " + std::to_string(other) + " not added"
+         + (names.empty() ? "" : ": " + names) + ".\n";
 }
 
 TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
@@ -387,7 +419,10 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         std::string mob = inform(form, folder, ns + "sounds/mob");
         options.arguments = {mob};
         outcome got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0)));
+        // The WAV file beside the sounds is counted, not added.
+        const std::string wav = "1 file not in Ogg Vorbis was passed over: convert it to .ogg: "
+                                "click.wav.\n";
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0) + wav));
         EXPECT_EQ(got.status, 0);
         // A link to a folder is not walked: one to the folder itself, one
         // out of the pack. A file in other letters is told, not added.
@@ -398,14 +433,17 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
         options.arguments = {sounds};
         got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar") + done("ambient/sounds/drip")
-                                    + done("bell")
-                                    + sounds + separator + "horn.OGG is not a sound file in a folder "
-                                      "named sounds (NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
-                                    + droppedline(sounds, 2, 1, 2)));
+        const std::string horn = sounds + separator + "horn.OGG";
+        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+                                    + horn + " is not a sound file in a folder named sounds "
+                                      "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
+                                    + addedline("ambient/sounds/drip") + addedline("bell") + remind
+                                    + droppedline(sounds, 2, 1, 2,
+                                                  sounds + separator + "Roar.ogg and " + horn)
+                                    + wav));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
-                         listwith(ns, {"mob/fox/yip", "ambient/sounds/drip", "bell"})));
+                         listwith(ns, {"mob/fox/yip", "bell", "ambient/sounds/drip"})));
         // Beside other arguments too; each file goes to its namespace's
         // list, which each done message names, as the files of a folder
         // may go into any.
@@ -414,7 +452,7 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         got = runtool(folder.dir, "", options);
         const std::string other = "pack/assets/other/sounds.json";
         EXPECT_EQ(got.out, lineends(done("step", other) + done("loud/sounds/boom", other)
-                                    + droppedline(options.arguments[1], 1, 0, 0)));
+                                    + droppedline(options.arguments[1], 1, 0, 0, "", other)));
         EXPECT_EQ(got.status, 0);
         EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),
                          listwith("pack/assets/other/", {"step", "loud/sounds/boom"})));
@@ -449,15 +487,15 @@ TEST(Arguments, AFolderOfSoundsIsWalkedAsFarDownAsANameCanGo)
             c = c == '/' ? separator[0] : c;
         options.arguments = {sounds};
         outcome got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(done(d34)
-                                    + sounds + separator + fifty
+        const std::string fiftyfolder = sounds + separator + fifty;
+        EXPECT_EQ(got.out, lineends(fiftyfolder
                                     + " is too far down: a sound's name, with its folders under "
                                       "sounds, may be at most 99 characters. Move its sounds up. "
                                       "Nothing in it was added.\n"
-                                    + done(e49) + droppedline(sounds, 2, 0, 1)));
+                                    + addedline(d34) + addedline(e49) + remind
+                                    + droppedline(sounds, 2, 0, 1, fiftyfolder)));
         EXPECT_EQ(got.status, 2);
-        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
-                         lineends(block(e49, true, "ns:" + e49) + block(d34, false, "ns:" + d34).substr(1) + "}")));
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {e49, d34})));
     }
 }
 
@@ -484,23 +522,30 @@ TEST(Arguments, AFileOfADroppedFolderThatIsNotAddedGetsItsOwnReason)
         const std::string notfile = " is not a regular file (a FIFO, a device, or a link that "
                                     "leads nowhere): give the sound file itself. Nothing was "
                                     "added.\n";
-        std::string want;
+        // The lines of those not added as they come; then those added, in
+        // one insertion.
+        std::string want, names, after;
         std::vector<std::string> added;
         for (const std::string &device : devices) {
             if (onwindows()) {
                 want += devicefile(device + ".ogg");
+                names += (names.empty() ? "" : device == "nul" ? " and " : ", ") + sounds
+                       + separator + device + ".ogg";
             } else {
-                want += done(device);
-                added.push_back(device);
+                after += addedline(device);
+                added.insert(added.begin(), device);
             }
         }
-        if (!onwindows())
+        if (!onwindows()) {
             want += sounds + separator + "x.ogg" + notfile;
+            names = sounds + separator + "x.ogg";
+            after += remind;
+        }
         runoptions options;
         options.arguments = {sounds};
         outcome got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(want + droppedline(sounds, onwindows() ? 0 : 4, 0,
-                                                      onwindows() ? 4 : 1)));
+        EXPECT_EQ(got.out, lineends(want + after + droppedline(sounds, onwindows() ? 0 : 4, 0,
+                                                              onwindows() ? 4 : 1, names)));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, added)));
         // The FIFO given alone.
@@ -632,13 +677,15 @@ TEST(Arguments, AConsoleThatCannotBeWrittenEndsTheFilesWithStatus1)
     scratch folder;
     makepack(folder);
     runoptions options;
-    options.arguments = {ns + "sounds/bell.ogg", ns + "sounds/mob/fox/yip.ogg"};
+    options.arguments = {ns + "sounds/bell.ogg", "pack/assets/other/sounds/step.ogg"};
     options.closedoutput = true;
     outcome got = runtool(folder.dir, "", options);
     EXPECT_EQ(got.status, 1);
-    // The first was added before its message failed; the second was not
-    // tried.
+    // The first list's file was added before its message failed; the
+    // second list was not tried.
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"bell"})));
+    EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),
+                     listwith("pack/assets/other/", {})));
 }
 
 TEST(Arguments, AWindowOpenedForTheProgramWaitsForEnterBeforeItCloses)

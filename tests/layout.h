@@ -40,6 +40,11 @@ inline std::string done(const std::string &name, const std::string &list = "soun
 // The console's texts, by the program's outcomes.
 namespace says {
 
+// After a bare name typed in minecraft's own list whose file is nowhere.
+inline const std::string eventhint =
+    "To give one of the game's events a sound of your own, type EVENT=SOUND, such as "
+    "entity.cow.ambient=custom/moo for sounds/custom/moo.ogg.\n";
+
 inline const std::string prompt =
     "Insert your audio file name you want to add into sounds.json: ";
 

@@ -97,8 +97,10 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"assets/my_pack.2-x/sounds/bell.ogg", mono}}, "bell", "my_pack.2-x:bell", "", 0},
         {"in minecraft", "assets/minecraft", {{"assets/minecraft/sounds/bell.ogg", two}},
          "bell", "bell", says::stereo("bell"), 0},
+        // A name typed in minecraft's own list whose file is nowhere is
+        // most often one of the game's events.
         {"in minecraft, no file", "assets/minecraft", {{"assets/minecraft/sounds/", ""}},
-         "bell", "bell", notinpack("bell"), 3},
+         "bell", "bell", notinpack("bell") + eventhint, 3},
         {"in minecraft, no folder sounds", "assets/minecraft", {}, "bell", "bell", "", 0},
         {"no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
          "bell", "bell", notinpack("bell"), 3},
@@ -361,7 +363,11 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
                  "files, named as the sound with .ogg after it.")},
         {"an object", "{\"sounds\": [{\"volume\": 0.5, \"name\": \"mypack:gone\"}]}", {},
          leadsto("mypack:gone", 7, "sounds/gone.ogg")},
-        {"an event", "{\"sounds\": [{\"name\": \"mypack:gone\", \"type\": \"event\"}]}", {}, ""},
+        // An event sound leads to no file; one naming an event that the
+        // pack's list of its namespace does not define adds nothing.
+        {"an event", "{\"sounds\": [{\"name\": \"mypack:gone\", \"type\": \"event\"}]}", {},
+         "Warning: the event sound \"mypack:gone\" in sounds.json (line 7) names no event that "
+         "assets/mypack/sounds.json defines, so it adds nothing.\n"},
         {"another namespace of the pack, no file", "{\"sounds\": [\"other:x\"]}",
          {{"other/sounds/", ""}}, leadsto("other:x", 7, "../other/sounds/x.ogg")},
         {"another namespace of the pack, the file", "{\"sounds\": [\"other:x\"]}",

@@ -231,7 +231,7 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"a .. name after a folder", "mob/..", ""},
         {"/ alone", "/", badfolder},
         {"a / too long", "/" + std::string(99, 'n'), toolong, "/" + std::string(39, 'n') + "..."},
-        {"a / with .ogg", "/bell.ogg", withogg},
+        {"an empty folder with .ogg", "mob//bell.ogg", withogg},
         {"dots in a folder's name", "mob/.fox/..x/bell", ""},
         {"a / at the end", "mob/", badfolder},
         {"a / at the end of a folder", "mob/fox/", badfolder},
