@@ -77,6 +77,8 @@ soundway typedsound(const char *ns, const char *typed, int nslength, char *sound
     bool game = nslength == 9 && memcmp(typed, "minecraft", 9) == 0;
     if ((int)strlen(own) == nslength && memcmp(typed, own, nslength) == 0)
         return {ownfolder, game};
+    if (dotsonly(typed, nslength))
+        return {nullptr, game};
     snprintf(folder, sizeof folder, "../%.*s/sounds", nslength, typed);
     return {folder, game};
 }
@@ -250,6 +252,8 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
         }
         return;
     }
+    if (dotsonly(ns, nslength))
+        return;
     bool game = nslength == 0 || strcmp(ns, "minecraft") == 0;
     // Where it leads, as for the sound of an entry that holds a name.
     soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown

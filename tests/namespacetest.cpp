@@ -144,6 +144,11 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
         {"typed minecraft in minecraft", "assets/minecraft",
          {{"assets/minecraft/sounds/bell.ogg", two}}, "minecraft:bell", "minecraft:bell",
          says::stereo("bell"), 0},
+        // Windows takes a folder of dots alone as . or ..: nothing is
+        // looked at, wherever it would lead.
+        {"typed a namespace of three dots", "assets/mypack",
+         {{"assets/sounds/bell.ogg", audio("six.ogg")}, {"sounds/bell.ogg", audio("six.ogg")}},
+         "...:bell", "...:bell", "", 0},
         {"typed, no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
          "mypack:bell", "mypack:bell", nosound("bell", "../mypack/sounds"), 3},
         {"typed, a capital in the list's namespace", "assets/MyPack", {}, "other:bell",
