@@ -20,12 +20,13 @@
 #include "system.h"
 #include "texts.h"
 
-// Where sound files given at once go into more than one list: the path of
-// the list the name goes into from the folder the program started in, as
-// the done message names it; "" for that folder's own list.
+// For sound files given: the path of the list the name goes into from the
+// folder the program started in, as the done message names it; "" for that
+// folder's own list.
 static char listpath[3 * 4096 + 16];
-// The folder the program started in, as fullname gives it, and whether the
-// files given go into several lists, so that each done message names its.
+// The folder the program started in, as fullname gives it, and whether it
+// is known, so that each done message names its list where that is not
+// this folder's.
 static char start[3 * 4096 + 1];
 static bool several;
 
@@ -625,7 +626,8 @@ static int dropend(dropcount *count)
     static char real[3 * 260 + 1];
     if (count->list[0] != '\0' && enterfolder(count->list) != sysok)
         count->list[0] = '\0';
-    // Where the files given go into several lists, each line names this one.
+    // Where the list is not the one of the folder the program started in,
+    // each line names it.
     listpath[0] = '\0';
     if (several && count->list[0] != '\0')
         placelist(start);
@@ -805,34 +807,6 @@ static bool notoggfile(const char *full)
     folder[last - full + 1] = '\0';
     return enterfolder(folder) == sysok && fileat(last + 1);
 }
-// Tells whether the sound files of arguments 1 to count - 1 go into more
-// than one list: each is placed in turn from the folder start. The working
-// directory is left wherever the last one led.
-static bool severallists(int count, const char *start)
-{
-    static char first[3 * 4096 + 1];
-    static char here[sizeof first];
-    first[0] = '\0';
-    for (int i = 1; i < count; i++) {
-        char nfile[namemax + 1];
-        int n = 0;
-        if (!argument(i, arg, sizeof arg) || enterfolder(start) != sysok)
-            continue;
-        placeresult place = placefile(arg, true, nfile, sizeof nfile, &n);
-        // The files of a folder of sounds given beside others may go
-        // anywhere: their lists are named.
-        static packlists lists;
-        if (place == placedfolder && dropfolder(&lists) == dropsounds)
-            return true;
-        if (place != placedsound || !fullname(".", here, sizeof here))
-            continue;
-        if (first[0] == '\0')
-            memcpy(first, here, strlen(here) + 1);
-        else if (strcmp(first, here) != 0)
-            return true;
-    }
-    return false;
-}
 
 // Puts into listpath the path of the working directory's sounds.json from
 // the folder start (a full path, as fullname gives): "" where the working
@@ -894,6 +868,8 @@ static int tellplaced(placeresult place, const char *path, bool notogg)
         told = tellargument(argdevice, path, last);
     } else if (place == placednotfile)
         told = tellargument(argnotfile, path, nullptr);
+    else if (place == placedoutside && fullname(".", there, sizeof there))
+        told = tellargument(argoutside, path, there);
     else if (place == placednolist && fullname(".", there, sizeof there))
         told = tellargument(argnolist, path, there);
     else
@@ -938,16 +914,16 @@ int addfiles(int count)
     static char here[3 * 4096 + 1];
     static dropcount drop;
     bool back = fullname(".", start, sizeof start);
-    // The first file is placed from where the program started: after the
-    // look at every list, that folder is entered again, as for the others.
-    bool looked = count > 2 && back;
-    several = looked && severallists(count, start);
+    several = back;
     fromfiles = true;
     char nfile[namemax + 1];
     int n = 0;
     bool notogg;
     if (count == 2) {
         placeresult place = placearg(1, false, nfile, &n, &notogg);
+        listpath[0] = '\0';
+        if (place == placedsound && several)
+            placelist(start);
         addresult result;
         int status = place == placedfolder ? addfolder(true)
                    : place == placedsound ? addname(nfile, n, false, &result)

@@ -1174,6 +1174,11 @@ bool tellargument(argfault fault, const char *arg, const char *detail)
         snprintf(line, size, "%s is not a regular file (a FIFO, a device, or a link that leads "
                  "nowhere): give the sound file itself. Nothing was added.\n", shown);
         break;
+    case argoutside:
+        snprintf(line, size, "%s leads to the list %s/sounds.json, outside the folder it names "
+                 "before sounds (a link before a .. leads elsewhere). Give the file's own path. "
+                 "Nothing was added.\n", shown, shownthere);
+        break;
     case argdeep:
         snprintf(line, size, "%s is too far down: a sound's name, with its folders under "
                  "sounds, may be at most 99 characters. Move its sounds up. Nothing in it was "

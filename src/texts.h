@@ -148,6 +148,8 @@ enum argfault {
     argnotogg,  // a file of another kind in a folder of sounds
     argnotsound, // anything else
     argnotfile, // NAME.ogg that is not a regular file
+    argoutside, // a sound file whose list is outside the folder the path
+                // names before sounds: detail is the list's folder
     argdeep,    // a folder found in a folder given, so far down in it that
                 // no name of a sound in it fits (ARG ends with /)
 };

@@ -717,6 +717,15 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
 
 } // namespace
 
+// The text with its @ made the folder given.
+std::string listnamed(std::string text, const std::string &folder)
+{
+    size_t at = text.find('@');
+    if (at != std::string::npos)
+        text.replace(at, 1, folder);
+    return text;
+}
+
 TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
 {
     // assets/mypack leads to a folder kept elsewhere under another name:
@@ -729,7 +738,8 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
         std::string input;
         std::string said;
     } cases[] = {
-        {"a sound file", "pack/assets/mypack/sounds/bell.ogg", "", done("bell")},
+        // The done message names the list, @ its folder as given.
+        {"a sound file", "pack/assets/mypack/sounds/bell.ogg", "", done("bell", "@/sounds.json")},
         {"the folder, then the prompt", "pack/assets/mypack", "bell\n", session({done("bell")})},
         {"the list, then the prompt", "pack/assets/mypack/sounds.json", "bell\n",
          session({done("bell")})},
@@ -749,7 +759,7 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
                 runoptions options;
                 options.arguments = {full ? folder.path(arg) : arg};
                 outcome got = runtool(folder.dir, c.input, options);
-                EXPECT_EQ(got.out, lineends(c.said));
+                EXPECT_EQ(got.out, lineends(listnamed(c.said, "shortcut")));
                 EXPECT_EQ(got.status, 0);
                 EXPECT_TRUE(same(readfile(folder.path("pack/assets/mypack/sounds.json")),
                                  lineends(block("bell", true, "mypack:bell") + old.substr(1))));
@@ -762,7 +772,7 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
             runoptions options;
             options.arguments = {full ? folder.path(c.arg) : c.arg};
             outcome got = runtool(folder.dir, c.input, options);
-            EXPECT_EQ(got.out, lineends(c.said));
+            EXPECT_EQ(got.out, lineends(listnamed(c.said, "pack/assets/mypack")));
             EXPECT_EQ(got.status, 0);
             EXPECT_TRUE(same(readfile(folder.path("shared/sounds.json")),
                              lineends(block("bell", true, "mypack:bell") + old.substr(1))));
