@@ -593,9 +593,11 @@ TEST(Arguments, AFileOfADroppedFolderThatIsNotAddedGetsItsOwnReason)
         runoptions options;
         options.arguments = {sounds};
         outcome got = runtool(folder.dir, "", options);
+        // Where no file is held, no list is known to name.
         EXPECT_EQ(got.out, lineends(want + after + droppedline(sounds, onwindows() ? 0 : 4, 0,
                                                               onwindows() ? 4 : 1, names,
-                                                              nslist)));
+                                                              onwindows() ? "sounds.json"
+                                                                          : nslist)));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, added)));
         // The FIFO given alone.
