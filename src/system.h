@@ -256,9 +256,9 @@ int readbyte();
 // To a console, a line feed goes out as the console's line end.
 bool writetext(const char *text);
 
-// Where standard output is a console window whose width is known (more
-// than one column): its width into *width, and the column the cursor
-// stands in into *column. False elsewhere.
+// Where standard output is a console window whose width is known: its
+// width into *width, and the column the cursor stands in into *column.
+// False elsewhere.
 bool consolewidth(int *width, int *column);
 
 #endif

@@ -1599,7 +1599,7 @@ bool consolewidth(int *width, int *column)
     int wide = info.srWindow.Right - info.srWindow.Left + 1;
     if (info.dwSize.X < wide)
         wide = info.dwSize.X;
-    if (wide <= 1)
+    if (wide < 1)
         return false;
     *width = wide;
     *column = info.dwCursorPosition.X % wide;

@@ -946,6 +946,36 @@ TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
         EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
 }
 
+TEST_F(Tool, NoLineOfAConsoleWindowBeginsWithTheBlankItsBreakFellOn)
+{
+    // A word wider than the window is cut by the console: the refused name
+    // in quotes, 60 characters, ends at the edge of a window 30 wide, and
+    // the blank after it would begin the next line. In windows 1 and 2
+    // wide, every word is cut so. Wine's console shows each line of the
+    // window on a line of the terminal; natively the text goes out as it
+    // stands.
+    putlist("{}");
+    const std::string name = "B" + std::string(56, 'x');
+    for (int width : {30, 2, 1}) {
+        SCOPED_TRACE(width);
+        std::vector<keystrokes> steps = {{":", name + "\r"},
+                                         {"b" + std::string(56, 'x') + ".", "\x03", true}};
+        outcome got = runterminal(folder.dir, steps, {}, width);
+        std::istringstream lines(got.out);
+        std::string squeezed;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.empty() || line[0] != ' ') << testing::PrintToString(got.out);
+            for (char c : line)
+                if (c != ' ')
+                    squeezed += c;
+        }
+        EXPECT_NE(squeezed.find("\"" + name + "\":Namemayholdonlya-z,0-9and/._-characters."
+                                "Nothingwasadded.Renamethefile(anditsfolders)insmallletters,"
+                                "thentype" + "b" + std::string(56, 'x') + "."),
+                  std::string::npos) << testing::PrintToString(got.out);
+    }
+}
+
 TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
 {
     // Not as the end of input, which ends it with status 0: as Windows'
