@@ -74,6 +74,10 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
     o->placename = placename;
     if (result != notfound && result != badname && listnamed(real, realsize))
         o->realname = real;
+    static char left[3 * 260 + 1];
+    o->leftovers = result == added || result == present
+        ? leftovers("sounds.backup.new", left, sizeof left) : 0;
+    o->leftover = left;
 }
 
 // Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)

@@ -47,7 +47,8 @@ sysresult openlist(const char *name, FILE **fp, bool *writable);
 // the file is made anew; a folder there is refused. On Windows the file is
 // made under a name of its own beside name (name, a dot and eight hex
 // digits), through the folder held, and those left by earlier calls are
-// removed: replacefile and removefile take it by that name.
+// removed, but under Wine (see leftovers): replacefile and removefile take
+// it by that name.
 sysresult makefile(const char *name, FILE *like, FILE **fp);
 
 // Makes a file for the program's own use in the working directory, for
@@ -57,6 +58,14 @@ sysresult makefile(const char *name, FILE *like, FILE **fp);
 // the program ends, however it ends (its name is removed at once where the
 // system allows; Windows removes the file as it is closed).
 sysresult makescratch(const char *name, FILE **fp);
+
+// The files that earlier calls, stopped before they ended, left beside the
+// list as name or under a name of their own beside it (see makefile), where
+// this system leaves them in place: under Wine, which removes a file by a
+// path that another program may make lead into another folder meanwhile.
+// How many, and the first in byte order into first (size bytes). 0
+// elsewhere: there the next call removes them.
+int leftovers(const char *name, char *first, size_t size);
 
 // Gives the file open as fp, which makefile made as from, the name to, in
 // place of whatever stands there but a folder (a link there is replaced, not

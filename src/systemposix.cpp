@@ -682,6 +682,13 @@ bool typedsession()
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+// The next call removes them here.
+int leftovers(const char *, char *first, size_t)
+{
+    first[0] = '\0';
+    return 0;
+}
+
 bool consolewidth(int *, int *)
 {
     return false;

@@ -885,6 +885,27 @@ static bool tellevents(const eventreport *report)
     return true;
 }
 
+// The note on the new backups that stopped calls left beside the list,
+// where the system leaves them in place: once in a run. False if the
+// console cannot be written.
+static bool tellleftovers(int count, const char *first)
+{
+    static bool told;
+    if (count == 0 || told)
+        return true;
+    told = true;
+    char shown[6 * (3 * 260 + 1) + 4];
+    char line[sizeof shown + 200];
+    showtext(first, (int)strlen(first), false, shown);
+    if (count == 1)
+        snprintf(line, sizeof line, "Note: %s, left by a call that was stopped, stands beside "
+                 "the list: remove it.\n", shown);
+    else
+        snprintf(line, sizeof line, "Note: %d files left by calls that were stopped stand "
+                 "beside the list, such as %s: remove them.\n", count, shown);
+    return sayin(line);
+}
+
 int telllist(const nameoutcome *o)
 {
     static char list[6 * (3 * 4096 + 16) + 4];
@@ -893,7 +914,8 @@ int telllist(const nameoutcome *o)
              false, list);
     inlist = list;
     bool told = tellspace(report) && warn(report) && tellevents(o->events)
-        && tellfollowed(&report->followed, o->fromfiles);
+        && tellfollowed(&report->followed, o->fromfiles)
+        && tellleftovers(o->leftovers, o->leftover);
     inlist = "";
     if (!told)
         return 1;

@@ -49,6 +49,8 @@ struct nameoutcome {
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
+    int leftovers;        // new backups that stopped calls left beside the
+    const char *leftover; // list, where the system leaves them (the first)
     const eventreport *events; // the event sounds and subtitles that the pack
                           // does not define or translate, where looked up
     soundway way;         // added or present: where the entry's sound of the
