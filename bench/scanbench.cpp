@@ -3,10 +3,10 @@
 // after the first brace in the program's 256 KiB pieces each way this
 // processor has, each followed by simdjson validating the whole list with
 // the kernel of the same instruction set (the plain loop with fallback, SSE2
-// alone and SSE2 with the bit count and the carry-less multiply (SSE2+) with
-// westmere, AVX2 with haswell). Prints the median CPU time of each, in
-// ms and GB/s, the median of the scan's time over simdjson's, run by run,
-// and which way the program takes here.
+// alone and SSE2 with the bit count, the carry-less multiply and SSSE3
+// (SSE2+) with westmere, AVX2 with haswell). Prints the median CPU time of
+// each, in ms and GB/s, the median of the scan's time over simdjson's, run
+// by run, and which way the program takes here.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks the archives that release.sh made in dist/. The Windows zip holds
-# exactly addsound.exe, README.txt and LICENSE.txt, the texts with Windows
-# line ends; the exe is a PE32 console program for Intel 80386 needing only
+# one folder, addsound-VERSION-win32, and in it exactly addsound.exe,
+# README.txt and LICENSE.txt, the texts with Windows line ends; the exe is a PE32 console program for Intel 80386 needing only
 # Windows' own DLLs, carries its version resource, and adds a name to the
 # sample list under Wine in a fresh folder. The Linux tar.gz holds bin/addsound
 # and share/doc/addsound/ (the README, the licence and the pages the README
@@ -42,12 +42,16 @@ addsbell() {
 
 echo "== $zip"
 [ -f "$zip" ] || fail "no $zip"
-[ "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt README.txt addsound.exe " ] \
+# Unpacked, the zip gives one folder, not loose files.
+top=addsound-$version-win32
+[ "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" \
+  = "$top/LICENSE.txt $top/README.txt $top/addsound.exe " ] \
     || fail "the zip holds: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 unzip -q "$zip" -d "$scratch/win"
-exe=$scratch/win/addsound.exe
+[ "$(ls -A "$scratch/win")" = "$top" ] || fail "the zip unpacks into: $(ls -A "$scratch/win")"
+exe=$scratch/win/$top/addsound.exe
 for text in README.txt LICENSE.txt; do
-    crlf "$scratch/win/$text" || fail "$text has lines not ended by CR LF"
+    crlf "$scratch/win/$top/$text" || fail "$text has lines not ended by CR LF"
 done
 sh tests/imports.sh "$exe" || fail "addsound.exe is not a plain Windows console program"
 resource=$(i686-w64-mingw32-windres -J coff -O rc -i "$exe") || fail "addsound.exe has no resources"
@@ -55,7 +59,7 @@ for value in '"ProductName", "addsound"' "\"ProductVersion\", \"$version\"" \
              "\"FileVersion\", \"$version\"" '"FileDescription", "' '"LegalCopyright", "'; do
     grep -qF "VALUE $value" <<<"$resource" || fail "the version resource lacks $value"
 done
-echo "ok: three files; $(file -b "$exe" | cut -d, -f1); version $version"
+echo "ok: a folder $top of three files; $(file -b "$exe" | cut -d, -f1); version $version"
 # Wine runs 32-bit programs only where the kernel does (ia32 emulation).
 command -v wine >/dev/null || fail "wine is not installed"
 if wine --version >/dev/null 2>&1; then

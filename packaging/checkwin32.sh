@@ -107,8 +107,9 @@ python3 packaging/win32cases.py make "$scratch/cases" > "$scratch/cases.log" \
 sed 's/^/  /' "$scratch/cases.log"
 cases=$(cd "$scratch/cases" && find . -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
 
-unzip -q "$zip" addsound.exe -d "$scratch/zip" || fail "$zip holds no addsound.exe"
-exe32=$scratch/zip/addsound.exe
+unzip -q "$zip" "addsound-$version-win32/addsound.exe" -d "$scratch/zip" \
+    || fail "$zip holds no addsound-$version-win32/addsound.exe"
+exe32=$scratch/zip/addsound-$version-win32/addsound.exe
 
 note "a 64-bit build of the same sources in $build64"
 { cmake -S . -B "$build64" -DCMAKE_BUILD_TYPE=Release -DADDSOUND_TESTS=OFF \

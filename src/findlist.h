@@ -15,15 +15,31 @@ enum listplace {
     innamespace, // a pack's top folder whose assets/NS/ holds the list
     toppack,    // a pack's top folder (pack.mcmeta, or a folder assets)
                 // without a list in any assets/NS/
-    newlist,    // a folder sounds stands here, but no list beside it
+    newlist,    // a folder sounds stands here, but no list beside it; or
+                // this is a namespace's folder, assets/NS
     folderabove, // this is a folder named sounds, and the list is above it
+    inassets,   // this is a pack's folder assets, whose NS/ holds the list
+    assetsnone, // the same without a list in any NS/
+    listup,     // this is a folder inside a folder named sounds, or inside
+                // a namespace's folder, and the list stands in that
+                // namespace's folder, or beside that folder sounds, above
+    newlistup,  // the same, but no list stands there
+    nopack,     // nothing here or above tells of a pack
 };
 
-// Looks at the working directory, reading nothing but names: for
-// innamespace, name (size bytes) gets the first NS in byte order for which
-// assets/NS/sounds.json is a file; for othercase, the file's name as the
-// folder holds it. Opens no file and changes nothing.
-listplace findlist(char *name, size_t size);
+// The most lists named where a pack's folder holds several, and the room
+// their names take.
+const int spacesnamed = 5;
+const int spacesroom = spacesnamed * (3 * 260 + 1) + 1;
+
+// Looks at the working directory, and the folders above it, reading
+// nothing but names: for innamespace and inassets, name (size bytes) gets
+// the first NS in byte order for which assets/NS/sounds.json (NS/sounds.json)
+// is a file, up to spacesnamed of them, each ended by a NUL byte, and *lists
+// how many there are; for othercase, the file's name as the folder holds it; for
+// listup and newlistup, the path of the list's folder from the working
+// directory (../../). Opens no file and changes nothing.
+listplace findlist(char *name, size_t size, int *lists);
 
 // Tells whether the list that the system opens as sounds.json in the
 // working directory has another name in its folder, as Windows finds a

@@ -70,7 +70,7 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
         o->backup = fileat("sounds.backup");
     placename[0] = '\0';
     if (result == notfound)
-        o->place = findlist(placename, size);
+        o->place = findlist(placename, size, &o->placelists);
     o->placename = placename;
     if (result != notfound && result != badname && listnamed(real, realsize))
         o->realname = real;
@@ -78,6 +78,92 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
     o->leftovers = result == added || result == present
         ? leftovers("sounds.backup.new", left, sizeof left) : 0;
     o->leftover = left;
+}
+
+// A look for a path whatever its letter case, one part at a time: the part
+// looked for, in small letters, and the entry of its folder found for it,
+// the one in those very letters first.
+struct caseless {
+    const char *part;
+    size_t length;
+    char found[entrymax + 1];
+    bool any;
+};
+
+// Keeps entry in the caseless at arg where it is the part but for letter
+// case; stops at the part itself.
+static bool matchpart(const char *entry, bool, void *arg)
+{
+    caseless *c = static_cast<caseless *>(arg);
+    if (strlen(entry) != c->length)
+        return true;
+    for (size_t i = 0; i < c->length; i++)
+        if ((entry[i] >= 'A' && entry[i] <= 'Z' ? entry[i] + 32 : entry[i]) != c->part[i])
+            return true;
+    bool exact = memcmp(entry, c->part, c->length) == 0;
+    if (!c->any || exact)
+        memcpy(c->found, entry, c->length + 1);
+    c->any = true;
+    return !exact;
+}
+
+// What stands as path, a file's path from the working directory in small
+// letters, whatever the letters of its folders and its name: 0 no file, 1
+// the file in those very letters, 2 a file in others. A .. part is taken as
+// it stands. Reads the folders' names alone.
+static int caselessfile(const char *path)
+{
+    static char at[3 * 4096 + 1]; // the path found so far, with / at its end
+    size_t n = 0;
+    bool other = false;
+    for (const char *part = path; *part != '\0';) {
+        size_t length = strcspn(part, "/");
+        caseless c = {part, length, "", false};
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            memcpy(c.found, "..", 3);
+        else if (length > (size_t)entrymax || listfolder(n == 0 ? "." : at, matchpart, &c) != sysok
+                 || !c.any)
+            return 0;
+        other = other || memcmp(c.found, part, length) != 0;
+        part += length;
+        if (n + length + 2 > sizeof at)
+            return 0;
+        memcpy(at + n, c.found, length);
+        n += length;
+        if (*part == '/')
+            at[n++] = *part++;
+        at[n] = '\0';
+    }
+    return n == 0 || !fileat(at) ? 0 : other ? 2 : 1;
+}
+
+// Tells whether the sound file of the name small, a name refused for its
+// capitals in small letters, stands where its sound would lead in other
+// letters than small's, its folders' included: the file to rename. Where
+// the name in small letters stands as it is, or nothing does, there is
+// nothing to rename. Reads the folders' names alone.
+static bool othercasefile(const char *small)
+{
+    char ns[spacemax + 1], assets[spacemax + 1];
+    const char *own = listspace(ns, assets) == spacegood ? ns : "";
+    const char *key = eventname(small);
+    char sound[soundmax + 1];
+    // Where a new entry's sound leads, as the list's namespace makes it.
+    const char *folders[2] = {"sounds", nullptr};
+    if (key != small)
+        folders[0] = typedsound(own, small, (int)(key - small - 1), sound).folder;
+    else if (own[0] != '\0' && strcmp(own, "minecraft") != 0)
+        folders[1] = "../minecraft/sounds";
+    for (const char *folder : folders) {
+        char path[foldermax + 1 + namemax + sizeof ".ogg"];
+        if (folder == nullptr
+            || snprintf(path, sizeof path, "%s/%s.ogg", folder, key) >= (int)sizeof path)
+            continue;
+        int found = caselessfile(path);
+        if (found != 0)
+            return found == 2;
+    }
+    return false;
 }
 
 // Adds the name of n bytes at nfile (n is namemax + 1 for any longer one)
@@ -89,7 +175,7 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
 {
     static listreport report;
     static soundreport sound;
-    static char placename[256];
+    static char placename[spacesroom];
     // Up to three UTF-8 bytes for each UTF-16 unit of a Windows name.
     static char real[3 * 260 + 1];
     report = {};
@@ -108,6 +194,11 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
     *result = o.result;
     if (o.fault == nameok)
         lookaround(&o, placename, sizeof placename, real, sizeof real);
+    else {
+        char small[namemax + 1];
+        // A file given stands in the letters of its name.
+        o.othercase = !fromfiles && smallname(nfile, n, small) && othercasefile(small);
+    }
     // The look at the sound file the entry's sound of the name leads to.
     if (o.result == added || o.result == present) {
         const char *key = eventname(nfile);
@@ -116,6 +207,14 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
         if (o.way.folder != nullptr)
             o.verdict = checksound(o.way.folder, key, &sound);
         o.sound = &sound;
+        // A sound typed in another namespace, one that has no folder in
+        // this pack's assets, may be another pack's, or the game's.
+        if (o.result == added && key != nfile && report.space != spacenone
+            && o.way.folder != nullptr && strncmp(o.way.folder, "../", 3) == 0) {
+            char top[3 + namemax + 1];
+            snprintf(top, sizeof top, "../%.*s", (int)(key - 1 - nfile), nfile);
+            o.otherpack = !folderat(top);
+        }
     }
     return tellname(&o);
 }
@@ -370,7 +469,8 @@ static bool looksound(eventsound *s, void *arg)
         return true;
     const char *name = eventname(s->typed);
     soundverdict verdict = checksound(s->way.folder, name, &sound);
-    if (!tellsound(s->way, verdict, &sound, name)) {
+    if (!tellsound(s->way, verdict, &sound, name)
+        || !telllong(s->way, verdict, &sound, name, s->sound) || !telldevice(s->typed)) {
         *status = 1;
         return false;
     }
@@ -384,7 +484,7 @@ static bool looksound(eventsound *s, void *arg)
 static int addevent(const char *word, addresult *result)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     static char event[namemax + 2];
     *result = badname;
@@ -582,6 +682,20 @@ static bool oggpath(const char *path)
         && (path[n - 2] | 0x20) == 'g' && (path[n - 1] | 0x20) == 'g';
 }
 
+// Where the file at path ends with .ogg in other letters (.OGG): the line
+// that names what to rename it. Returns the status: 2, or 1 where the
+// console cannot be written.
+static int tellogg(const char *path)
+{
+    size_t n = strlen(path);
+    if (!oggpath(path) || strcmp(path + n - 4, ".ogg") == 0)
+        return 2;
+    const char *last = path + n;
+    while (last > path && last[-1] != '/' && last[-1] != '\\')
+        last--;
+    return tellrename(last, (int)strlen(last), true) ? 2 : 1;
+}
+
 // One sound file of a drop, named nfile (n bytes) under the folder sounds
 // of the working directory's list, path as a line shows it: looked at, and
 // held for the drop's insertion where the game can play it. False where
@@ -610,6 +724,14 @@ static bool dropfile(dropcount *count, const char *path, const char *nfile, int 
     }
     if (verdict == soundstereo && !tellsound(own, verdict, &sound, nfile))
         return false;
+    // The file stands in the list's own folder: its sound is written in
+    // the list's namespace, where that is not minecraft.
+    char ns[spacemax + 1], written[soundmax + 1];
+    const char *space = ownspace(ns);
+    bool plain = space[0] == '\0' || strcmp(space, "minecraft") == 0;
+    snprintf(written, sizeof written, "%s%s%s", plain ? "" : space, plain ? "" : ":", nfile);
+    if (!telllong(own, verdict, &sound, nfile, written) || !telldevice(nfile))
+        return false;
     if (count->list[0] == '\0' && !fullname(".", count->list, sizeof count->list))
         count->list[0] = '\0';
     if (nheld == heldmax)
@@ -626,7 +748,7 @@ static bool dropfile(dropcount *count, const char *path, const char *nfile, int 
 static int dropend(dropcount *count)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     if (count->list[0] != '\0' && enterfolder(count->list) != sysok)
         count->list[0] = '\0';
@@ -877,7 +999,8 @@ static int tellplaced(placeresult place, const char *path, bool notogg)
     else if (place == placednolist && fullname(".", there, sizeof there))
         told = tellargument(argnolist, path, there);
     else
-        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr);
+        told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr)
+            && (notogg || tellogg(path) == 2);
     return told ? 2 : 1;
 }
 
@@ -1088,7 +1211,7 @@ static int undo(const char *folder)
     o.report = &report;
     o.list = "";
     o.result = result;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     lookaround(&o, placename, sizeof placename, real, sizeof real);
     if (result == added)
@@ -1100,7 +1223,7 @@ static int undo(const char *folder)
 static int checkone(const char *list)
 {
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     packlook();
     nameoutcome o = {};
@@ -1165,7 +1288,7 @@ static int check(const char *folder)
     }
     // No list here: as a name would be answered.
     static listreport report;
-    static char placename[256];
+    static char placename[spacesroom];
     static char real[3 * 260 + 1];
     nameoutcome o = {};
     o.name = "";

@@ -17,6 +17,12 @@ static bool white(int c)
         || c == '\r';
 }
 
+// Tells whether c ends a line.
+static bool lineend(int c)
+{
+    return c == '\n' || c == '\r';
+}
+
 // Bytes read ahead of the word reader and given back, last in first out.
 static int ahead[3];
 static int nahead;
@@ -42,25 +48,47 @@ static void skipmark()
         ahead[nahead++] = got[i];
 }
 
+// Whether the next byte read stands at the start of a line, blanks at its
+// start aside.
+static bool atstart = true;
+
+// The first byte of the next word: white space is skipped, and so is a
+// line whose first byte but blanks is #, to its end, as a file of names
+// carries its comments (no name can hold #). inputend or inputfailed
+// where input ends, or reading fails, before a word begins.
+static int wordstart()
+{
+    for (;;) {
+        int c = nextbyte();
+        if (c == '#' && atstart)
+            while (c >= 0 && !lineend(c))
+                c = nextbyte();
+        if (c < 0 || !white(c))
+            return c;
+        if (lineend(c))
+            atstart = true;
+    }
+}
+
 // Reads the next word from standard input into word (wordmax + 1 bytes):
-// white space before it is skipped, and the white-space character after it
-// is taken too. A word that begins with a double quote runs to the next one,
-// blanks and all, or to the end of its line, then on to the next white
-// space; those two quotes are not part of it, and *quoted tells. Returns the word's length in bytes, NUL bytes
-// included, or wordmax + 1 for any longer word, however long; inputend at
-// the end of input, or inputfailed if reading failed: a word that reading
-// cut short is dropped.
+// white space and comment lines before it are skipped, and the white-space
+// character after it is taken too. A word that begins with a double quote
+// runs to the next one, blanks and all, or to the end of its line, then on
+// to the next white space; those two quotes are not part of it, and
+// *quoted tells. Returns the word's length in bytes, NUL bytes included, or
+// wordmax + 1 for any longer word, however long; inputend at the end of
+// input, or inputfailed if reading failed: a word that reading cut short is
+// dropped.
 static int readword(char *word, bool *quoted)
 {
     static bool started = false;
     if (!started)
         skipmark();
     started = true;
-    int c = nextbyte();
-    while (white(c))
-        c = nextbyte();
+    int c = wordstart();
     if (c < 0)
         return c;
+    atstart = false;
     *quoted = c == '"';
     bool inquotes = *quoted;
     if (inquotes)
@@ -76,6 +104,7 @@ static int readword(char *word, bool *quoted)
     }
     if (c == inputfailed)
         return inputfailed;
+    atstart = lineend(c);
     if (n <= wordmax)
         word[n] = '\0';
     return n;

@@ -107,3 +107,55 @@ namefault checkkey(const char *name, int length)
 {
     return check(name, length, false);
 }
+
+bool smallname(const char *name, int length, char *small)
+{
+    namefault fault = checkname(name, length);
+    if ((fault != badchars && fault != spacecase) || length > namemax)
+        return false;
+    bool capitals = false;
+    for (int i = 0; i < length; i++) {
+        capitals = capitals || (name[i] >= 'A' && name[i] <= 'Z');
+        small[i] = name[i] >= 'A' && name[i] <= 'Z' ? (char)(name[i] + 32) : name[i];
+    }
+    small[length] = '\0';
+    return capitals && (int)strlen(small) == length && checkname(small, length) == nameok;
+}
+
+bool loadablename(const char *name, int length, char *out)
+{
+    int n = 0;
+    for (int i = 0; i < length && n < namemax; i++) {
+        unsigned char c = (unsigned char)name[i];
+        if (c >= 0x80 && c < 0xC0)
+            continue; // the rest of a character already made _
+        out[n++] = c >= 'A' && c <= 'Z' ? (char)(c | 0x20) : pathbyte(c) ? (char)c : '_';
+    }
+    out[n] = '\0';
+    return n > 0 && (n != length || memcmp(out, name, n) != 0) && checkname(out, n) == nameok;
+}
+
+// Each part is compared up to its first dot.
+const char *devicepart(const char *name, int *length)
+{
+    static const char *const devices[] = {"con", "prn", "aux", "nul"};
+    for (const char *part = name; *part != '\0';) {
+        int n = (int)strcspn(part, "/:");
+        int stem = (int)strcspn(part, "./:");
+        char low[4] = {};
+        for (int i = 0; i < stem && i < 4; i++)
+            low[i] = part[i] >= 'A' && part[i] <= 'Z' ? (char)(part[i] + 32) : part[i];
+        bool device = stem == 4 && (memcmp(low, "com", 3) == 0 || memcmp(low, "lpt", 3) == 0)
+                   && low[3] >= '1' && low[3] <= '9';
+        for (const char *d : devices)
+            device = device || (stem == 3 && memcmp(low, d, 3) == 0);
+        if (device) {
+            *length = n;
+            return part;
+        }
+        part += n;
+        if (*part != '\0')
+            part++;
+    }
+    return nullptr;
+}

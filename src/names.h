@@ -61,6 +61,25 @@ namefault checkname(const char *name, int length);
 // not keep. It may be typed NS:EVENT.
 namefault checkkey(const char *name, int length);
 
+// Where the name of length bytes was refused for its capitals (in it or in
+// its namespace) and in small letters could be added: puts it so into
+// small (namemax + 1 bytes) and tells true.
+bool smallname(const char *name, int length, char *small);
+
+// A name the game can load made of the length bytes at name, for a file to
+// be renamed so: capitals in small letters, and each other character the
+// game cannot load (a blank, a letter outside English, a control
+// character) as _, into out (namemax + 1 bytes). False where that is no
+// name the game can load either, or is name itself.
+bool loadablename(const char *name, int length, char *out);
+
+// The first part of the name (its namespace, a folder or its last part)
+// that Windows takes for a device, so that no file or folder of that name
+// can stand there: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in any
+// letters, alone or before a dot. Its length goes into *length; null where
+// there is none.
+const char *devicepart(const char *name, int *length);
+
 // The key of the entry for a name: NAME for one typed NS:NAME, else the
 // name itself. Points into name.
 const char *eventname(const char *name);

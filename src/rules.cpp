@@ -12,7 +12,7 @@ static bool singlekind(problemkind kind)
 
 // Tells whether a problem that a scan for a run that tells each problem
 // once has found is new: not told by an earlier read of the list.
-static bool isnew(const listscan *s, int kind, const char *text, int length)
+static bool isnew(const listrules *s, int kind, const char *text, int length)
 {
     if (!s->tellonce)
         return true;
@@ -29,7 +29,7 @@ static bool isnew(const listscan *s, int kind, const char *text, int length)
 // first ones of their group: none after one that was let go is kept, though
 // entries taken back make room. what tells more of a followed sound's
 // problem, which is returned to be filled in where it is kept.
-static problem *place(listscan *s, long long order, problemkind kind, long long line,
+static problem *place(listrules *s, long long order, problemkind kind, long long line,
                       const char *text, int length, bool cut, unsigned long long key = 0,
                       int what = 0)
 {
@@ -79,25 +79,25 @@ static problem *place(listscan *s, long long order, problemkind kind, long long 
     return p;
 }
 
-void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+void report(listrules *s, problemkind kind, long long line, const char *text, int length,
             bool cut)
 {
     place(s, s->order++, kind, line, text, length, cut);
 }
 
-problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
+problem *reportsound(listrules *s, problemkind kind, int what, long long line, const char *text,
                      int length)
 {
     return place(s, s->order++, kind, line, text, length, false, 0, what);
 }
 
-void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
+void nullat(listrules *s, unsigned long long h, long long line, const char *text, int kept,
             bool cut)
 {
     place(s, s->order++, nullentry, line, text, kept, cut, h);
 }
 
-void takeback(listscan *s, unsigned long long h)
+void takeback(listrules *s, unsigned long long h)
 {
     s->problems--;
     // It was counted before the "sounds" of the entry at hand began.
@@ -115,7 +115,7 @@ void takeback(listscan *s, unsigned long long h)
         }
 }
 
-void soundsagain(listscan *s)
+void soundsagain(listrules *s)
 {
     soundrules *r = &s->rules;
     // Those that go were found after all the others but the key's.
@@ -139,7 +139,7 @@ void soundsagain(listscan *s)
         s->presentplays = playsnone;
 }
 
-void hold(listscan *s, int field, problemkind kind, long long line, const char *text, int kept,
+void hold(listrules *s, int field, problemkind kind, long long line, const char *text, int kept,
           bool cut)
 {
     soundrules *r = &s->rules;
@@ -154,13 +154,9 @@ void hold(listscan *s, int field, problemkind kind, long long line, const char *
     }
 }
 
-void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut)
+void rulereport(listrules *s, int what, long long line, const char *text, int kept, bool cut)
 {
     int kind = what >> 4 & 31, field = what & 15;
-    if (what & followit) {
-        s->follow(s, text, kept, line);
-        return;
-    }
     if (what & (noteline | notename)) {
         // A sound object's name that ends with .ogg, or that is to be
         // followed, for when it closes.
@@ -179,7 +175,7 @@ void rulereport(listscan *s, int what, long long line, const char *text, int kep
         report(s, (problemkind)kind, line, fieldwords[field], (int)strlen(fieldwords[field]), false);
 }
 
-void ruleclosed(listscan *s, int what)
+bool ruleclosed(listrules *s, int what)
 {
     soundrules *r = &s->rules;
     if (what & (heldentry | heldsound)) {
@@ -198,20 +194,19 @@ void ruleclosed(listscan *s, int what)
         }
         what &= ~(heldentry | heldsound);
     }
-    if (what & followit) {
-        s->follow(s, r->nametext, r->namekept, r->nameline);
-        return;
-    }
+    if (what & followit)
+        return true;
     if (what == 0)
-        return;
+        return false;
     if (what >> 4 == oggname)
         report(s, oggname, s->rules.nameline, s->rules.nametext, s->rules.namekept,
                s->rules.namecut);
     else
         report(s, (problemkind)(what >> 4), s->rules.elementline, nullptr, 0, false);
+    return false;
 }
 
-void playsbyte(listscan *s, unsigned char c)
+void playsbyte(listrules *s, unsigned char c)
 {
     soundrules *p = &s->rules;
     if (c == ':') {
@@ -231,7 +226,7 @@ void playsbyte(listscan *s, unsigned char c)
         p->pgame = p->pgame < 9 && "minecraft"[p->pgame] == (char)c ? p->pgame + 1 : -1;
 }
 
-int playsof(const listscan *s)
+int playsof(const listrules *s)
 {
     const soundrules *p = &s->rules;
     if (p->pname != s->namelength)

@@ -8,30 +8,31 @@
 // sound names, top-level keys that stand twice but after null, values of the
 // wrong kind), those it stops loading the entries at (characters of keys,
 // entries that are null) and the sound names that play nothing, and tells
-// what the entry named as the name about to be added plays. Inline, for the
-// fast path's speed; what is seldom needed is in rules.cpp.
+// what the entry named as the name about to be added plays. It works on
+// what rulestate.h declares, and knows nothing else of the scan. Inline, for
+// the fast path's speed; what is seldom needed is in rules.cpp.
 #ifndef RULES_H
 #define RULES_H
 
 #include <cstddef>
 #include <cstring>
 
-#include "scan.h"
+#include "rulestate.h"
 
 // The number of the first problem let go before any was.
 const long long nolet = 0x7FFFFFFFFFFFFFFFll;
 
 // Counts a problem, and keeps it to show if it is among the first of its
-// group found (see listscan's shown), with the text that goes with it (length bytes kept, cut if it was
-// longer). A problem of a field, held until its entry or sound object
-// closes, counts as found where it was held.
-void report(listscan *s, problemkind kind, long long line, const char *text, int length,
+// group found (see listrules' shown), with the text that goes with it
+// (length bytes kept, cut if it was longer). A problem of a field, held
+// until its entry or sound object closes, counts as found where it was held.
+void report(listrules *s, problemkind kind, long long line, const char *text, int length,
             bool cut);
 
 // Counts a problem of a followed file sound, of kind and what (see
 // problem), as report does: the problem kept to show, for the caller to
 // fill in, or null.
-problem *reportsound(listscan *s, problemkind kind, int what, long long line, const char *text,
+problem *reportsound(listrules *s, problemkind kind, int what, long long line, const char *text,
                      int length);
 
 // One word of 8 bytes of a key's text mixed into its hash h.
@@ -102,7 +103,7 @@ inline unsigned long long slotof(unsigned long long h)
 const unsigned long long nullbit = 1;
 
 // What slot at of the table of keys holds, as slotof gives it.
-inline unsigned long long slotat(const listscan *s, unsigned at)
+inline unsigned long long slotat(const listrules *s, unsigned at)
 {
     unsigned long long v = 0;
     memcpy(&v, s->slots + 7 * at, 7);
@@ -113,7 +114,7 @@ inline unsigned long long slotat(const listscan *s, unsigned at)
 
 // Keeps the 7 bytes of a key hash that slotof gives in slot at, the lowest
 // first.
-inline void slotput(listscan *s, unsigned at, unsigned long long v)
+inline void slotput(listrules *s, unsigned at, unsigned long long v)
 {
     if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
         v = __builtin_bswap64(v);
@@ -122,7 +123,7 @@ inline void slotput(listscan *s, unsigned at, unsigned long long v)
 
 // The 8 marks of the table of keys from slot at, a multiple of 8, the first
 // in the low byte.
-inline unsigned long long marksat(const listscan *s, unsigned at)
+inline unsigned long long marksat(const listrules *s, unsigned at)
 {
     unsigned long long v;
     memcpy(&v, s->marks + at, 8);
@@ -152,7 +153,7 @@ enum { keynew, keyagain, keyafternull };
 // an eighth of the table's memory. A key goes in the first empty slot from
 // its group on, and none is ever taken out: a group with an empty slot ends
 // the look-up.
-inline __attribute__((always_inline)) int remember(listscan *s, unsigned long long h, bool isnull)
+inline __attribute__((always_inline)) int remember(listrules *s, unsigned long long h, bool isnull)
 {
     unsigned char mark = markof(h);
     unsigned long long marks = 0x0101010101010101ull * mark;
@@ -187,7 +188,7 @@ inline __attribute__((always_inline)) int remember(listscan *s, unsigned long lo
 // The characters of a top-level key, the next n decoded bytes of it at p
 // (paths: all of them a-z 0-9 / . _ -): s->bad where the game cannot load
 // one.
-inline void keychars(listscan *s, const unsigned char *p, size_t n, bool paths)
+inline void keychars(listrules *s, const unsigned char *p, size_t n, bool paths)
 {
     if (!paths)
         for (size_t i = 0; i < n; i++)
@@ -198,7 +199,7 @@ inline void keychars(listscan *s, const unsigned char *p, size_t n, bool paths)
 // The characters of a sound name, [namespace:]path with no / in the
 // namespace, the next n decoded bytes of it at p, as keychars: s->colon and
 // s->slash tell where the name stands.
-inline void namechars(listscan *s, const unsigned char *p, size_t n, bool paths)
+inline void namechars(listrules *s, const unsigned char *p, size_t n, bool paths)
 {
     if (paths) {
         if (!s->colon && memchr(p, '/', n) != nullptr)
@@ -223,19 +224,19 @@ enum { valuenotnull, valuenull, valueunknown };
 
 // Counts an entry given as null, its key (kept bytes, cut if longer) of
 // hash h, on line, and keeps it to show among the first.
-void nullat(listscan *s, unsigned long long h, long long line, const char *text, int kept,
+void nullat(listrules *s, unsigned long long h, long long line, const char *text, int kept,
             bool cut);
 
 // Takes back the entry given as null of the key of hash h: the key stands
 // again with a value, which the game takes in its place.
-void takeback(listscan *s, unsigned long long h);
+void takeback(listrules *s, unsigned long long h);
 
 // A top-level key with the key hash h, whose text (kept bytes, cut if
 // longer) begins on line, its value being value (valuenotnull...), which
 // begins on valueline: reported if it stands twice, but where its values
 // before were null alone, as the game takes them; an entry that is null,
 // where the key is new, is reported, and taken back where a value follows.
-inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long long h,
+inline __attribute__((always_inline)) void ruletwice(listrules *s, unsigned long long h,
                                                      const char *text, int kept, bool cut,
                                                      long long line, int value,
                                                      long long valueline)
@@ -253,7 +254,7 @@ inline __attribute__((always_inline)) void ruletwice(listscan *s, unsigned long 
 
 // A top-level key: the entry that follows it is the one named as the name
 // about to be added, or not.
-inline __attribute__((always_inline)) void ruletopkey(listscan *s, bool isname)
+inline __attribute__((always_inline)) void ruletopkey(listrules *s, bool isname)
 {
     s->rules.present = isname;
 }
@@ -395,6 +396,37 @@ inline __attribute__((always_inline)) int fieldword(long long level, unsigned lo
         : fieldis(w, k, text, distancefield) ? distancefield : nofield;
 }
 
+// Tells whether a key whose first 8 bytes are the word w (keyword8) and
+// whose 9th is c is the field f, told by those bytes alone: its name and its
+// closing quote (the 9th byte for a name of 8), which no backslash comes
+// before. False for the one field of more than 8 bytes.
+inline __attribute__((always_inline)) bool fieldhead(unsigned long long w, char c, int f)
+{
+    if (fieldlengths[f] < 8)
+        return (w & fieldmasks[f]) == fieldwordsof[f];
+    return fieldlengths[f] == 8 && w == fieldwordsof[f] && c == '"';
+}
+
+// The field that a key at level 2 or 4 names, told by its first 8 bytes
+// read as one word w and its 9th byte c, where they hold its name and its
+// closing quote; nofield where they do not tell it (the key may still be
+// a field: it is then read whole, fieldword). The fields that lists mostly
+// hold are asked first.
+inline __attribute__((always_inline)) int fieldknown(long long level, unsigned long long w, char c)
+{
+    if (level == 2)
+        return fieldhead(w, c, soundsfield) ? soundsfield
+            : fieldhead(w, c, subtitlefield) ? subtitlefield
+            : fieldhead(w, c, replacefield) ? replacefield : nofield;
+    return fieldhead(w, c, namefield) ? namefield
+        : fieldhead(w, c, volumefield) ? volumefield
+        : fieldhead(w, c, pitchfield) ? pitchfield
+        : fieldhead(w, c, weightfield) ? weightfield
+        : fieldhead(w, c, typefield) ? typefield
+        : fieldhead(w, c, streamfield) ? streamfield
+        : fieldhead(w, c, preloadfield) ? preloadfield : nofield;
+}
+
 // The field of the k bytes of text, a key at level 2 or 4, as fieldword.
 inline int fieldof(long long level, const char *text, size_t k)
 {
@@ -402,7 +434,7 @@ inline int fieldof(long long level, const char *text, size_t k)
 }
 
 // A key at level 2 or 4 names field f: the value after it is that field's.
-inline __attribute__((always_inline)) void rulefield(listscan *s, rulestate *r, int f)
+inline __attribute__((always_inline)) void rulefield(listrules *s, rulestate *r, int f)
 {
     r->field = f;
     if (f == namefield)
@@ -411,7 +443,7 @@ inline __attribute__((always_inline)) void rulefield(listscan *s, rulestate *r, 
 
 // A key at level is read, its text (k bytes) whole: the value after it is
 // that field's.
-inline void rulekey(listscan *s, rulestate *r, long long level, const char *text, size_t k)
+inline void rulekey(listrules *s, rulestate *r, long long level, const char *text, size_t k)
 {
     if (fieldlevel(r, level))
         rulefield(s, r, fieldof(level, text, k));
@@ -433,19 +465,40 @@ enum valuecheck {
                    // game takes as its text: its characters, what it plays
 };
 
+// What is checked of a number given for field f once it is read whole.
+inline constexpr int numbercheckof(int f)
+{
+    return f == volumefield || f == pitchfield ? positivecheck
+        : f == weightfield ? weightcheck
+        : f == distancefield ? distancecheck
+        : f == namefield ? namecheck : nocheck;
+}
+
+// Tells whether a string given for field f is a sound name, and whether its
+// text is looked at at all: a sound name, or a "type".
+inline constexpr bool soundfield(int f)
+{
+    return f == namefield;
+}
+
+inline constexpr bool textfield(int f)
+{
+    return f == namefield || f == typefield;
+}
+
 // Tells whether a value at level is a sound name where it is a string: an
 // element of an entry's "sounds", or the "name" of a sound object (a field
 // that only a sound object's key names).
 inline __attribute__((always_inline)) bool soundvalue(const rulestate *r, long long level)
 {
-    return r->field == namefield || (level == 3 && r->insounds);
+    return soundfield(r->field) || (level == 3 && r->insounds);
 }
 
 // Tells whether the text of a string value at level is looked at: a sound
 // name, or a sound's "type".
 inline __attribute__((always_inline)) bool textvalue(const rulestate *r, long long level)
 {
-    return soundvalue(r, level) || r->field == typefield;
+    return textfield(r->field) || (level == 3 && r->insounds);
 }
 
 // What rulevalue and the checks at the end of a value ask of the scan: to
@@ -471,57 +524,90 @@ static_assert(preloadfield + 1 == fieldsread, "a bit and a place for each field"
 // Another "sounds" of the entry begins: the problems counted since the one
 // before began go, but for top-level keys that stand twice, and what the
 // entry named as the name plays is read anew.
-void soundsagain(listscan *s);
+void soundsagain(listrules *s);
+
+static_assert(fieldsread == 12, "a rule for each field, in rulevalue");
+
+// The rule of field f, of an entry or a sound object, where its value, of
+// kind, begins: tells how it is checked once read whole (r->check), and for
+// what it is wrong at once, as rulevalue. Where a field stands twice, the
+// game reads the last: its problem, held, goes.
+template <int f>
+inline __attribute__((always_inline)) int fieldrule(listrules *s, rulestate *r, int kind)
+{
+    r->field = nofield;
+    r->check = nocheck;
+    if constexpr (f == nofield)
+        return 0; // a field the game does not read
+    s->rules.heldmask &= ~(1u << f);
+    bool list = kind == arrayvalue || kind == objectvalue || kind == nullvalue;
+    if constexpr (f == soundsfield) {
+        if (s->rules.soundsmark >= 0)
+            soundsagain(s);
+        s->rules.soundsmark = s->problems - s->twices;
+        s->rules.soundsorder = s->order;
+        r->insounds = kind == arrayvalue;
+        return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
+    } else if constexpr (f == replacefield || f == streamfield || f == preloadfield) {
+        return list ? notbool << 4 | f : 0;
+    } else if constexpr (f == subtitlefield) {
+        return list ? nottext << 4 | f : 0;
+    } else if constexpr (f == namefield) {
+        s->rules.ogg = false;
+        s->rules.named = false;
+        s->rules.plays = playsnone;
+        r->check = kind == stringvalue ? soundcheck : kind == numbervalue ? namecheck : nocheck;
+        return list ? nottext << 4 | f : 0;
+    } else if constexpr (f == typefield) {
+        s->rules.typeword = 3;
+        if (kind != stringvalue)
+            return badtype << 4 | f;
+        r->check = typecheck;
+        return 0;
+    } else {
+        if (kind != numbervalue)
+            return notnumber << 4 | f;
+        r->check = numbercheckof(f);
+        r->checkfield = f;
+        return 0;
+    }
+}
 
 // A value of kind begins at level: tells how it is checked once read whole
 // (r->check), and for what it is wrong at once. Gives 0, or what the scan
 // hands to ruleat with the line where the value begins. Arrays and objects
 // that the game reads go in (r->insounds, r->inelement).
-inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, long long level, int kind)
+inline __attribute__((always_inline)) int rulevalue(listrules *s, rulestate *r, long long level, int kind)
 {
-    int field = r->field;
-    r->check = nocheck;
-    bool list = kind == arrayvalue || kind == objectvalue || kind == nullvalue;
-    // Only the keys of entries and of sound objects name fields. Where one
-    // stands twice, the game reads the last: its problem, held, goes.
-    if (field != nofield) {
-        r->field = nofield;
-        s->rules.heldmask &= ~(1u << field);
-        switch (field) {
+    // Only the keys of entries and of sound objects name fields.
+    if (r->field != nofield)
+        switch (r->field) {
         case soundsfield:
-            if (s->rules.soundsmark >= 0)
-                soundsagain(s);
-            s->rules.soundsmark = s->problems - s->twices;
-            s->rules.soundsorder = s->order;
-            r->insounds = kind == arrayvalue;
-            return kind != arrayvalue ? notlist << 4 | soundsfield : 0;
+            return fieldrule<soundsfield>(s, r, kind);
         case replacefield:
-        case streamfield:
-        case preloadfield:
-            return list ? notbool << 4 | field : 0;
+            return fieldrule<replacefield>(s, r, kind);
         case subtitlefield:
-            return list ? nottext << 4 | field : 0;
+            return fieldrule<subtitlefield>(s, r, kind);
         case namefield:
-            s->rules.ogg = false;
-            s->rules.named = false;
-            s->rules.plays = playsnone;
-            r->check = kind == stringvalue ? soundcheck : kind == numbervalue ? namecheck : nocheck;
-            return list ? nottext << 4 | field : 0;
+            return fieldrule<namefield>(s, r, kind);
         case typefield:
-            s->rules.typeword = 3;
-            if (kind != stringvalue)
-                return badtype << 4 | field;
-            r->check = typecheck;
-            return 0;
+            return fieldrule<typefield>(s, r, kind);
+        case volumefield:
+            return fieldrule<volumefield>(s, r, kind);
+        case pitchfield:
+            return fieldrule<pitchfield>(s, r, kind);
+        case weightfield:
+            return fieldrule<weightfield>(s, r, kind);
+        case distancefield:
+            return fieldrule<distancefield>(s, r, kind);
+        case streamfield:
+            return fieldrule<streamfield>(s, r, kind);
+        case preloadfield:
+            return fieldrule<preloadfield>(s, r, kind);
         default:
-            if (kind != numbervalue)
-                return notnumber << 4 | field;
-            r->check = field == volumefield || field == pitchfield ? positivecheck
-                : field == weightfield ? weightcheck : distancecheck;
-            r->checkfield = field;
-            return 0;
+            break;
         }
-    }
+    r->check = nocheck;
     if (level == 3 && r->insounds) {
         if (kind == stringvalue) {
             r->check = soundcheck;
@@ -546,13 +632,15 @@ inline __attribute__((always_inline)) int rulevalue(listscan *s, rulestate *r, l
 }
 
 // Acts on what rulevalue or a check gave, the value beginning on line, but
-// for the beginning of a sound object; text (kept bytes, cut if longer) is
-// the top-level key for a value that is not an object, the sound name for
-// one that ends with .ogg or that is to be followed.
-void rulereport(listscan *s, int what, long long line, const char *text, int kept, bool cut);
+// for the beginning of a sound object and a file sound to be followed
+// (followit alone, which the scan hands on to its follow hook with the
+// sound's text and line); text (kept bytes, cut if longer) is the top-level
+// key for a value that is not an object, the sound name for one that ends
+// with .ogg or whose object's name is to be followed.
+void rulereport(listrules *s, int what, long long line, const char *text, int kept, bool cut);
 
 // Acts on what rulevalue or a check gave, as rulereport does.
-inline __attribute__((always_inline)) void ruleat(listscan *s, int what, long long line, const char *text, int kept, bool cut)
+inline __attribute__((always_inline)) void ruleat(listrules *s, int what, long long line, const char *text, int kept, bool cut)
 {
     if (what == noteline)
         s->rules.elementline = line;
@@ -567,38 +655,52 @@ inline __attribute__((always_inline)) bool endsogg(const char *end, long long n)
     return n >= 4 && memcmp(end - 4, ".ogg", 4) == 0;
 }
 
-// A string value that r->check asked for is read whole: its decoded text
-// (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
-// .ogg; plays what it plays as a sound of the entry named as the name about
-// to be added). Gives 0, or what the scan hands to ruleat.
-inline __attribute__((always_inline)) int rulestring(listscan *s, rulestate *r, long long level, const char *text, int kept,
-                      bool cut, bool ogg, int plays)
+// A string given for field f, whose check fieldrule asked for (a "type",
+// or a sound object's name), is read whole, as rulestring.
+template <int f>
+inline __attribute__((always_inline)) int fieldstring(listrules *s, rulestate *r, const char *text,
+                                                      int kept, bool cut, bool ogg, int plays)
 {
-    int check = r->check;
     r->check = nocheck;
-    if (check == typecheck) {
+    if constexpr (f == typefield) {
         bool file = !cut && kept == 4 && memcmp(text, "file", 4) == 0;
         bool event = !cut && kept == 5 && memcmp(text, "event", 5) == 0;
         s->rules.typeword = file ? 1 : event ? 2 : 3;
         return file || event ? 0 : badtype << 4 | typefield;
+    } else if constexpr (f == namefield) {
+        // A sound object's name: the last one counts, with the last "type",
+        // when the object closes.
+        s->rules.plays = plays;
+        s->rules.ogg = ogg;
+        if (ogg)
+            return noteline | oggname << 4;
+        return s->following && !cut ? notename : 0;
     }
+    return 0;
+}
+
+// A string value that r->check asked for is read whole: its decoded text
+// (kept bytes, cut if longer, of length bytes in all; ogg where it ends with
+// .ogg; plays what it plays as a sound of the entry named as the name about
+// to be added). Gives 0, or what the scan hands to ruleat.
+inline __attribute__((always_inline)) int rulestring(listrules *s, rulestate *r, long long level,
+                                                     const char *text, int kept, bool cut,
+                                                     bool ogg, int plays)
+{
+    int check = r->check;
+    if (check == typecheck)
+        return fieldstring<typefield>(s, r, text, kept, cut, ogg, plays);
+    if (check == soundcheck && level != 3)
+        return fieldstring<namefield>(s, r, text, kept, cut, ogg, plays);
+    r->check = nocheck;
     if (check != soundcheck)
         return 0;
-    if (level == 3) {
-        // A name in quotes alone is a file sound.
-        if (s->rules.present && s->presentplays == playsnone)
-            s->presentplays = plays;
-        if (ogg)
-            return oggname << 4;
-        return s->follow != nullptr && !cut ? followit : 0;
-    }
-    // A sound object's name: the last one counts, with the last "type", when
-    // the object closes.
-    s->rules.plays = plays;
-    s->rules.ogg = ogg;
+    // A name in quotes alone is a file sound.
+    if (s->rules.present && s->presentplays == playsnone)
+        s->presentplays = plays;
     if (ogg)
-        return noteline | oggname << 4;
-    return s->follow != nullptr && !cut ? notename : 0;
+        return oggname << 4;
+    return s->following && !cut ? followit : 0;
 }
 
 // Starts a number.
@@ -702,13 +804,12 @@ inline bool exponentheld(const numberread *m)
     return e >= low && e <= high && scale >= low && scale <= high;
 }
 
-// The number is read whole: gives 0, or what the scan hands to ruleat.
-inline int rulenumber(rulestate *r, const numberread *m)
+// The number m, read whole, that check asked for, of field: gives 0, or
+// what the scan hands to ruleat.
+inline int numberverdict(int check, int field, const numberread *m)
 {
-    int check = r->check;
-    r->check = nocheck;
     if ((check == weightcheck || check == distancecheck) && !exponentheld(m))
-        return bigexponent << 4 | r->checkfield;
+        return bigexponent << 4 | field;
     if (check == distancecheck)
         return 0;
     // The number is 0.DDD... times 10 to the power of at, DDD its digits from
@@ -716,11 +817,19 @@ inline int rulenumber(rulestate *r, const numberread *m)
     long long at = m->lead + (m->expnegative ? -m->exponent : m->exponent);
     if (check == positivecheck) {
         bool positive = !m->negative && m->nonzero && (at > -45 || (at == -45 && m->order > 0));
-        return positive ? 0 : notpositive << 4 | r->checkfield;
+        return positive ? 0 : notpositive << 4 | field;
     }
     if (check == weightcheck)
         return intvalue(m, at) >= 1 ? 0 : smallweight << 4 | weightfield;
     return 0;
+}
+
+// The number is read whole: gives 0, or what the scan hands to ruleat.
+inline __attribute__((always_inline)) int rulenumber(rulestate *r, const numberread *m)
+{
+    int check = r->check;
+    r->check = nocheck;
+    return numberverdict(check, r->checkfield, m);
 }
 
 // Tells whether the byte c of a number's text is one that no sound name
@@ -738,20 +847,20 @@ inline int rulenamenumber(bool bad)
     return bad ? badtext << 4 | namefield : 0;
 }
 
-// A number that r->check asked for, read whole: the n bytes at p, at most
-// 32; simple where it has neither a sign nor an exponent, as most have, and
-// its digits tell at once.
-inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
+// A number whose check is check (of r->checkfield), read whole, as
+// rulenumbertext.
+template <int check>
+inline __attribute__((always_inline)) int numbertext(rulestate *r, const unsigned char *p, size_t n,
+                                                     bool simple)
 {
-    if (r->check == namecheck) {
-        r->check = nocheck;
+    r->check = nocheck;
+    if constexpr (check == namecheck) {
         bool bad = false;
         for (size_t i = 0; i < n; i++)
             bad |= numbernotname(p[i]);
         return rulenamenumber(bad);
     }
-    if (simple && r->check == positivecheck) {
-        r->check = nocheck;
+    if (simple && check == positivecheck) {
         // At least 10^-31 where a digit is not 0, far above the least float:
         // past a leading 0 stands nothing, or a point.
         size_t i = p[0] == '0' ? 2 : 0;
@@ -759,12 +868,9 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
             i++;
         return i < n ? 0 : notpositive << 4 | r->checkfield;
     }
-    if (simple && r->check == distancecheck) {
-        r->check = nocheck;
+    if (simple && check == distancecheck)
         return 0;
-    }
-    if (simple && r->check == weightcheck) {
-        r->check = nocheck;
+    if (simple && check == weightcheck) {
         // At most 32 digits before the point: their value wraps to 32 bits
         // as the game's does.
         unsigned v = 0;
@@ -776,12 +882,32 @@ inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const uns
     numberstart(&m);
     for (size_t i = 0; i < n; i++)
         numberbyte(&m, p[i]);
-    return rulenumber(r, &m);
+    return numberverdict(check, r->checkfield, &m);
+}
+
+// A number that r->check asked for, read whole: the n bytes at p, at most
+// 32; simple where it has neither a sign nor an exponent, as most have, and
+// its digits tell at once.
+inline __attribute__((always_inline)) int rulenumbertext(rulestate *r, const unsigned char *p, size_t n, bool simple)
+{
+    switch (r->check) {
+    case namecheck:
+        return numbertext<namecheck>(r, p, n, simple);
+    case positivecheck:
+        return numbertext<positivecheck>(r, p, n, simple);
+    case weightcheck:
+        return numbertext<weightcheck>(r, p, n, simple);
+    case distancecheck:
+        return numbertext<distancecheck>(r, p, n, simple);
+    default:
+        r->check = nocheck;
+        return 0;
+    }
 }
 
 // An object or an array at level closes. Gives 0, or what the scan hands to
 // ruleat with the line the closing sound object began on, which is kept.
-inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, long long level)
+inline __attribute__((always_inline)) int ruleclose(listrules *s, rulestate *r, long long level)
 {
     if (level == 2) {
         s->rules.present = false;
@@ -806,25 +932,27 @@ inline __attribute__((always_inline)) int ruleclose(listscan *s, rulestate *r, l
 }
 
 // Acts on what ruleclose gave: the problems held for the fields of what
-// closed, field by field, then its own.
-void ruleclosed(listscan *s, int what);
+// closed, field by field, then its own. True where the sound object that
+// closed is a file sound to be followed: the scan hands its name
+// (rules.nametext, namekept bytes) and its line (rules.nameline) on.
+bool ruleclosed(listrules *s, int what);
 
 // Holds a problem of kind for field, on line, in place of any that an
 // earlier copy of that field had; text (kept bytes, cut if longer) is the
 // sound name of a name's characters, which is shown in place of the field.
-void hold(listscan *s, int field, problemkind kind, long long line, const char *text, int kept,
+void hold(listrules *s, int field, problemkind kind, long long line, const char *text, int kept,
           bool cut);
 
 // Tells what a sound name plays, as a sound of the entry named as the name
 // about to be added: the byte c is the next of its decoded text. Only asked
 // for in that entry.
-void playsbyte(listscan *s, unsigned char c);
+void playsbyte(listrules *s, unsigned char c);
 
 // What the sound name whose bytes playsbyte was given plays.
-int playsof(const listscan *s);
+int playsof(const listrules *s);
 
 // Starts that check for a sound name.
-inline void playsstart(listscan *s)
+inline void playsstart(listrules *s)
 {
     s->rules.pcolon = false;
     s->rules.pname = 0;

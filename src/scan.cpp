@@ -85,6 +85,26 @@ static void fail(listscan *s)
     s->hexleft = 0;
 }
 
+// Acts on what rules.h gave for a value beginning on line, as ruleat does:
+// a file sound to be followed is handed to the follow hook.
+static inline __attribute__((always_inline)) void acton(listscan *s, int what, long long line,
+                                                        const char *text, int kept, bool cut)
+{
+    if (what == followit)
+        s->follow(s, text, kept, line);
+    else
+        ruleat(s, what, line, text, kept, cut);
+}
+
+// Acts on what rules.h gave where a container closed, as ruleclosed does: a
+// sound object that is a file sound to be followed is handed to the follow
+// hook.
+static void closedwith(listscan *s, int what)
+{
+    if (ruleclosed(s, what))
+        s->follow(s, s->rules.nametext, s->rules.namekept, s->rules.nameline);
+}
+
 static void mixchunk(listscan *s)
 {
     s->hash = mix(s->hash, s->chunk, s->pending);
@@ -285,7 +305,7 @@ static void closestring(listscan *s)
     int what = rulestring(s, &s->walk, s->gdepth, s->text, s->kept, s->cut,
                           endsogg(s->tail + 4, s->textlength), plays);
     if (what != 0)
-        ruleat(s, what, s->stringline, s->text, s->kept, s->cut);
+        acton(s, what, s->stringline, s->text, s->kept, s->cut);
 }
 
 // A byte inside a string.
@@ -491,7 +511,7 @@ static void pop(listscan *s)
 {
     int what = ruleclose(s, &s->walk, s->gdepth);
     if (what != 0)
-        ruleclosed(s, what);
+        closedwith(s, what);
     s->gdepth--;
     s->expect = s->gdepth == 0 ? xdone : xnext;
 }
@@ -870,6 +890,7 @@ static void batchfrom(batchat *w, size_t i, long long line)
     x->inword = false;
     x->escaped = false;
     x->crbefore = i > 0 ? w->piece[i - 1] == '\r' : w->crbefore;
+    x->base = (unsigned)i;
     w->index(reinterpret_cast<const char *>(w->piece) + i, w->n - i, x);
     w->made = true;
     w->start = i;
@@ -885,6 +906,7 @@ static __attribute__((noinline)) void batchafter(batchat *w)
     tokenindex *x = w->x;
     long long line = w->linebase + x->linesbefore[x->blocks];
     size_t i = w->end;
+    x->base = (unsigned)i;
     w->index(reinterpret_cast<const char *>(w->piece) + i, w->n - i, x);
     w->start = i;
     w->end = i + x->length;
@@ -1009,6 +1031,28 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
     // those of the 64 of each mask from their first byte on, taken from two
     // words without a branch on where the block ends.
     size_t r = t + 1 - w->start;
+    if (kind == textpaths && r < x->length) {
+        // The first byte that stops a name is mostly its closing quote; else
+        // one odd byte (a namespace's colon) may come before it, which is
+        // neither a backslash nor a control character.
+        unsigned long long stop = bitsfrom(x->stop, r);
+        if (stop != 0) {
+            size_t at = t + 1 + (size_t)__builtin_ctzll(stop);
+            unsigned char c = w->piece[at];
+            if (c == '"')
+                return at;
+            if (c == '\\' || c < 0x20)
+                return nowhere;
+            stop &= stop - 1;
+            if (stop != 0) {
+                size_t end = t + 1 + (size_t)__builtin_ctzll(stop);
+                if (w->piece[end] != '"')
+                    return nowhere;
+                *odd = at;
+                return end;
+            }
+        }
+    }
     unsigned long long q = bitsfrom(x->quote, r);
     if (q != 0 && r < x->length) {
         unsigned length = (unsigned)__builtin_ctzll(q);
@@ -1017,7 +1061,7 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
             && (kind != textskipped || !escapesonly(w->piece, t + 1, t + 1 + length)))
             return nowhere;
         if (kind == textpaths) {
-            unsigned long long notpath = bitsfrom(x->notpath, r) & in;
+            unsigned long long notpath = bitsfrom(x->stop, r) & in;
             if ((notpath & (notpath - 1)) != 0)
                 return nowhere;
             if (notpath != 0)
@@ -1033,7 +1077,7 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
         && (kind != textskipped || !escapesonly(w->piece, t + 1, end)))
         return nowhere;
     if (kind == textpaths) {
-        *odd = firstin(w, x->notpath, t + 1, end, &more);
+        *odd = firstin(w, x->stop, t + 1, end, &more);
         if (more)
             return nowhere;
     }
@@ -1042,7 +1086,7 @@ static inline __attribute__((always_inline)) size_t stringend(const batchat *w, 
 
 // Tells whether c can follow a number or a word: white space, punctuation
 // or a quote, which the grammar then takes as the next token.
-static inline bool wordend(unsigned char c)
+static inline __attribute__((always_inline)) bool wordend(unsigned char c)
 {
     return white(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}'
         || c == '"';
@@ -1082,11 +1126,10 @@ static inline __attribute__((always_inline)) void keytwice(listscan *s, lastkey 
 }
 
 // The same for a key whose value, beginning on line, is null.
-static __attribute__((noinline)) void keynull(listscan *s, lastkey *key, long long line)
+static __attribute__((noinline)) void keynull(listscan *s, lastkey key, long long line)
 {
-    key->waiting = false;
-    ruletwice(s, key->hash, key->text, keptof(key->length), key->length > (size_t)textmax,
-              key->line, valuenull, line);
+    ruletwice(s, key.hash, key.text, keptof(key.length), key.length > (size_t)textmax,
+              key.line, valuenull, line);
 }
 
 // The same, out of the way of the token loop, where a problem is found
@@ -1097,7 +1140,7 @@ static __attribute__((noinline)) void keyfound(listscan *s, lastkey key)
     keytwice(s, &key);
 }
 
-static inline void keyflush(listscan *s, lastkey *key)
+static inline __attribute__((always_inline)) void keyflush(listscan *s, lastkey *key)
 {
     keyfound(s, *key);
     key->waiting = false;
@@ -1111,7 +1154,7 @@ static inline __attribute__((always_inline)) void hotat(listscan *s, const batch
 {
     if (!(what & noteline) && key->waiting)
         keyflush(s, key);
-    ruleat(s, what, lineat(w, t), text, keptof(length), length > (size_t)textmax);
+    acton(s, what, lineat(w, t), text, keptof(length), length > (size_t)textmax);
 }
 
 // Acts on what rules.h gave where a container closed, as ruleclosed does.
@@ -1119,7 +1162,7 @@ static inline __attribute__((always_inline)) void hotclosed(listscan *s, lastkey
 {
     if (key->waiting)
         keyflush(s, key);
-    ruleclosed(s, what);
+    closedwith(s, what);
 }
 
 // The first 4 bytes of a word, as memcpy reads them.
@@ -1128,6 +1171,44 @@ static inline unsigned wordof(const char *word)
     unsigned w;
     memcpy(&w, word, 4);
     return w;
+}
+
+// The end of the number of the form lists hold, digits with a point and
+// digits perhaps (no sign, no exponent, no leading 0 before a digit), whose
+// first byte is at offset t of the piece, where it and the byte after it
+// lie in the 8 bytes from there: those are read as one word, and where its
+// first byte that is not a digit is a point, its next such byte ends the
+// number. 0 where they do not tell it: numberend reads it.
+static inline __attribute__((always_inline)) size_t numberend8(const unsigned char *p, size_t t,
+                                                               size_t n)
+{
+    if (n - t < 8)
+        return 0;
+    unsigned long long w;
+    memcpy(&w, p + t, 8);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        w = __builtin_bswap64(w);
+    // The top bit of each byte that is not a digit: the digits, less '0',
+    // are 0 to 9, to which 0x76 adds no top bit. A byte of 0x8A or more
+    // carries into the next, but is told itself, which is all that the
+    // first two such bytes need where the first is a point.
+    unsigned long long d = w ^ 0x3030303030303030ull;
+    unsigned long long stop = ((d + 0x7676767676767676ull) | d) & 0x8080808080808080ull;
+    if (stop == 0)
+        return 0;
+    unsigned first = (unsigned)__builtin_ctzll(stop) / 8;
+    if (first == 0 || (p[t] == '0' && first > 1))
+        return 0;
+    if (p[t + first] == '.') {
+        stop &= stop - 1;
+        if (stop == 0)
+            return 0;
+        unsigned next = (unsigned)__builtin_ctzll(stop) / 8;
+        if (next == first + 1)
+            return 0;
+        first = next;
+    }
+    return (p[t + first] | 0x20) == 'e' || p[t + first] == '.' ? 0 : t + first;
 }
 
 // The end of the number or word whose first byte is at offset t of the
@@ -1139,7 +1220,9 @@ static inline __attribute__((always_inline)) size_t scalarend(const unsigned cha
 {
     unsigned char at = p[t];
     size_t end = 0;
-    if (at == '-' || digitbyte(at))
+    if (digitbyte(at) && (end = numberend8(p, t, n)) != 0)
+        *simple = true;
+    else if (at == '-' || digitbyte(at))
         end = numberend(p, t, n, simple);
     else if (n - t > 5) {
         // A word in any letter case: the bit 0x20 makes capitals small
@@ -1217,8 +1300,10 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, const b
         return false;
     unsigned char at = p[t];
     int kind = at == '-' || digitbyte(at) ? numbervalue : (at | 0x20) == 'n' ? nullvalue : boolvalue;
-    if (gdepth == 1 && kind == nullvalue && key->waiting)
-        keynull(s, key, lineat(w, t));
+    if (gdepth == 1 && kind == nullvalue && key->waiting) {
+        keynull(s, *key, lineat(w, t));
+        key->waiting = false;
+    }
     int what = rulevalue(s, r, gdepth, kind);
     if (what != 0)
         hotat(s, w, key, what, t, key->text, key->length);
@@ -1233,11 +1318,20 @@ static inline __attribute__((always_inline)) bool hotscalar(listscan *s, const b
 // The key of an entry (level 2) or of a sound object (level 4) whose
 // opening quote is at offset t, the token at hand, taken whole and handed to
 // rules.h: its closing quote, or nowhere where the steps of the plain loop
-// must take it.
+// must take it. A field's name is mostly told by its first 9 bytes, its
+// closing quote among them, with no search for its end.
 static inline __attribute__((always_inline)) size_t hotfield(listscan *s, const batchat *w,
                                                              rulestate *r, long long level,
                                                              size_t t)
 {
+    if (w->n - (t + 1) > 8) {
+        const char *head = reinterpret_cast<const char *>(w->piece) + t + 1;
+        int f = fieldknown(level, keyword8(head), head[8]);
+        if (f != nofield) {
+            rulefield(s, r, f);
+            return t + 1 + fieldlengths[f];
+        }
+    }
     size_t odd;
     size_t end = stringend(w, t, textwhole, false, &odd);
     if (end == nowhere)
@@ -1251,46 +1345,520 @@ static inline __attribute__((always_inline)) size_t hotfield(listscan *s, const 
     return end;
 }
 
-// The next token of the index, at *t, taken: false at the end of the piece
-// (*t is then n). Where a batch ends, the next is indexed, the line of the
-// sound object whose line rules.h may ask for worked out first.
-static inline __attribute__((always_inline)) bool nexttoken(listscan *s, batchat *w,
-                                                            const rulestate *r, size_t *elementat,
-                                                            unsigned *k, size_t *t)
+// Tells whether the container at level (the list's own object being 1),
+// an object or an array, has a lane of the list's usual shape: the list, an
+// entry, its "sounds", a sound object in them.
+static inline bool laneat(const rulestate *r, long long level, bool object)
 {
-    *t = w->start + w->x->tokens[(*k)++];
-    while (__builtin_expect(*t >= w->end, 0)) {
+    switch (level) {
+    case 1:
+    case 2:
+        return object;
+    case 3:
+        return !object && r->insounds;
+    case 4:
+        return object && r->inelement;
+    default:
+        return false;
+    }
+}
+
+// Where the fast path's second stage stands while it walks the index: the
+// cursor, and all that the walk keeps in local variables while it runs. The
+// lanes below are inlined into hotrun, which holds one of these, so that the
+// compiler keeps it in registers; only the walk anywhere else (anylane) has
+// its own copy.
+struct walker {
+    listscan *s;
+    batchat *w;
+    const unsigned char *p; // the piece
+    const unsigned *tokens; // the index's offsets
+    rulestate r;            // where the walk stands as the game reads it
+    lastkey key;            // the last top-level key taken
+    unsigned k;             // the next token's place in the index
+    size_t t;               // the token at hand
+    size_t elementat;       // where the sound object whose line rules.h
+                            // asked for begins, while that line is not yet
+                            // worked out: most are never needed
+    long long gdepth;       // objects and arrays open
+    long long depth;        // objects open
+    int expect;             // what the grammar awaits, where the walk stops
+};
+
+// The objects open at each level of the list's usual shape: the list, an
+// entry, its "sounds", a sound object in them.
+static const long long lanedepth[] = {0, 1, 2, 2, 3};
+
+// The walk goes on in a container deeper: where it stopped inside it, not
+// at a state of its own level (see lane).
+const int resumedeeper = -1;
+
+// The next token of the index is the token at hand: false at the end of
+// the piece (the token at hand is then its end). Where a batch ends, the
+// next is indexed, the line of the sound object whose line rules.h may ask
+// for worked out first.
+static inline __attribute__((always_inline)) bool nextin(walker *v)
+{
+    unsigned o = v->tokens[v->k++];
+    while (__builtin_expect(o == notoken, 0)) {
+        batchat *w = v->w;
         if (w->end >= w->n) {
-            *t = w->n;
+            v->t = w->n;
             return false;
         }
-        if (*elementat != nowhere && r->inelement) {
-            ruleat(s, noteline, lineat(w, *elementat), nullptr, 0, false);
-            *elementat = nowhere;
+        if (v->elementat != nowhere && v->r.inelement) {
+            ruleat(v->s, noteline, lineat(w, v->elementat), nullptr, 0, false);
+            v->elementat = nowhere;
         }
         batchafter(w);
-        *k = 0;
-        *t = w->start + w->x->tokens[(*k)++];
+        v->k = 0;
+        o = v->tokens[v->k++];
+    }
+    v->t = o;
+    return true;
+}
+
+// Tells whether the token at hand is the batch's last.
+static inline __attribute__((always_inline)) bool lastin(const walker *v)
+{
+    return v->tokens[v->k] == notoken;
+}
+
+// The top-level key whose opening quote is the token at hand, taken whole:
+// its look-up in the table of keys waits for the next key, while its memory
+// is fetched. False where the walk stops: the steps of the plain loop take
+// a key that is not path characters alone, or that is the name (at the byte
+// after it, where the name may be told present).
+static inline __attribute__((always_inline)) bool topkeyin(walker *v)
+{
+    listscan *s = v->s;
+    size_t t = v->t, odd = nowhere;
+    size_t end = stringend(v->w, t, textpaths, false, &odd);
+    if (end == nowhere || odd != nowhere)
+        return false;
+    const char *text = reinterpret_cast<const char *>(v->p) + t + 1;
+    size_t length = end - t - 1;
+    v->expect = xcolon;
+    if (v->key.waiting)
+        keytwice(s, &v->key);
+    v->key.hash = keyhash(mix(0, v->p + t + 1, length), (long long)length);
+    v->key.text = text;
+    v->key.length = length;
+    v->key.line = v->w->linebase + linesto(v->w, end);
+    __builtin_prefetch(&s->marks[keygroup(v->key.hash)]);
+    v->key.waiting = true;
+    bool named = isname(s, text, length);
+    ruletopkey(s, named);
+    if (!named)
+        return true;
+    v->t = end + 1;
+    s->candidate = true;
+    return false;
+}
+
+// The key of an object at level L (0: at v->gdepth, anywhere else), whose
+// opening quote is the token at hand, taken whole and handed to rules.h.
+// False where the walk stops.
+template <int L> static inline __attribute__((always_inline)) bool keyin(walker *v)
+{
+    long long level = L != 0 ? L : v->gdepth;
+    if (L == 1 || (L == 0 && level == 1))
+        return topkeyin(v);
+    if (L == 2 || L == 4 || fieldlevel(&v->r, level)) {
+        if (hotfield(v->s, v->w, &v->r, level, v->t) == nowhere)
+            return false;
+    } else {
+        size_t odd;
+        if (stringend(v->w, v->t, textskipped, lastin(v), &odd) == nowhere)
+            return false;
+    }
+    v->expect = xcolon;
+    return true;
+}
+
+// A string, number or word given for field F (nofield: one the game does
+// not read) of an entry (L 2) or of a sound object (L 4), the token at hand,
+// taken whole and handed to F's own rule and checks in rules.h, as hotstring
+// and hotscalar hand it to the rules of any value. False where the walk
+// stops.
+template <int L, int F> static inline __attribute__((always_inline)) bool fieldscalar(walker *v)
+{
+    listscan *s = v->s;
+    const unsigned char *p = v->p;
+    size_t t = v->t;
+    int what;
+    if (p[t] == '"') {
+        size_t odd = nowhere;
+        const int kind = soundfield(F) ? textpaths : textfield(F) ? textwhole : textskipped;
+        size_t end = stringend(v->w, t, kind, lastin(v), &odd);
+        if (end == nowhere
+            || (odd != nowhere
+                && !(soundfield(F) && nameloads(s, p + t + 1, end - t - 1, odd - t - 1))))
+            return false;
+        what = fieldrule<F>(s, &v->r, stringvalue);
+        if (what != 0)
+            hotat(s, v->w, &v->key, what, t, v->key.text, v->key.length);
+        if constexpr (textfield(F)) {
+            const char *text = reinterpret_cast<const char *>(p) + t + 1;
+            size_t k = end - t - 1;
+            // As hotstring: what it plays in the entry named as the name is
+            // the plain loop's to read.
+            what = fieldstring<F>(s, &v->r, text, keptof(k), k > (size_t)textmax,
+                                  endsogg(text + k, (long long)k), playsnone);
+            if (what != 0)
+                hotat(s, v->w, &v->key, what, t, text, k);
+        }
+        return true;
+    }
+    bool simple = false;
+    size_t end = scalarend(p, t, v->w->n, &simple);
+    if (end == 0)
+        return false;
+    int kind = p[t] == '-' || digitbyte(p[t]) ? numbervalue
+        : (p[t] | 0x20) == 'n' ? nullvalue : boolvalue;
+    what = fieldrule<F>(s, &v->r, kind);
+    if (what != 0)
+        hotat(s, v->w, &v->key, what, t, v->key.text, v->key.length);
+    if constexpr (numbercheckof(F) != nocheck)
+        if (v->r.check != nocheck) {
+            what = numbertext<numbercheckof(F)>(&v->r, p + t, end - t, simple);
+            if (what != 0)
+                hotat(s, v->w, &v->key, what, t, reinterpret_cast<const char *>(p) + t, end - t);
+        }
+    return true;
+}
+
+// The same for a value of an entry (L 2) or of a sound object (L 4): one
+// jump on the field its key named.
+template <int L> static inline __attribute__((always_inline)) bool fieldscalarin(walker *v)
+{
+    if constexpr (L == 2) {
+        switch (v->r.field) {
+        case soundsfield:
+            return fieldscalar<L, soundsfield>(v);
+        case subtitlefield:
+            return fieldscalar<L, subtitlefield>(v);
+        case replacefield:
+            return fieldscalar<L, replacefield>(v);
+        default:
+            return fieldscalar<L, nofield>(v);
+        }
+    }
+    switch (v->r.field) {
+    case namefield:
+        return fieldscalar<L, namefield>(v);
+    case volumefield:
+        return fieldscalar<L, volumefield>(v);
+    case pitchfield:
+        return fieldscalar<L, pitchfield>(v);
+    case weightfield:
+        return fieldscalar<L, weightfield>(v);
+    case typefield:
+        return fieldscalar<L, typefield>(v);
+    case distancefield:
+        return fieldscalar<L, distancefield>(v);
+    case streamfield:
+        return fieldscalar<L, streamfield>(v);
+    case preloadfield:
+        return fieldscalar<L, preloadfield>(v);
+    default:
+        return fieldscalar<L, nofield>(v);
+    }
+}
+
+// A string, number or word at level L (0: at v->gdepth), the token at
+// hand, taken whole and handed to rules.h. False where the walk stops: the
+// steps of the plain loop take it, or, for a string of the list's own
+// object that is the name, the byte after it.
+template <int L> static inline __attribute__((always_inline)) bool scalarin(walker *v)
+{
+    if constexpr (L == 2 || L == 4)
+        return fieldscalarin<L>(v);
+    listscan *s = v->s;
+    long long level = L != 0 ? L : v->gdepth, depth = L != 0 ? lanedepth[L] : v->depth;
+    if (v->p[v->t] != '"')
+        return hotscalar(s, v->w, &v->r, level, v->t, &v->key);
+    size_t end = hotstring(s, v->w, &v->r, level, depth, v->t, lastin(v), &v->key);
+    if (end == nowhere)
+        return false;
+    if (depth == 1 && isname(s, reinterpret_cast<const char *>(v->p) + v->t + 1, end - v->t - 1)) {
+        v->expect = xnext;
+        v->t = end + 1;
+        s->candidate = true;
+        return false;
     }
     return true;
 }
 
-// Which lane of the list's own shape stands at level gdepth: 1 the list, 2
-// an entry, 3 its "sounds", 4 a sound object in them; 0 where none does.
-static inline int lanelevel(const listscan *s, const rulestate *r, long long gdepth)
+// An object or an array opens at level L (0: at v->gdepth), the token at
+// hand: handed to rules.h, and the walk goes one level deeper. Gives what
+// its first token is awaited as.
+template <int L> static inline __attribute__((always_inline)) int openin(walker *v, bool object)
 {
-    switch (gdepth) {
-    case 1:
-        return 1;
-    case 2:
-        return objectat(s, 1) ? 2 : 0;
-    case 3:
-        return r->insounds && !objectat(s, 2) ? 3 : 0;
-    case 4:
-        return r->inelement && objectat(s, 3) ? 4 : 0;
-    default:
-        return 0;
+    long long level = L != 0 ? L : v->gdepth;
+    int what = rulevalue(v->s, &v->r, level, object ? objectvalue : arrayvalue);
+    if (what == noteline)
+        v->elementat = v->t;
+    else if (what != 0)
+        hotat(v->s, v->w, &v->key, what, v->t, v->key.text, v->key.length);
+    setlevel(v->s, level, object);
+    v->gdepth = level + 1;
+    if (object)
+        v->depth = (L != 0 ? lanedepth[L] : v->depth) + 1;
+    return object ? xkeyorclose : xvalueorclose;
+}
+
+// The object or array at level L (0: at v->gdepth) closes, the token at
+// hand: handed to rules.h, and the walk goes one level up.
+template <int L> static inline __attribute__((always_inline)) void closein(walker *v, bool object)
+{
+    long long level = L != 0 ? L : v->gdepth;
+    int what = ruleclose(v->s, &v->r, level);
+    if (what != 0) {
+        // The line of a sound object, where rules.h tells a problem of it.
+        if (object && (L == 4 || L == 0) && v->elementat != nowhere)
+            ruleat(v->s, noteline, lineat(v->w, v->elementat), nullptr, 0, false);
+        hotclosed(v->s, &v->key, what);
     }
+    v->gdepth = level - 1;
+    if (object)
+        v->depth = (L != 0 ? lanedepth[L] : v->depth) - 1;
+}
+
+// The value at level L + 1 that has no lane of the list's usual shape,
+// read whole from start (as lane) by the walk anywhere else, on a copy of
+// the walk's state handed over by value and back, so that the lanes keep
+// theirs in registers. read tells whether it was read whole.
+static __attribute__((noinline)) walker anylane(walker v, int start, long long base, bool *read);
+
+template <int L> static inline __attribute__((always_inline)) bool lane(walker *v, int start);
+
+// The token at hand begins a value (see valuein).
+const int valuehere = -2;
+
+// The value at level L whose first token is at hand (start: valuehere),
+// or the value deeper in which the walk stopped
+// (resumedeeper), read whole: an object or an array in its lane where the
+// list's usual shape has one, else by the walk anywhere else. False where
+// the walk stops.
+template <int L> static inline __attribute__((always_inline)) bool valuein(walker *v, int start)
+{
+    bool inlane;
+    if (start == resumedeeper) {
+        inlane = laneat(&v->r, L + 1, objectat(v->s, L));
+        start = inlane && v->gdepth != L + 1 ? resumedeeper : v->expect;
+    } else if (v->p[v->t] == '{' || v->p[v->t] == '[') {
+        bool object = v->p[v->t] == '{';
+        start = openin<L>(v, object);
+        inlane = laneat(&v->r, L + 1, object);
+    } else
+        return scalarin<L>(v);
+    if constexpr (L < 4)
+        if (inlane)
+            return lane<L + 1>(v, start);
+    bool read;
+    *v = anylane(*v, start, L, &read);
+    return read;
+}
+
+// The lane of the container at level L of the list's usual shape: 1 the
+// list's own object, 2 an entry, 3 its "sounds", 4 a sound object in them.
+// The level and the kind of container are told by where the code stands,
+// a key's field mostly by its first 9 bytes. It begins at start, what the grammar
+// awaits there (resumedeeper: where the walk stopped in a value deeper).
+// True where the container closes, the walk one level up; false where it
+// stops (the list's own closing brace too: the steps of the plain loop take
+// it).
+template <int L> static inline __attribute__((always_inline)) bool lane(walker *v, int start)
+{
+    const bool object = L != 3;
+    switch (start) {
+    case xkeyorclose:
+        if (object)
+            goto keyorclose;
+        return false;
+    case xkey:
+        if (object)
+            goto key;
+        return false;
+    case xcolon:
+        if (object)
+            goto colon;
+        return false;
+    case xvalueorclose:
+        if (!object)
+            goto valueorclose;
+        return false;
+    case xvalue:
+        goto value;
+    case xnext:
+        goto next;
+    case resumedeeper:
+        goto valuestart;
+    default:
+        return false;
+    }
+keyorclose:
+    // After the opening brace: awaits the first key, or the closing brace.
+    v->expect = xkeyorclose;
+    if (!nextin(v))
+        return false;
+    if (L != 1 && v->p[v->t] == '}')
+        goto close;
+    goto keystring;
+key:
+    // After a comma: awaits a key.
+    v->expect = xkey;
+    if (!nextin(v))
+        return false;
+keystring:
+    if (v->p[v->t] != '"' || !keyin<L>(v))
+        return false;
+colon:
+    // After a key: awaits the colon.
+    v->expect = xcolon;
+    if (!nextin(v) || v->p[v->t] != ':')
+        return false;
+value:
+    // After the colon, or a comma in an array: awaits a value.
+    v->expect = xvalue;
+    if (!nextin(v))
+        return false;
+    start = valuehere;
+valuestart:
+    // The value at hand, or the one deeper the walk stopped in, read whole.
+    if (!valuein<L>(v, start))
+        return false;
+next:
+    // After a value: awaits a comma, or the closing brace or bracket.
+    v->expect = xnext;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ',') {
+        if (object)
+            goto key;
+        goto value;
+    }
+    if (L == 1 || v->p[v->t] != (object ? '}' : ']'))
+        return false;
+close:
+    closein<L>(v, object);
+    return true;
+valueorclose:
+    // After the opening bracket: awaits the first value, or the closing
+    // bracket.
+    v->expect = xvalueorclose;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ']')
+        goto close;
+    start = valuehere;
+    goto valuestart;
+}
+
+// The walk anywhere else, its level a variable, from start (what the
+// grammar awaits where it stands) until the value it is in, at level base +
+// 1, is read whole (true), or it stops (false). The kind of container is
+// looked up where one closes. Lists seldom hold such values.
+static inline __attribute__((always_inline)) bool anyin(walker *v, int start, long long base)
+{
+    switch (start) {
+    case xkeyorclose:
+        goto keyorclose;
+    case xkey:
+        goto key;
+    case xcolon:
+        goto colon;
+    case xvalue:
+        goto value;
+    case xvalueorclose:
+        goto valueorclose;
+    case xnext:
+        goto after;
+    default:
+        return false;
+    }
+keyorclose:
+    // After an opening brace: awaits the first key, or the closing brace.
+    v->expect = xkeyorclose;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == '}')
+        goto closeobject;
+    goto keystring;
+key:
+    // After a comma in an object: awaits a key.
+    v->expect = xkey;
+    if (!nextin(v))
+        return false;
+keystring:
+    if (v->p[v->t] != '"' || !keyin<0>(v))
+        return false;
+colon:
+    // After a key: awaits the colon.
+    v->expect = xcolon;
+    if (!nextin(v) || v->p[v->t] != ':')
+        return false;
+value:
+    // After the colon, or a comma in an array: awaits a value.
+    v->expect = xvalue;
+    if (!nextin(v))
+        return false;
+valuestart:
+    if (v->p[v->t] == '{' || v->p[v->t] == '[') {
+        if (v->gdepth == levels)
+            return false;
+        if (openin<0>(v, v->p[v->t] == '{') == xkeyorclose)
+            goto keyorclose;
+        goto valueorclose;
+    }
+    if (!scalarin<0>(v))
+        return false;
+after:
+    // A value is read whole: awaits a comma, or the closing of its
+    // container, unless that is the one the walk came from.
+    v->expect = xnext;
+    if (v->gdepth == base)
+        return true;
+    if (!objectat(v->s, v->gdepth - 1))
+        goto arraynext;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ',')
+        goto key;
+    if (v->p[v->t] != '}')
+        return false;
+closeobject:
+    if (v->depth == 1)
+        return false;
+    closein<0>(v, true);
+    goto after;
+valueorclose:
+    // After an opening bracket: awaits the first value, or the closing
+    // bracket.
+    v->expect = xvalueorclose;
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ']')
+        goto closearray;
+    goto valuestart;
+arraynext:
+    // After a value in an array: awaits a comma, or the closing bracket.
+    if (!nextin(v))
+        return false;
+    if (v->p[v->t] == ',')
+        goto value;
+    if (v->p[v->t] != ']')
+        return false;
+closearray:
+    closein<0>(v, false);
+    goto after;
+}
+
+static __attribute__((noinline)) walker anylane(walker v, int start, long long base, bool *read)
+{
+    *read = anyin(&v, start, base);
+    return v;
 }
 
 // The fast path's second stage, while the JSON holds and nothing but the
@@ -1299,498 +1867,62 @@ static inline int lanelevel(const listscan *s, const rulestate *r, long long gde
 // passed over where it is not, punctuation, numbers, words, objects and
 // arrays as the grammar takes them, each handed to rules.h as the steps of
 // the plain loop hand it. Where the list has the shape that lists have, the
-// code stands in a lane of its own for each level of it (the list, an
-// entry, its "sounds", a sound object in them), which tells the level and
-// the kind of container, and a key's field by its first 8 bytes; anywhere
-// else, the level is a variable, and the kind of container is looked up
-// where one closes. It returns where it stopped: at the end of the piece,
-// or at a byte that must take the steps of the plain loop (the opening
-// quote of a string it cannot take whole, anything the grammar refuses, the
-// brace that closes the object, the byte after a string that equals the
-// name). What it does for each byte is what those steps would do.
+// code stands in a lane of its own for each level of it (lane); anywhere
+// else the level is a variable (anylane). It returns
+// where it stopped: at the end of the piece, or at a byte that must take
+// the steps of the plain loop (the opening quote of a string it cannot take
+// whole, anything the grammar refuses, the brace that closes the object,
+// the byte after a string that equals the name). What it does for each byte
+// is what those steps would do.
 static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i)
 {
     const unsigned char *p = w->piece;
-    const char *c = reinterpret_cast<const char *>(p);
     const tokenindex *x = w->x;
     // The index is taken up where it stood, where it holds offset i; else a
     // batch begins there.
     if (w->made && i >= w->start && i < w->end) {
         unsigned k = w->next;
-        while (w->start + x->tokens[k] < i)
+        while (x->tokens[k] < i)
             k++;
         w->next = k;
         // Where the steps of the plain loop ended a word whose bytes go on
         // (nullx), the index holds none of those bytes: they take the rest.
-        if (w->start + x->tokens[k] != i && !white(p[i]))
+        if (x->tokens[k] != i && !white(p[i]))
             return i;
         w->linebase = s->line - linesto(w, i);
     } else
         batchfrom(w, i, s->line);
-    int expect = s->expect;
-    long long gdepth = s->gdepth, depth = s->depth;
-    rulestate r = s->walk;
     // A key the steps of the plain loop read, whose look-up waits.
-    lastkey key = {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
-                   s->keyline, s->keywait};
+    walker v = {s, w, p, x->tokens, s->walk,
+                {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
+                 s->keyline, s->keywait},
+                w->next, i, nowhere, s->gdepth, s->depth, s->expect};
     s->keywait = false;
-    unsigned k = w->next; // the next token's place in the index
-    size_t t = i;         // the token at hand
-    unsigned char at = 0;
-    int what = 0;
-    // Where the sound object that rules.h asked the line of begins, while
-    // that line is not yet worked out: most are never needed.
-    size_t elementat = nowhere;
-    int lane = lanelevel(s, &r, gdepth);
-    switch (expect) {
-    case xkeyorclose:
-        if (lane == 1)
-            goto listkeyorclose;
-        if (lane == 2)
-            goto entrykeyorclose;
-        if (lane == 4)
-            goto elementkeyorclose;
-        goto anykeyorclose;
-    case xkey:
-        if (lane == 1)
-            goto listkey;
-        if (lane == 2)
-            goto entrykey;
-        if (lane == 4)
-            goto elementkey;
-        goto anykey;
-    case xcolon:
-        if (lane == 1)
-            goto listcolon;
-        if (lane == 2)
-            goto entrycolon;
-        if (lane == 4)
-            goto elementcolon;
-        goto anycolon;
-    case xvalue:
-        if (lane == 1)
-            goto listvalue;
-        if (lane == 2)
-            goto entryvalue;
-        if (lane == 3)
-            goto soundsvalue;
-        if (lane == 4)
-            goto elementvalue;
-        goto anyvalue;
-    case xvalueorclose:
-        if (lane == 3)
-            goto soundsvalueorclose;
-        goto anyvalueorclose;
-    case xnext:
-        goto after;
-    default:
-        goto out;
-    }
-
-    // The list's own object: its keys, and the entries after them.
-listkeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    if (p[t] != '"')
-        goto out; // its closing brace too: the steps of the plain loop
-    goto listkeystring;
-listkey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-listkeystring: {
-    size_t odd = nowhere;
-    size_t end = stringend(w, t, textpaths, false, &odd);
-    if (end == nowhere || odd != nowhere)
-        goto out;
-    const char *text = c + t + 1;
-    size_t length = end - t - 1;
-    expect = xcolon;
-    if (key.waiting)
-        keytwice(s, &key);
-    key.hash = keyhash(mix(0, p + t + 1, length), (long long)length);
-    key.text = text;
-    key.length = length;
-    key.line = w->linebase + linesto(w, end);
-    __builtin_prefetch(&s->marks[keygroup(key.hash)]);
-    key.waiting = true;
-    bool named = isname(s, text, length);
-    ruletopkey(s, named);
-    t = end + 1;
-    if (named) {
-        s->candidate = true;
-        goto out;
-    }
-}
-listcolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-listvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at != '{')
-        goto anyvaluestart;
-    what = rulevalue(s, &r, 1, objectvalue);
-    if (what != 0)
-        hotat(s, w, &key, what, t, key.text, key.length);
-    setlevel(s, 1, true);
-    gdepth = 2;
-    depth = 2;
-    goto entrykeyorclose;
-listnext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ',')
-        goto out; // its closing brace too
-    goto listkey;
-
-    // An entry.
-entrykeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '}')
-        goto entryclose;
-    if (at != '"')
-        goto out;
-    goto entrykeystring;
-entrykey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-entrykeystring:
-    if (hotfield(s, w, &r, 2, t) == nowhere)
-        goto out;
-    expect = xcolon;
-entrycolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-entryvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '[') {
-        what = rulevalue(s, &r, 2, arrayvalue);
-        if (what != 0)
-            hotat(s, w, &key, what, t, key.text, key.length);
-        setlevel(s, 2, false);
-        gdepth = 3;
-        if (r.insounds)
-            goto soundsvalueorclose;
-        goto anyvalueorclose;
-    }
-    if (at == '"') {
-        if (hotstring(s, w, &r, 2, 2, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
-            goto out;
-        goto entrynext;
-    }
-    if (at == '{')
-        goto anyopenobject;
-    if (!hotscalar(s, w, &r, 2, t, &key))
-        goto out;
-entrynext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto entrykey;
-    if (at != '}')
-        goto out;
-entryclose:
-    what = ruleclose(s, &r, 2);
-    if (what != 0)
-        hotclosed(s, &key, what);
-    gdepth = 1;
-    depth = 1;
-    goto listnext;
-
-    // An entry's "sounds".
-soundsvalueorclose:
-    expect = xvalueorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ']')
-        goto soundsclose;
-    goto soundsvaluestart;
-soundsvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-soundsvaluestart:
-    if (at == '"') {
-        if (hotstring(s, w, &r, 3, 2, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
-            goto out;
-        goto soundsnext;
-    }
-    if (at == '{') {
-        if (gdepth == levels)
-            goto out;
-        what = rulevalue(s, &r, 3, objectvalue);
-        if (what == noteline)
-            elementat = t;
-        else if (what != 0)
-            hotat(s, w, &key, what, t, key.text, key.length);
-        setlevel(s, 3, true);
-        gdepth = 4;
-        depth = 3;
-        if (r.inelement)
-            goto elementkeyorclose;
-        goto anykeyorclose;
-    }
-    if (at == '[')
-        goto anyopenarray;
-    if (!hotscalar(s, w, &r, 3, t, &key))
-        goto out;
-soundsnext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto soundsvalue;
-    if (at != ']')
-        goto out;
-soundsclose:
-    what = ruleclose(s, &r, 3);
-    if (what != 0)
-        hotclosed(s, &key, what);
-    gdepth = 2;
-    goto entrynext;
-
-    // A sound object in them.
-elementkeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '}')
-        goto elementclose;
-    if (at != '"')
-        goto out;
-    goto elementkeystring;
-elementkey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-elementkeystring:
-    if (hotfield(s, w, &r, 4, t) == nowhere)
-        goto out;
-    expect = xcolon;
-elementcolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-elementvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '"') {
-        if (hotstring(s, w, &r, 4, 3, t, w->start + x->tokens[k] >= w->end, &key) == nowhere)
-            goto out;
-        goto elementnext;
-    }
-    if (at == '{')
-        goto anyopenobject;
-    if (at == '[')
-        goto anyopenarray;
-    if (!hotscalar(s, w, &r, 4, t, &key))
-        goto out;
-elementnext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto elementkey;
-    if (at != '}')
-        goto out;
-elementclose:
-    what = ruleclose(s, &r, 4);
-    if (what != 0) {
-        if (elementat != nowhere)
-            ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
-        hotclosed(s, &key, what);
-    }
-    gdepth = 3;
-    depth = 2;
-    goto soundsnext;
-
-    // Anywhere else.
-anykeyorclose:
-    expect = xkeyorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == '}')
-        goto anycloseobject;
-    if (at != '"')
-        goto out;
-    goto anykeystring;
-anykey:
-    expect = xkey;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != '"')
-        goto out;
-anykeystring: {
-    size_t odd;
-    if (gdepth == 1)
-        goto listkeystring;
-    if (fieldlevel(&r, gdepth)) {
-        if (hotfield(s, w, &r, gdepth, t) == nowhere)
-            goto out;
-    } else if (stringend(w, t, textskipped, w->start + x->tokens[k] >= w->end, &odd) == nowhere)
-        goto out;
-    expect = xcolon;
-}
-anycolon:
-    expect = xcolon;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t) || p[t] != ':')
-        goto out;
-anyvalue:
-    expect = xvalue;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-anyvaluestart:
-    if (at == '"') {
-        size_t end = hotstring(s, w, &r, gdepth, depth, t, w->start + x->tokens[k] >= w->end, &key);
-        if (end == nowhere)
-            goto out;
-        expect = xnext;
-        if (depth == 1 && isname(s, c + t + 1, end - t - 1)) {
-            t = end + 1;
-            s->candidate = true;
-            goto out;
-        }
-        goto after;
-    }
-    if (at == '{')
-        goto anyopenobject;
-    if (at == '[')
-        goto anyopenarray;
-    if (!hotscalar(s, w, &r, gdepth, t, &key))
-        goto out;
-after:
-    // A value is read whole: the lane of its container, if it has one.
-    expect = xnext;
-    switch (lanelevel(s, &r, gdepth)) {
-    case 1:
-        goto listnext;
-    case 2:
-        goto entrynext;
-    case 3:
-        goto soundsnext;
-    case 4:
-        goto elementnext;
-    default:
-        break;
-    }
-    if (!objectat(s, gdepth - 1))
-        goto anyarraynext;
-    // Anywhere else in an object.
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto anykey;
-    if (at != '}')
-        goto out;
-anycloseobject:
-    if (depth == 1)
-        goto out;
-    what = ruleclose(s, &r, gdepth);
-    if (what != 0) {
-        if (elementat != nowhere)
-            ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
-        hotclosed(s, &key, what);
-    }
-    gdepth--;
-    depth--;
-    goto after;
-anyvalueorclose:
-    expect = xvalueorclose;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ']')
-        goto anyclosearray;
-    goto anyvaluestart;
-anyarraynext:
-    expect = xnext;
-    if (!nexttoken(s, w, &r, &elementat, &k, &t))
-        goto out;
-    at = p[t];
-    if (at == ',')
-        goto anyvalue;
-    if (at != ']')
-        goto out;
-anyclosearray:
-    what = ruleclose(s, &r, gdepth);
-    if (what != 0)
-        hotclosed(s, &key, what);
-    gdepth--;
-    goto after;
-anyopenobject:
-    if (gdepth == levels)
-        goto out;
-    what = rulevalue(s, &r, gdepth, objectvalue);
-    if (what == noteline)
-        elementat = t;
-    else if (what != 0)
-        hotat(s, w, &key, what, t, key.text, key.length);
-    setlevel(s, gdepth++, true);
-    depth++;
-    lane = lanelevel(s, &r, gdepth);
-    if (lane == 2)
-        goto entrykeyorclose;
-    if (lane == 4)
-        goto elementkeyorclose;
-    goto anykeyorclose;
-anyopenarray:
-    if (gdepth == levels)
-        goto out;
-    what = rulevalue(s, &r, gdepth, arrayvalue);
-    if (what != 0)
-        hotat(s, w, &key, what, t, key.text, key.length);
-    setlevel(s, gdepth++, false);
-    if (lanelevel(s, &r, gdepth) == 3)
-        goto soundsvalueorclose;
-    goto anyvalueorclose;
-
-out:
+    lane<1>(&v, v.gdepth == 1 ? v.expect : resumedeeper);
     // A top-level key whose value is still to come waits for it.
-    if (key.waiting && gdepth == 1 && (expect == xcolon || expect == xvalue)) {
+    bool keyvalue = v.gdepth == 1 && (v.expect == xcolon || v.expect == xvalue);
+    if (v.key.waiting && keyvalue) {
         s->keywait = true;
-        s->keywaithash = key.hash;
-        s->keyline = key.line;
-    } else if (key.waiting)
-        keytwice(s, &key);
-    if (elementat != nowhere && r.inelement)
-        ruleat(s, noteline, lineat(w, elementat), nullptr, 0, false);
+        s->keywaithash = v.key.hash;
+        s->keyline = v.key.line;
+    } else if (v.key.waiting)
+        keytwice(s, &v.key);
+    if (v.elementat != nowhere && v.r.inelement)
+        ruleat(s, noteline, lineat(w, v.elementat), nullptr, 0, false);
     // A top-level key whose value the steps of the plain loop or the next
     // piece will read: its text is kept, as those steps keep it.
-    if (gdepth == 1 && (expect == xcolon || expect == xvalue) && key.text != s->text) {
-        s->kept = keptof(key.length);
-        s->cut = key.length > (size_t)textmax;
-        memcpy(s->text, key.text, s->kept);
+    if (keyvalue && v.key.text != s->text) {
+        s->kept = keptof(v.key.length);
+        s->cut = v.key.length > (size_t)textmax;
+        memcpy(s->text, v.key.text, s->kept);
     }
-    s->expect = expect;
-    s->gdepth = gdepth;
-    s->depth = depth;
-    s->walk = r;
-    s->line = lineat(w, t);
-    w->next = k;
-    return t;
+    s->expect = v.expect;
+    s->gdepth = v.gdepth;
+    s->depth = v.depth;
+    s->walk = v.r;
+    s->line = lineat(w, v.t);
+    w->next = v.k;
+    return v.t;
 }
 
 // Tells whether hotrun may take the next bytes.
@@ -1855,10 +1987,15 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
 void scanwith(listscan *s, scanway way, const char *piece, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(piece);
+    s->following = s->follow != nullptr;
+    // The fast path's offsets in a piece are unsigned, notoken never among
+    // them: it takes a longer piece in parts.
+    const size_t part = (size_t)1 << 30;
     if (way == plainway || way > bestway())
         scanplain(s, p, n);
     else
-        scanfast(s, way, p, n);
+        for (size_t at = 0; at < n; at += part)
+            scanfast(s, way, p + at, n - at < part ? n - at : part);
     s->length += (long long)n;
 }
 

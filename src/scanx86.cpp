@@ -1,7 +1,7 @@
 // The scan's fast path on x86 processors: the bit masks of a block of 64
 // bytes, made 16 bytes at a time with SSE2 or 32 at a time with AVX2, by
-// comparing every byte at once (with AVX2, some with a table looked up by
-// every byte at once) and turning the answers into bits; and from them the
+// comparing every byte at once (with SSE2+ and AVX2, some with a table
+// looked up by every byte at once) and turning the answers into bits; and from them the
 // index of a batch's tokens, the fast path's first stage. The processor is
 // asked once which of them it has.
 #include "scan.h"
@@ -10,9 +10,10 @@
 #include <immintrin.h>
 
 #define SSE2 __attribute__((target("sse2")))
-#define AVX2 __attribute__((target("avx2,popcnt,pclmul")))
+#define AVX2 __attribute__((target("avx2,bmi,popcnt,pclmul")))
 #define PCLMUL __attribute__((target("sse2,pclmul")))
-#define SSE2PLUS __attribute__((target("sse2,popcnt,pclmul")))
+#define SSE2PLUS __attribute__((target("sse2,ssse3,popcnt,pclmul")))
+#define SSSE3 __attribute__((target("sse2,ssse3")))
 
 // The bytes a block is compared with.
 enum { blank = ' ', tab = '\t', linefeed = '\n', cr = '\r', quote = '"', escape = '\\',
@@ -89,6 +90,44 @@ SSE2 static inline unsigned punct16(__m128i v)
                                _mm_or_si128(_mm_cmpeq_epi8(v, k16(comma)), _mm_cmpeq_epi8(v, k16(colon)))));
 }
 
+// The same with SSSE3's look-up of a table by every byte at once, as AVX2's
+// below: for SSE2+, whose processors all have it. Not inlined by force: the
+// compiler inlines them only into a function that allows them.
+SSSE3 static inline unsigned white16t(__m128i v)
+{
+    const char no = (char)0x80;
+    __m128i table = _mm_setr_epi8(blank, no, no, no, no, no, no, no, no, tab, linefeed, no, no,
+                                  cr, no, no);
+    return mask16(_mm_cmpeq_epi8(_mm_shuffle_epi8(table, v), v));
+}
+
+SSSE3 static inline unsigned punct16t(__m128i v)
+{
+    const char no = (char)0x80;
+    __m128i table = _mm_setr_epi8(no, no, no, no, no, no, no, no, no, no, colon, openbrace, comma,
+                                  closebrace, no, no);
+    __m128i l = _mm_or_si128(v, k16(lower));
+    return mask16(_mm_andnot_si128(atmost16(v, control),
+                                   _mm_cmpeq_epi8(_mm_shuffle_epi8(table, l), l)));
+}
+
+// The path characters, a-z 0-9 / . _ -, told by two look-ups: one by a
+// byte's low four bits, one by its high four, each giving a bit for each
+// run of path characters with those bits (- . / of 0x2D-0x2F, the digits,
+// _ of 0x5F, a-o of 0x61-0x6F, p-z of 0x70-0x7A); the byte is one where
+// both give the same bit. A byte of 0x80 or more picks 0 by its low bits.
+static const char pathlow[16] = {0x12, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A,
+                                 0x1A, 0x1A, 0x18, 0x08, 0x08, 0x09, 0x09, 0x0D};
+static const char pathhigh[16] = {0, 0, 0x01, 0x02, 0, 0x04, 0x08, 0x10, 0, 0, 0, 0, 0, 0, 0, 0};
+
+SSSE3 static inline unsigned path16t(__m128i v)
+{
+    __m128i low = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pathlow)), v);
+    __m128i high = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pathhigh)),
+                                    _mm_and_si128(_mm_srli_epi16(v, 4), k16(0x0F)));
+    return ~mask16(_mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128())) & 0xFFFF;
+}
+
 // With AVX2, a byte's low four bits pick one byte of a table of 16, which is
 // the one byte of the kind looked for that has those low bits, or 0x80,
 // which no byte below 0x80 matches; a byte of 0x80 or above picks 0.
@@ -117,10 +156,14 @@ AVX2 static inline unsigned strange32(__m256i v)
 
 AVX2 static inline unsigned path32(__m256i v)
 {
-    __m256i az = atmost32(_mm256_sub_epi8(v, k32(lowa)), lowz);
-    __m256i digits = atmost32(_mm256_sub_epi8(v, k32(dash)), dashtonine);
-    return mask32(_mm256_or_si256(_mm256_or_si256(az, digits),
-                                  _mm256_cmpeq_epi8(v, k32(underscore))));
+    __m256i low = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(pathlow)));
+    __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(pathhigh)));
+    __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(low, v),
+                                    _mm256_shuffle_epi8(high, _mm256_and_si256(
+                                        _mm256_srli_epi16(v, 4), k32(0x0F))));
+    return ~mask32(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
 }
 
 // The punctuation, [ and ] taken as { and }: the control characters that
@@ -199,32 +242,36 @@ static inline __attribute__((always_inline)) const char *blockbytes(const char *
 // the compiler knows. The line ends are counted with AVX2 by the
 // processor's bit count, which every processor with AVX2 has; with SSE2 as
 // below.
+template <bool lookup>
 SSE2 static inline __attribute__((always_inline)) void sse2block(const char *q, bool *crbefore,
                                                                blockmasks *m,
                                                                unsigned long long *backslashes)
 {
-    unsigned long long white = 0, lf = 0, crs = 0, path = 0, strange = 0, quotes = 0, punct = 0,
+    unsigned long long white = 0, lf = 0, path = 0, strange = 0, quotes = 0, punct = 0,
                        slashes = 0;
-    __m128i sums = _mm_setzero_si128();
+    __m128i sums = _mm_setzero_si128(), anycr = _mm_setzero_si128();
     for (int at = 0; at < 64; at += 16) {
         __m128i v = load16(q + at);
         __m128i l = _mm_cmpeq_epi8(v, k16(linefeed));
         __m128i r = _mm_cmpeq_epi8(v, k16(cr));
         sums = _mm_sub_epi8(sums, l);
-        white |= (unsigned long long)white16(v, l, r) << at;
+        anycr = _mm_or_si128(anycr, r);
+        white |= (unsigned long long)(lookup ? white16t(v) : white16(v, l, r)) << at;
         lf |= (unsigned long long)mask16(l) << at;
-        crs |= (unsigned long long)mask16(r) << at;
-        path |= (unsigned long long)path16(v) << at;
+        path |= (unsigned long long)(lookup ? path16t(v) : path16(v)) << at;
         strange |= (unsigned long long)strange16(v) << at;
         slashes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(escape))) << at;
         quotes |= (unsigned long long)mask16(_mm_cmpeq_epi8(v, k16(quote))) << at;
-        punct |= (unsigned long long)punct16(v) << at;
+        punct |= (unsigned long long)(lookup ? punct16t(v) : punct16(v)) << at;
     }
-    // Most lists hold no CR: the line feeds alone are their line ends,
-    // counted by adding up their compares' answers, each -1 or 0, byte by
-    // byte, then the bytes of those sums.
+    // Most lists hold no CR, as one test tells: the line feeds alone are
+    // their line ends, counted by adding up their compares' answers, each
+    // -1 or 0, byte by byte, then the bytes of those sums.
     unsigned count;
-    if ((crs | (*crbefore ? 1 : 0)) != 0) {
+    unsigned long long crs = 0;
+    if (mask16(anycr) != 0 || *crbefore) {
+        for (int at = 0; at < 64; at += 16)
+            crs |= (unsigned long long)mask16(_mm_cmpeq_epi8(load16(q + at), k16(cr))) << at;
         lf = lineends(crs, lf, *crbefore);
         count = bits(lf);
     } else {
@@ -272,7 +319,7 @@ SSE2 static void sse2block64(const char *p, size_t n, blockmasks *m)
         const char *b = blockbytes(p, from, n, padded, &keep);
         blockmasks k;
         unsigned long long backslashes;
-        sse2block(b, &crbefore, &k, &backslashes);
+        sse2block<false>(b, &crbefore, &k, &backslashes);
         *m = k;
     }
 }
@@ -320,9 +367,6 @@ static inline unsigned long long escapedby(unsigned long long backslash, bool *c
     return escaped;
 }
 
-// Indexes the block b of the batch, at offset from in it, whose bytes
-// beyond keep are past the piece, from its masks; count tokens are indexed
-// before it. Gives the tokens indexed after it.
 // What a batch carries from block to block, kept in registers while it is
 // indexed.
 struct indexcarry {
@@ -340,12 +384,13 @@ static inline bool plainescape(char c)
         || c == 't' || c == '\'' || c == '\n';
 }
 
-template <bool popcnt>
-static inline __attribute__((always_inline)) unsigned indexblock(
-    tokenindex *x, indexcarry *y, const char *bytes, unsigned b, unsigned from,
-    unsigned long long keep, unsigned long long white, unsigned long long quote,
+// Indexes the block b of the batch, whose bytes beyond keep are past the
+// piece, from its masks: keeps the masks the walk reads, and gives the bits
+// of its tokens.
+static inline __attribute__((always_inline)) unsigned long long indexblock(
+    tokenindex *x, indexcarry *y, const char *bytes, unsigned b, unsigned long long keep, unsigned long long white, unsigned long long quote,
     unsigned long long inquote, unsigned long long backslash, unsigned long long strange,
-    unsigned long long punct, unsigned long long path, unsigned count)
+    unsigned long long punct, unsigned long long path)
 {
     unsigned long long escaped = 0;
     if ((backslash | (y->escaped ? 1u : 0u)) != 0) {
@@ -358,7 +403,7 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     unsigned long long inside = inquote ^ (y->instring ? ~0ull : 0);
     unsigned long long text = inside & ~quote;
     x->quote[b] = quote & keep;
-    x->notpath[b] = text & ~path & keep;
+    x->stop[b] = (quote | (text & ~path)) & keep;
     x->strangebits[b] = text & strange & keep;
     // Control characters too: the steps of the plain loop tell a NUL or a
     // Ctrl-Z wherever it stands.
@@ -373,11 +418,21 @@ static inline __attribute__((always_inline)) unsigned indexblock(
                                  | (word & ~(word << 1 | (y->inword ? 1ull : 0)))) & keep;
     y->instring = (inside >> 63) != 0;
     y->inword = (word >> 63) != 0;
-    // Written 16 at a time, past the last where there are fewer (most
-    // blocks of a list have about 10, and no branch then asks how many):
-    // those are written over by the next block's, or lie past the count.
+    return tokens;
+}
+
+// Writes the offsets of a block's tokens, the bits set in tokens, from
+// offset from, count tokens being written before them: gives the tokens
+// written after them. Written 16 at a time, past the last where there are
+// fewer (most blocks of a list have about 10, and no branch then asks how
+// many): those are written over by the next block's, or lie past the count.
+template <bool popcnt>
+static inline __attribute__((always_inline)) unsigned putoffsets(unsigned *offsets, unsigned count,
+                                                                 unsigned from,
+                                                                 unsigned long long tokens)
+{
     unsigned c = popcnt ? (unsigned)__builtin_popcountll(tokens) : bits(tokens);
-    unsigned *o = x->tokens + count;
+    unsigned *o = offsets + count;
     const unsigned long long top = 1ull << 63;
     for (int at = 0; at < 16; at++) {
         o[at] = from + (unsigned)__builtin_ctzll(tokens | top);
@@ -386,6 +441,28 @@ static inline __attribute__((always_inline)) unsigned indexblock(
     for (o += 16; tokens != 0; tokens &= tokens - 1)
         *o++ = from + (unsigned)__builtin_ctzll(tokens);
     return count + c;
+}
+
+// The same with AVX2, and BMI1 beside it: the lowest bit found and cleared
+// in one instruction each, and a word without one gives 64 where it is
+// looked for (in a 64-bit program).
+AVX2 static inline __attribute__((always_inline)) unsigned avx2offsets(unsigned *offsets,
+                                                                     unsigned count, unsigned from,
+                                                                     unsigned long long tokens)
+{
+#ifdef __x86_64__
+    unsigned c = (unsigned)__builtin_popcountll(tokens);
+    unsigned *o = offsets + count;
+    for (int at = 0; at < 16; at++) {
+        o[at] = from + (unsigned)_tzcnt_u64(tokens);
+        tokens &= tokens - 1;
+    }
+    for (o += 16; tokens != 0; tokens &= tokens - 1)
+        *o++ = from + (unsigned)_tzcnt_u64(tokens);
+    return count + c;
+#else
+    return putoffsets<true>(offsets, count, from, tokens);
+#endif
 }
 
 // Ends a batch of b blocks, length bytes and count tokens, whose last byte
@@ -400,10 +477,10 @@ static void indexend(tokenindex *x, const indexcarry *y, unsigned b, unsigned le
     x->length = length;
     x->blocks = b;
     x->count = count;
-    x->tokens[count] = length;
+    x->tokens[count] = notoken;
     x->linesbefore[b] = lines;
     for (unsigned past = b; past < b + 2; past++)
-        x->quote[past] = x->notpath[past] = x->strangebits[past] = x->oddbits[past] =
+        x->quote[past] = x->stop[past] = x->strangebits[past] = x->oddbits[past] =
             x->lines[past] = 0;
     if (length > 0)
         x->crbefore = last == '\r';
@@ -428,7 +505,7 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
         const char *q = blockbytes(p, from, limit, padded, &keep);
         blockmasks m;
         unsigned long long backslashes;
-        sse2block(q, &crbefore, &m, &backslashes);
+        sse2block<plus>(q, &crbefore, &m, &backslashes);
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
@@ -437,8 +514,9 @@ SSE2 static inline __attribute__((always_inline)) void sse2batch(const char *p, 
             inquote = clmulxor(m.quote);
         else
             inquote = runningxor(m.quote);
-        count = indexblock<plus>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote, inquote,
-                                 backslashes, m.strange, m.punct, m.path, count);
+        unsigned long long tokens = indexblock(x, &y, q, b, keep, m.white, m.quote, inquote,
+                                               backslashes, m.strange, m.punct, m.path);
+        count = putoffsets<plus>(x->tokens, count, x->base + (unsigned)from, tokens);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
@@ -475,9 +553,10 @@ AVX2 static void avx2index(const char *p, size_t n, tokenindex *x)
         x->linesbefore[b] = lines;
         lines += m.linecount;
         x->lines[b] = m.lines;
-        count = indexblock<true>(x, &y, q, b, (unsigned)from, keep, m.white, m.quote,
-                                 clmulxor(m.quote), backslashes, m.strange, m.punct, m.path,
-                                 count);
+        unsigned long long tokens = indexblock(x, &y, q, b, keep, m.white, m.quote,
+                                               clmulxor(m.quote), backslashes, m.strange,
+                                               m.punct, m.path);
+        count = avx2offsets(x->tokens, count, x->base + (unsigned)from, tokens);
     }
     size_t length = from < limit ? from : limit;
     indexend(x, &y, b, (unsigned)length, count, lines, length > 0 ? p[length - 1] : 0);
@@ -501,8 +580,9 @@ scanway bestway()
 {
     if (best < 0) {
         __builtin_cpu_init();
-        bool plus = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
-        best = __builtin_cpu_supports("avx2") && plus ? avx2way
+        bool plus = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul")
+                    && __builtin_cpu_supports("ssse3");
+        best = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && plus ? avx2way
              : __builtin_cpu_supports("sse2") && plus ? sse2plusway
              : __builtin_cpu_supports("sse2") ? sse2way : plainway;
     }

@@ -58,6 +58,53 @@ soundkind headkind(const unsigned char *head, int n, int *channels)
     return otherkind;
 }
 
+// The n bytes at p as a number whose lowest byte comes first.
+static unsigned long long little(const unsigned char *p, int n)
+{
+    unsigned long long v = 0;
+    for (int i = n - 1; i >= 0; i--)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// An Ogg page's header: "OggS", version 0, flags, the granule position (8
+// bytes), the stream's serial number (4), the page's sequence number (4),
+// its checksum (4), the count of segments, then their lengths. The last
+// page is the last "OggS" whose page ends with the bytes; one found inside
+// the data of a page would not.
+int oggseconds(const unsigned char *head, int n, const unsigned char *tail, int tn)
+{
+    if (tn == 0) {
+        tail = head;
+        tn = n;
+    }
+    if (n < 28 || n < 27 + head[26] || head[26] == 0 || head[27] < 16)
+        return 0;
+    int segments = head[26];
+    const unsigned char *packet = head + 27 + segments;
+    int have = n - 27 - segments;
+    if (have < 16 || !begins(packet, have, "\x01vorbis"))
+        return 0;
+    unsigned long long rate = little(packet + 12, 4);
+    for (int at = tn - 27; at >= 0; at--) {
+        const unsigned char *page = tail + at;
+        if (memcmp(page, "OggS", 4) != 0 || page[4] != 0 || at + 27 + page[26] > tn)
+            continue;
+        long long end = at + 27 + page[26];
+        for (int i = 0; i < page[26]; i++)
+            end += page[27 + i];
+        if (end != tn)
+            continue;
+        unsigned long long granule = little(page + 6, 8);
+        // A page that finishes no packet has the position -1.
+        if (rate == 0 || granule >= 1ull << 62 || little(page + 14, 4) != little(head + 14, 4))
+            return 0;
+        unsigned long long seconds = (granule + rate / 2) / rate;
+        return seconds > 1u << 30 ? 1 << 30 : (int)seconds;
+    }
+    return 0;
+}
+
 // Tells whether the entry name begins with the n bytes at part, letter
 // case ignored (part holds no capital).
 static bool beginsfolded(const char *name, const char *part, int n)
@@ -309,8 +356,10 @@ soundverdict checksound(const char *folder, const char *name, soundreport *repor
     const char *slash = strrchr(name, '/');
     int folders = slash != nullptr ? (int)(slash - name) + 1 : 0;
     unsigned char head[headmax];
+    static unsigned char tail[tailmax];
     int n = 0;
-    sysresult got = readhead(path, head, headmax, &n);
+    int tn = 0;
+    sysresult got = readhead(path, head, headmax, &n, tail, tailmax, &tn);
     if (got == sysabsent) {
         // The folder and the name's folders, without the / after the last.
         char within[sizeof path];
@@ -354,6 +403,7 @@ soundverdict checksound(const char *folder, const char *name, soundreport *repor
         return soundempty;
     if (report->kind != oggvorbis)
         return soundnotvorbis;
+    report->seconds = oggseconds(head, n, tail, tn);
     if (report->channels == 2)
         return soundstereo;
     return report->channels == 1 ? soundquiet : soundchannels;

@@ -23,10 +23,29 @@ enum soundkind {
 // At most this many of a sound file's first bytes are read.
 const int headmax = 4096;
 
+// And at most this many of its last bytes: the longest Ogg page, a header
+// of 27 bytes, 255 segment lengths and 255 segments of 255 bytes, so that
+// the last page stands whole among them.
+const int tailmax = 27 + 255 + 255 * 255;
+
+// A sound file of more than this many seconds, rounded, is long: the game
+// is better told to read it piece by piece as it plays ("stream": true),
+// as music and ambience are.
+const int longseconds = 10;
+
 // The kind of audio that a file beginning with the n bytes at head holds
 // (n is the file's length where it is shorter than headmax). For Ogg Vorbis
 // *channels is its count of channels, else 0.
 soundkind headkind(const unsigned char *head, int n, int *channels);
+
+// The length in seconds, rounded, of the Ogg Vorbis sound whose first n
+// bytes are head and whose last tn bytes (the whole file's last bytes) are
+// tail; where tn is 0 the head holds the whole file. Told from its last
+// page, which must end where the file does: the position of its last
+// sample (the page's granule position) over the sample rate that the
+// first packet gives. 0 where it cannot be told (the last page not whole
+// among the bytes, of another stream, or finishing no packet).
+int oggseconds(const unsigned char *head, int n, const unsigned char *tail, int tn);
 
 // What the game will make of FOLDER/NAME.ogg: the first of these that
 // applies.
@@ -57,6 +76,8 @@ const int entrymax = 3 * 260;
 struct soundreport {
     soundkind kind;
     int channels;
+    int seconds;  // Ogg Vorbis: its length in seconds, rounded (see
+                  // oggseconds), 0 where it cannot be told
     char found[namemax + entrymax + 1]; // FOUND, the path under FOLDER of
                                         // the file as the folder names it
     int foundlength;
@@ -68,9 +89,10 @@ const int foldermax = namemax + 10;
 
 // Looks at FOLDER/NAME.ogg for the name, as the game will, where the folder
 // (sounds, or ../minecraft/sounds, from the working directory; a link to one
-// counts) stands. The file is only read: at most headmax bytes, nothing that
-// is not a regular file opened, nothing waited on, locked or written. Its
-// folder is read only when the file is missing, for a file of a like name;
+// counts) stands. The file is only read: at most its first headmax bytes
+// and its last tailmax, once opened, nothing that is not a regular file
+// opened, nothing waited on, locked or written. Its folder is read only
+// when the file is missing, for a file of a like name;
 // with kept, only the first time in a round of looks (see likeround).
 // Fills report; prints nothing.
 soundverdict checksound(const char *folder, const char *name, soundreport *report,

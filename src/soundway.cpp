@@ -214,6 +214,12 @@ static char followns[spacemax + 1];
 static bool ownthere; // the folder sounds stands beside the list
 static int followed;
 static bool followpast;
+// The sounds in quotes whose files the game plays, and are long: how many,
+// and the first.
+static int longs;
+static char longsound[soundmax + 1];
+static long long longline;
+static int longlength;
 static bool nametold; // the sound the name's own line tells was met
 
 // The file that the sound's file is looked for beside, and what was found.
@@ -303,6 +309,16 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     found.foundlength = 0;
     bool there = strcmp(folder, ownfolder) == 0 ? ownthere : folderat(folder);
     soundverdict verdict = !there ? soundmissing : checksound(folder, name, &found, true);
+    // A sound object's name comes from the copy that the rules keep of it
+    // until the object closes; its "stream" is not read, so only a sound in
+    // quotes, which never streams, is told long.
+    bool inquotes = text != s->rules.nametext;
+    if ((verdict == soundquiet || verdict == soundstereo) && inquotes
+        && found.seconds > longseconds && longs++ == 0) {
+        snprintf(longsound, sizeof longsound, "%.*s", kept, text);
+        longline = line;
+        longlength = found.seconds;
+    }
     // A sound of minecraft's that the pack has no file for may be the
     // game's own.
     if (verdict == soundquiet || verdict == soundstereo
@@ -327,6 +343,7 @@ void followstart(listscan *s, const char *ns)
     snprintf(followns, sizeof followns, "%s", ns);
     followed = 0;
     followpast = false;
+    longs = 0;
     nametold = false;
     ownthere = folderat(ownfolder);
     // Where the set holds the pack's other lists (see playedhold), what this
@@ -445,6 +462,10 @@ void followend(const listscan *s, followreport *report)
         return;
     report->followed = true;
     report->past = followpast;
+    report->longs = longs;
+    memcpy(report->longsound, longsound, sizeof longsound);
+    report->longline = longline;
+    report->longseconds = longlength;
     // Where the list was not read as a whole, or not all its sounds were
     // followed, or the paths they lead to not all kept, a file may be led
     // to by a sound not seen: none is named.

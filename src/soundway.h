@@ -102,6 +102,10 @@ const int unledmax = 200;
 struct followreport {
     bool followed;   // the list's sounds were followed
     bool past;       // more than followmax sounds: the rest were not
+    int longs;       // sounds in quotes whose files, played, are long
+    char longsound[soundmax + 1]; // the first of them, as the list holds it
+    long long longline; // and its line
+    int longseconds; // and its file's length in seconds
     int unled;       // .ogg files under sounds that no sound leads to
     int shown;       // of them, named in names: the first in byte order
     char names[3][unledmax + 1]; // their paths under sounds, cut to unledmax

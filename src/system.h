@@ -118,7 +118,10 @@ bool foldernames(char *above, char *here, size_t size, bool resolved);
 
 // Reads the first bytes of the regular file name, following links, into
 // head: at most size bytes, fewer only where the file is shorter (*n
-// tells). The file is only read: anything that is not a regular file is
+// tells); and where the file is longer than size, its last bytes into
+// tail, at most tailsize, with one more read of the same open file
+// (*tailn tells; 0 where the head holds the whole file). The file is only
+// read: anything that is not a regular file is
 // refused before it is read (sysnotfile, as for a link that leads nowhere
 // or to itself), and where the system can tell, before it is opened, so
 // that nothing put in its place after the look is opened. A file of a file
@@ -127,7 +130,8 @@ bool foldernames(char *above, char *here, size_t size, bool resolved);
 // Nothing is waited on, locked or written, and the file is closed before
 // this returns. sysabsent where nothing stands under the name, nor under
 // one of its folders.
-sysresult readhead(const char *name, unsigned char *head, int size, int *n);
+sysresult readhead(const char *name, unsigned char *head, int size, int *n, unsigned char *tail,
+                   int tailsize, int *tailn);
 
 // The last part of name as the folder holds it, in UTF-8, into real (size
 // bytes): where the system finds a file whatever the letter case of its
@@ -265,9 +269,11 @@ int readbyte();
 // To a console, a line feed goes out as the console's line end.
 bool writetext(const char *text);
 
-// Where standard output is a console window whose width is known: its
-// width into *width, and the column the cursor stands in into *column.
-// False elsewhere.
+// Where standard output is a console window whose width is known
+// (elsewhere than on Windows, a terminal): its width into *width, and the
+// column the cursor stands in into *column, as the system tells it or, on a
+// terminal, as counted from what was written to it and what it echoed of
+// the lines typed at it. False elsewhere.
 bool consolewidth(int *width, int *column);
 
 #endif

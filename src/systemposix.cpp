@@ -13,9 +13,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #ifndef F_OFD_SETLKW
@@ -318,11 +320,13 @@ bool folderat(const char *name)
 
 // Looked up as the list is, then opened only to be read, and never waited
 // for: a file under another program's lease is told denied at once.
-sysresult readhead(const char *name, unsigned char *head, int size, int *n)
+sysresult readhead(const char *name, unsigned char *head, int size, int *n, unsigned char *tail,
+                   int tailsize, int *tailn)
 {
     static char above[PATH_MAX];
     name = reached(name, above);
     *n = 0;
+    *tailn = 0;
     int found;
     char path[64 + 4096];
     sysresult looked = lookup(name, &found, path, sizeof path);
@@ -362,6 +366,19 @@ sysresult readhead(const char *name, unsigned char *head, int size, int *n)
         if (got <= 0)
             break;
         *n += (int)got;
+    }
+    // The last bytes, where the head does not reach them.
+    bool more = result == sysok && *n == size && st.st_size > size;
+    off_t from = more && st.st_size > tailsize ? st.st_size - tailsize : 0;
+    while (more && result == sysok && *tailn < tailsize) {
+        ssize_t got = pread(fd, tail + *tailn, (size_t)(tailsize - *tailn), from + *tailn);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            result = fromerrno(errno);
+        if (got <= 0)
+            break;
+        *tailn += (int)got;
     }
     if (close(fd) != 0 && result == sysok)
         result = sysfailed;
@@ -659,22 +676,79 @@ void releasestops()
     masksignals(SIG_SETMASK, &oldmask, nullptr);
 }
 
+// The console: where standard output is a terminal, the column its cursor
+// stands in, counted from what was written to it and what it echoed of
+// what was typed at it (where standard input is the same terminal, with
+// its echo on), as the terminal itself moves the cursor. A line end puts
+// it at the line's start; a tab at the next of every eight columns; any
+// other character, one column on. The terminal's own wrap of a full line
+// is the count taken at its width.
+static bool terminalout;
+static bool echoed; // standard input is the same terminal
+static long long cursor;
+
+// Moves the cursor over the n bytes at p as the terminal shows them.
+static void advance(const char *p, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)p[i];
+        if (c == '\n' || c == '\r')
+            cursor = 0;
+        else if (c == '\t')
+            cursor = (cursor / 8 + 1) * 8;
+        else if ((c & 0xC0) != 0x80)
+            cursor++;
+    }
+}
+
 void startconsole()
 {
     signal(SIGPIPE, SIG_IGN);
+    struct stat in, out;
+    terminalout = isatty(1) == 1;
+    echoed = terminalout && isatty(0) == 1 && fstat(0, &in) == 0 && fstat(1, &out) == 0
+          && in.st_rdev == out.st_rdev;
 }
+
+// What was typed at the terminal, read a line at a time (its echo stands
+// on the screen whole once the read returns), and the end or the failure
+// that ended it, which stays.
+static char typed[4096];
+static size_t typedat, typedlength;
+static int typedover;
 
 int readbyte()
 {
-    int c = getchar();
-    if (c == EOF)
-        return ferror(stdin) ? inputfailed : inputend;
-    return c;
+    if (!echoed) {
+        int c = getchar();
+        if (c == EOF)
+            return ferror(stdin) ? inputfailed : inputend;
+        return c;
+    }
+    if (typedat == typedlength) {
+        if (typedover != 0)
+            return typedover;
+        ssize_t got;
+        do
+            got = read(0, typed, sizeof typed);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return typedover = got == 0 ? inputend : inputfailed;
+        struct termios mode;
+        if (tcgetattr(0, &mode) == 0 && (mode.c_lflag & ECHO) != 0)
+            advance(typed, (size_t)got);
+        typedat = 0;
+        typedlength = (size_t)got;
+    }
+    return (unsigned char)typed[typedat++];
 }
 
 bool writetext(const char *text)
 {
-    return fputs(text, stdout) != EOF && fflush(stdout) == 0;
+    bool ok = fputs(text, stdout) != EOF && fflush(stdout) == 0;
+    if (terminalout)
+        advance(text, strlen(text));
+    return ok;
 }
 
 bool typedsession()
@@ -689,9 +763,14 @@ int leftovers(const char *, char *first, size_t)
     return 0;
 }
 
-bool consolewidth(int *, int *)
+bool consolewidth(int *width, int *column)
 {
-    return false;
+    struct winsize size;
+    if (!terminalout || ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col < 1)
+        return false;
+    *width = size.ws_col;
+    *column = (int)(cursor % size.ws_col);
+    return true;
 }
 
 static char **argumentlist;

@@ -893,10 +893,12 @@ static bool pseudofile(HANDLE h)
 // its attributes tell a file that is on this computer: a folder, or a file
 // kept elsewhere, is not opened. Under the \\?\ path a name such as con.ogg
 // is a file like any other, never the console.
-sysresult readhead(const char *name, unsigned char *head, int size, int *n)
+sysresult readhead(const char *name, unsigned char *head, int size, int *n, unsigned char *tail,
+                   int tailsize, int *tailn)
 {
     static wchar_t path[pathmax];
     *n = 0;
+    *tailn = 0;
     if (!fullpath(name, path, pathmax))
         return sysfailed;
     DWORD attributes = GetFileAttributesW(path);
@@ -929,6 +931,20 @@ sysresult readhead(const char *name, unsigned char *head, int size, int *n)
         else if (got == 0)
             break;
         *n += (int)got;
+    }
+    // The last bytes, where the head does not reach them.
+    bool more = result == sysok && *n == size && length.QuadPart > size;
+    LARGE_INTEGER from;
+    from.QuadPart = more && length.QuadPart > tailsize ? length.QuadPart - tailsize : 0;
+    if (more && !SetFilePointerEx(h, from, nullptr, FILE_BEGIN))
+        result = fromerror(GetLastError());
+    while (more && result == sysok && *tailn < tailsize) {
+        DWORD got = 0;
+        if (!ReadFile(h, tail + *tailn, (DWORD)(tailsize - *tailn), &got, nullptr))
+            result = fromerror(GetLastError());
+        else if (got == 0)
+            break;
+        *tailn += (int)got;
     }
     if (!CloseHandle(h) && result == sysok)
         result = sysfailed;

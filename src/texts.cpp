@@ -328,25 +328,24 @@ static const char *cuttail(addresult result, bool backup)
     return "";
 }
 
-// After the refusal of a name that holds capitals: the line that says to
-// rename its file, where the name in small letters could be added. False
-// if the console cannot be written.
-static bool tellsmall(namefault fault, const char *nfile, int n)
+// After the refusal of a name that holds capitals that in small letters
+// could be added: the line that says to rename its file, where that stands
+// in other letters (othercase; a file given always does), else to type the
+// name in small letters. False if the console cannot be written.
+static bool tellsmall(const char *nfile, int n, bool othercase, bool fromfiles)
 {
-    if ((fault != badchars && fault != spacecase) || n > namemax)
-        return true;
     char small[namemax + 1];
-    bool capitals = false;
-    for (int i = 0; i < n; i++) {
-        capitals = capitals || (nfile[i] >= 'A' && nfile[i] <= 'Z');
-        small[i] = nfile[i] >= 'A' && nfile[i] <= 'Z' ? (char)(nfile[i] + 32) : nfile[i];
-    }
-    small[n] = '\0';
-    if (!capitals || (int)strlen(small) != n || checkname(small, n) != nameok)
+    if (!smallname(nfile, n, small))
         return true;
     char line[sizeof small + 80];
-    snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
-             "type %s.\n", small);
+    if (fromfiles)
+        snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
+                 "drop it again.\n");
+    else if (othercase)
+        snprintf(line, sizeof line, "Rename the file (and its folders) in small letters, then "
+                 "type %s.\n", small);
+    else
+        snprintf(line, sizeof line, "Type it in small letters: %s.\n", small);
     return say(line);
 }
 
@@ -545,6 +544,23 @@ static bool tellfollowed(const followreport *report, bool fromfiles)
         if (!sayin(line))
             return false;
     }
+    if (report->longs > 0) {
+        int at;
+        if (report->longs == 1)
+            at = snprintf(line, sizeof line, "Note: the sound \"%s\" in sounds.json (line %lld) "
+                          "plays a file of %d seconds: ", report->longsound, report->longline,
+                          report->longseconds);
+        else
+            at = snprintf(line, sizeof line, "Note: %d sounds in sounds.json play files of more "
+                          "than %d seconds, the first \"%s\" (line %lld, %d seconds): ",
+                          report->longs, longseconds, report->longsound, report->longline,
+                          report->longseconds);
+        snprintf(line + at, sizeof line - at, "for music or ambience, write %s as {\"name\": "
+                 "\"%s\", \"stream\": true}, so that the game reads it piece by piece as it "
+                 "plays.\n", report->longs == 1 ? "it" : "each", report->longsound);
+        if (!sayin(line))
+            return false;
+    }
     if (report->unled == 0 || fromfiles)
         return true;
     char names[3][6 * unledmax + 4];
@@ -631,10 +647,32 @@ static bool warn(const listreport *report)
     return true;
 }
 
+// Where a pack's folder holds several lists: the line that names them
+// (the first of the count, at names, each ended by a NUL byte, under the
+// folder prefix). False if the console cannot be written.
+static bool telllists(const char *prefix, const char *names, int count)
+{
+    static char line[spacesroom * 6 + 300];
+    static char one[6 * (3 * 260 + 1) + 4];
+    int at = snprintf(line, sizeof line, "The lists are at ");
+    int shown = 0;
+    for (const char *p = names; *p != '\0' && shown < spacesnamed; p += strlen(p) + 1) {
+        showtext(p, (int)strlen(p), false, one);
+        const char *before = shown == 0 ? "" : shown + 1 == count ? " and " : ", ";
+        at += snprintf(line + at, sizeof line - at, "%s%s%s/sounds.json", before, prefix, one);
+        shown++;
+    }
+    if (count > shown)
+        at += snprintf(line + at, sizeof line - at, " and %d more", count - shown);
+    snprintf(line + at, sizeof line - at, ": start addsound in the folder of the one to add "
+             "to.\n");
+    return say(line);
+}
+
 // Writes the line that tells a user without a list in the working
 // directory where to go, or what stands in its place (place, and the name
 // found), if the folder shows it.
-static bool hint(listplace place, const char *name)
+static bool hint(listplace place, const char *name, int lists)
 {
     char shown[6 * 256 + 4];
     char line[sizeof shown + 80];
@@ -652,6 +690,8 @@ static bool hint(listplace place, const char *name)
                  "letters.\n", shown);
         return say(line);
     case innamespace:
+        if (lists > 1)
+            return telllists("assets/", name, lists);
         showtext(name, (int)strlen(name), false, shown);
         snprintf(line, sizeof line, "The list is at assets/%s/sounds.json: start "
                  "addsound in that folder.\n", shown);
@@ -663,6 +703,28 @@ static bool hint(listplace place, const char *name)
         return say("Start a new list: make sounds.json here, holding {}.\n");
     case folderabove:
         return say("The list is in the folder above: start addsound there.\n");
+    case inassets:
+        if (lists > 1)
+            return telllists("", name, lists);
+        showtext(name, (int)strlen(name), false, shown);
+        snprintf(line, sizeof line, "The list is at %s/sounds.json: start addsound in that "
+                 "folder.\n", shown);
+        return say(line);
+    case assetsnone:
+        return say("This is a resource pack's folder assets: sounds.json belongs in "
+                   "NAMESPACE/ here, beside its sounds folder.\n");
+    case listup:
+        snprintf(line, sizeof line, "The list is at %ssounds.json: start addsound in that "
+                 "folder.\n", name);
+        return say(line);
+    case newlistup:
+        snprintf(line, sizeof line, "Start a new list: make %ssounds.json, holding {}, and "
+                 "start addsound in that folder.\n", name);
+        return say(line);
+    case nopack:
+        return say("There is no pack here: start addsound in your pack's folder "
+                   "assets/NAMESPACE/, where its sounds.json is (or make one there, holding "
+                   "{}).\n");
     }
     return true;
 }
@@ -744,6 +806,53 @@ bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, con
     return say(line);
 }
 
+bool telllong(soundway way, soundverdict verdict, const soundreport *sound, const char *name,
+              const char *written)
+{
+    if (way.folder == nullptr || sound == nullptr
+        || (verdict != soundquiet && verdict != soundstereo) || sound->seconds <= longseconds)
+        return true;
+    char line[3 * foldermax + 3 * soundmax + 200];
+    snprintf(line, sizeof line, "Note: %s/%s.ogg is %d seconds long: for music or ambience, "
+             "write its sound as {\"name\": \"%s\", \"stream\": true}, so that the game "
+             "reads it piece by piece as it plays.\n", way.folder, name, sound->seconds,
+             written);
+    return say(line);
+}
+
+bool telldevice(const char *name)
+{
+    int length = 0;
+    const char *device = devicepart(name, &length);
+    if (device == nullptr)
+        return true;
+    char line[3 * namemax + 200];
+    const char *after = ": no file or folder so named can be unpacked there. Rename it in the "
+                        "pack and in sounds.json.";
+    if (device == name && name[length] == '\0')
+        snprintf(line, sizeof line, "Warning: %s is a name that Windows takes for a device%s\n",
+                 name, after);
+    else
+        snprintf(line, sizeof line, "Warning: %s holds %.*s, which Windows takes for a "
+                 "device%s\n", name, length, device, after);
+    return sayin(line);
+}
+
+// After a name typed NS:NAME was added where this pack has no folder of NS
+// (otherpack): the line that says the file is not in the pack. False if
+// the console cannot be written.
+static bool tellotherpack(const char *name, bool otherpack)
+{
+    if (!otherpack)
+        return true;
+    char line[3 * namemax + 200];
+    const char *key = eventname(name);
+    snprintf(line, sizeof line, "Note: this pack holds no assets/%.*s/sounds/%s.ogg, so %s "
+             "plays only if another pack or the game has it.\n", (int)(key - 1 - name), name,
+             key, name);
+    return say(line);
+}
+
 // Where the list was found in a folder assets/NS that the game does not
 // load, or whose folder assets is named in other letter case: the lines
 // that say so. False if the console cannot be written.
@@ -786,16 +895,23 @@ bool holdwindow()
 
 
 static const char usage[] =
-    "Usage: addsound               asks for sound names, one a line, and adds\n"
-    "                              each to sounds.json in this folder\n"
+    "Usage: addsound               asks for sound names, each word one name (a\n"
+    "                              line that begins with # is passed over), and\n"
+    "                              adds each to sounds.json in this folder\n"
     "       addsound FOLDER        the same, in FOLDER (or in the folder of a\n"
     "                              sounds.json given)\n"
     "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
     "                              sounds, to the sounds.json beside that folder\n"
     "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
     "                              named sounds or one inside it\n"
+    "       addsound --check [FOLDER]  tells what the game will make of each\n"
+    "                              list there, and changes nothing\n"
+    "       addsound --undo [FOLDER]   puts back the list as it was before\n"
+    "                              its last change, from sounds.backup\n"
     "       addsound --help        shows this text\n"
-    "       addsound --version     shows the program's version\n";
+    "       addsound --version     shows the program's version\n"
+    "At the prompt, EVENT=SOUND,... gives the event EVENT those sounds in\n"
+    "place of the game's, and EVENT+=SOUND,... adds them to it.\n";
 
 
 int telloutcome(const nameoutcome *o)
@@ -813,7 +929,14 @@ int telloutcome(const nameoutcome *o)
     if (o->fault != nameok) {
         showtext(o->name, o->n > namemax ? 40 : o->n, o->n > namemax, shown);
         snprintf(said, sizeof said, "\"%s\": %s\n", shown, faultmessage(o->fault));
-        return say(said) && (o->event || tellsmall(o->fault, o->name, o->n)) ? 2 : 1;
+        if (!say(said))
+            return 1;
+        char small[namemax + 1];
+        bool hinted = o->event || tellsmall(o->name, o->n, o->othercase, o->fromfiles);
+        // A file given whose name would take more than small letters.
+        if (hinted && o->fromfiles && o->fault == badchars && !smallname(o->name, o->n, small))
+            hinted = tellrename(o->name, o->n, false);
+        return hinted ? 2 : 1;
     }
     showtext(o->list, (int)strlen(o->list), false, list);
     const char *named = list[0] != '\0' ? list : "sounds.json";
@@ -839,7 +962,7 @@ int telloutcome(const nameoutcome *o)
         snprintf(said, sizeof said, "%s%s\n", message(result), cuttail(result, o->backup));
     // A name already in, passed over quietly, gets no line of its own.
     bool pass = o->quiet && result == present;
-    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename))
+    bool told = (pass || sayin(said)) && (result != notfound || hint(o->place, o->placename, o->placelists))
         && tellrealname(o->realname);
     inlist = "";
     if (!told)
@@ -924,6 +1047,22 @@ int telllist(const nameoutcome *o)
     return warned ? 3 : 0;
 }
 
+// After a name was added: the note on its sound file where that is long,
+// with the sound as written for it (NAME, NS:NAME in the list's namespace,
+// or as typed). False if the console cannot be written.
+static bool tellwrittenlong(const nameoutcome *o)
+{
+    if (o->result != added)
+        return true;
+    const char *key = eventname(o->name);
+    char written[soundmax + 1];
+    if (key != o->name || o->way.ingame)
+        snprintf(written, sizeof written, "%s", o->name);
+    else
+        snprintf(written, sizeof written, "%s:%s", o->report->ns, key);
+    return telllong(o->way, o->verdict, o->sound, key, written);
+}
+
 int tellname(const nameoutcome *o)
 {
     int status = telloutcome(o);
@@ -931,7 +1070,9 @@ int tellname(const nameoutcome *o)
         return status;
     bool pass = o->quiet && o->result == present;
     if (!pass && (o->result == added || o->result == present)
-        && !tellsound(o->way, o->verdict, o->sound, eventname(o->name)))
+        && (!tellsound(o->way, o->verdict, o->sound, eventname(o->name))
+            || !tellwrittenlong(o) || !telldevice(o->name)
+            || !tellotherpack(o->name, o->otherpack)))
         return 1;
     // A name typed in minecraft's own list whose file is nowhere: most
     // often one of the game's events, which takes a sound of the pack so.
@@ -1141,6 +1282,27 @@ int tellchecked(const nameoutcome *o, const char *list)
     if (told == 1)
         return 1;
     return o->result != added ? 2 : listwarned ? 3 : 0;
+}
+
+bool tellrename(const char *name, int n, bool file)
+{
+    char stem[namemax + 1];
+    char renamed[namemax + 1];
+    // A file's name: its extension, in any letters, is .ogg.
+    int m = file && n > 4 ? n - 4 : n;
+    if (m > namemax)
+        return true;
+    memcpy(stem, name, m);
+    stem[m] = '\0';
+    bool changed = loadablename(stem, m, renamed);
+    if (!changed && !(file && checkname(stem, m) == nameok))
+        return true;
+    if (!changed)
+        memcpy(renamed, stem, (size_t)m + 1);
+    char line[3 * namemax + 100];
+    snprintf(line, sizeof line, "Rename it %s.ogg%s, then drop it again.\n", renamed,
+             file ? "" : " under sounds");
+    return say(line);
 }
 
 bool tellfromsounds(const char *word, const char *name)

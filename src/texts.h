@@ -43,9 +43,13 @@ struct nameoutcome {
     bool quiet;           // a name already in gets no line of its own
     bool fromfiles;       // the names come from files given, which are
                           // added whether or not an entry leads to them
+    bool othercase;       // a name refused for its capitals: its sound
+                          // file stands in other letters than the name's
+                          // in small letters, to be renamed
     bool backup;          // sounds.backup stands beside a list cut short
     listplace place;      // notfound: what the folder shows instead
-    const char *placename; // and the name it found
+    const char *placename; // and the names it found (see findlist)
+    int placelists;       // and how many lists it found
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
@@ -57,6 +61,8 @@ struct nameoutcome {
                           // name leads (folder null: nowhere to look)
     soundverdict verdict; // and what the look at that file found
     const soundreport *sound;
+    bool otherpack;       // added NS:NAME, NS another namespace than the
+                          // list's, that has no folder in this pack
 };
 
 // Tells the user how a name went: the outcome, where the list is when it is
@@ -75,6 +81,16 @@ int tellname(const nameoutcome *o);
 int telloutcome(const nameoutcome *o);
 bool tellsound(soundway way, soundverdict verdict, const soundreport *sound, const char *name);
 int telllist(const nameoutcome *o);
+
+// After the sound file line of a sound added (written, as the entry holds
+// it) for the name, whose file at way the look found so (verdict, sound):
+// where the game plays it and it is long, the note to have the game
+// stream it. And for a name added or found in the list: the warning where
+// a part of it is a name that Windows takes for a device. False if the
+// console cannot be written.
+bool telllong(soundway way, soundverdict verdict, const soundreport *sound, const char *name,
+              const char *written);
+bool telldevice(const char *name);
 
 // Why a word that asks for an event (EVENT=SOUND,... or EVENT+=SOUND,...)
 // is refused before the list is written.
@@ -137,6 +153,12 @@ bool tellfromsounds(const char *word, const char *name);
 // where a warning was, 2 where the list cannot be read as a list, 1 where
 // the console cannot be written.
 int tellchecked(const nameoutcome *o, const char *list);
+
+// After a file given or dropped was refused for its name (a sound's name
+// under sounds, n bytes, or with file a file's last part, .ogg in other
+// letters at its end): the name it could have, where there is one. False if
+// the console cannot be written.
+bool tellrename(const char *name, int n, bool file);
 
 // What an undo put back (swapped: the text undone is now in
 // sounds.backup). False if the console cannot be written.

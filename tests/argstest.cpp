@@ -101,6 +101,11 @@ std::string addedline(const std::string &name, const std::string &list = "sounds
     return "All done! " + name + " is now added into " + list + "\n";
 }
 const std::string remind = "Remember to refresh your Resource pack to use it.\n";
+// After a file refused for its name: the name it could have.
+std::string renameit(const std::string &name)
+{
+    return "Rename it " + name + ", then drop it again.\n";
+}
 std::string givenline(int added, int present, int other, const std::string &names = "",
                       const std::string &list = "sounds.json")
 {
@@ -138,7 +143,7 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {addedline("loud/sounds/boom", "pack/assets/other/sounds.json")
               + addedline("step", "pack/assets/other/sounds.json") + remind
               + givenline(2, 0, 0, "", "pack/assets/other/sounds.json"),
-          quoted("Roar", badchars) + smallletters("roar"), ""}, 2,
+          quoted("Roar", badchars) + dropagain, ""}, 2,
          {{"pack/assets/other/", {"step", "loud/sounds/boom"}}}},
         {"a folder sounds inside sounds, without a list beside it",
          {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip", nslist)}, 0,
@@ -156,9 +161,10 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
          {addedline("bell", nslist) + remind + givenline(1, 1, 0, "", nslist), ""}, 0,
          {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars) + smallletters("roar") + addedline("bell", nslist) + remind
+         {quoted("Roar", badchars) + dropagain + addedline("bell", nslist) + remind
               + givenline(1, 0, 1, "@0", nslist), ""}, 2, {{ns, {"bell"}}}},
-        {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@")}, 2, {}},
+        // Where the file's name could be one, it is named.
+        {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@") + renameit("horn.ogg")}, 2, {}},
         {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
         {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
          {notogg("@"), done("bell", nslist)}, 2, {{ns, {"bell"}}}},
@@ -306,7 +312,7 @@ TEST(Arguments, OnWindowsEachFolderIsTakenByItsOwnName)
                          ns + "sounds/roar.ogg", shortname + "\\bell.ogg"};
     outcome got = runtool(folder.dir, "", options);
     // The three files of ns go in together, at the first of them.
-    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+    EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain
                                 + addedline("bell", ns + "sounds.json")
                                 + addedline("mob/fox/yip", ns + "sounds.json") + remind
                                 + givenline(2, 0, 1, ns + "sounds/roar.ogg", ns + "sounds.json")
@@ -435,7 +441,8 @@ TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
     outcome got = runtool(folder.path(ns + "sounds/mob"), "", options);
     // The list is named from the folder the program started in.
     const std::string up = "../../sounds.json";
-    EXPECT_EQ(got.out, lineends(quoted("mob/a\\u202etxt", badchars) + addedline("bell", up)
+    EXPECT_EQ(got.out, lineends(quoted("mob/a\\u202etxt", badchars)
+                                + renameit("mob/a_txt.ogg under sounds") + addedline("bell", up)
                                 + addedline("mob/fox/yip", up) + remind
                                 + givenline(2, 1, 1, "a\\u202etxt.ogg", up)
                                 + nofile("a\\u202egone.ogg")));
@@ -481,9 +488,10 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         options.arguments = {sounds};
         got = runtool(folder.dir, "", options);
         const std::string horn = sounds + separator + "horn.OGG";
-        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + smallletters("roar")
+        EXPECT_EQ(got.out, lineends(quoted("Roar", badchars) + dropagain
                                     + horn + " is not a sound file in a folder named sounds "
                                       "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
+                                    + renameit("horn.ogg")
                                     + addedline("ambient/sounds/drip", nslist)
                                     + addedline("bell", nslist) + remind
                                     + droppedline(sounds, 2, 1, 2,
@@ -581,6 +589,11 @@ TEST(Arguments, AFileOfADroppedFolderThatIsNotAddedGetsItsOwnReason)
                 names += (names.empty() ? "" : device == "nul" ? " and " : ", ") + sounds
                        + separator + device + ".ogg";
             } else {
+                // Natively added, with the warning that Windows could not
+                // unpack it.
+                want += "Warning: " + device + " is a name that Windows takes for a device: no "
+                        "file or folder so named can be unpacked there. Rename it in the pack "
+                        "and in sounds.json.\n";
                 after += addedline(device, nslist);
                 added.insert(added.begin(), device);
             }
@@ -609,6 +622,42 @@ TEST(Arguments, AFileOfADroppedFolderThatIsNotAddedGetsItsOwnReason)
         EXPECT_EQ(got.out, lineends(fifo + notfile));
         EXPECT_EQ(got.status, 2);
     }
+}
+
+TEST(Arguments, AFolderOfSoundsTellsItsLongFilesAndNamesWindowsTakesForDevices)
+{
+    // Told at each file's look, before the files go in: the note that a
+    // long one is better streamed; natively, the warning where a part of a
+    // name is one that Windows takes for a device, which the Windows
+    // program never takes as a name.
+    scratch folder;
+    std::filesystem::create_directories(folder.path(ns + "sounds/music"));
+    writefile(folder.path(ns + "sounds.json"), "{}");
+    writefile(folder.path(ns + "sounds/music/theme.ogg"),
+              readfile(std::string(SOUNDFILES) + "/long.ogg"));
+    if (!onwindows()) {
+        std::filesystem::create_directories(folder.path(ns + "sounds/aux"));
+        writefile(folder.path(ns + "sounds/aux/x.ogg"),
+                  readfile(std::string(SOUNDFILES) + "/mono.ogg"));
+    }
+    runoptions options;
+    options.arguments = {ns + "sounds"};
+    outcome got = runtool(folder.dir, "", options);
+    const std::string device = "Warning: aux/x holds aux, which Windows takes for a device: no "
+                               "file or folder so named can be unpacked there. Rename it in the "
+                               "pack and in sounds.json.\n";
+    const std::string note = "Note: sounds/music/theme.ogg is 12 seconds long: for music or "
+                             "ambience, write its sound as {\"name\": \"ns:music/theme\", "
+                             "\"stream\": true}, so that the game reads it piece by piece as it "
+                             "plays.\n";
+    if (onwindows())
+        EXPECT_EQ(got.out, lineends(note + addedline("music/theme", nslist) + remind
+                                    + droppedline(ns + "sounds", 1, 0, 0, "", nslist)));
+    else
+        EXPECT_EQ(got.out, device + note + addedline("aux/x", nslist)
+                               + addedline("music/theme", nslist) + remind
+                               + droppedline(ns + "sounds", 2, 0, 0, "", nslist));
+    EXPECT_EQ(got.status, onwindows() ? 0 : 3);
 }
 
 TEST(Arguments, APacksFolderWithOneListHasThePromptRunBesideIt)

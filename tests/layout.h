@@ -50,16 +50,23 @@ inline const std::string prompt =
 
 // What --help shows, and an option that is not known on standard error.
 inline const std::string usage =
-    "Usage: addsound               asks for sound names, one a line, and adds\n"
-    "                              each to sounds.json in this folder\n"
+    "Usage: addsound               asks for sound names, each word one name (a\n"
+    "                              line that begins with # is passed over), and\n"
+    "                              adds each to sounds.json in this folder\n"
     "       addsound FOLDER        the same, in FOLDER (or in the folder of a\n"
     "                              sounds.json given)\n"
     "       addsound FILE.ogg...   adds each sound file, under a folder named\n"
     "                              sounds, to the sounds.json beside that folder\n"
     "       addsound SOUNDS        adds each .ogg file under SOUNDS, a folder\n"
     "                              named sounds or one inside it\n"
+    "       addsound --check [FOLDER]  tells what the game will make of each\n"
+    "                              list there, and changes nothing\n"
+    "       addsound --undo [FOLDER]   puts back the list as it was before\n"
+    "                              its last change, from sounds.backup\n"
     "       addsound --help        shows this text\n"
-    "       addsound --version     shows the program's version\n";
+    "       addsound --version     shows the program's version\n"
+    "At the prompt, EVENT=SOUND,... gives the event EVENT those sounds in\n"
+    "place of the game's, and EVENT+=SOUND,... adds them to it.\n";
 
 // The two refusals of a file argument; arg as it was given.
 inline std::string nofile(const std::string &arg)
@@ -95,11 +102,21 @@ inline std::string unknown(const std::string &option)
 }
 
 // After the refusal of a name with capitals that could be added in small
-// letters, as name.
-inline std::string smallletters(const std::string &name)
+// letters, as name: where its sound file stands in other letters, the
+// file is to be renamed; else the name typed so. A file given is renamed,
+// then given again.
+inline std::string renamefile(const std::string &name)
 {
     return "Rename the file (and its folders) in small letters, then type " + name + ".\n";
 }
+
+inline std::string typesmall(const std::string &name)
+{
+    return "Type it in small letters: " + name + ".\n";
+}
+
+inline const std::string dropagain =
+    "Rename the file (and its folders) in small letters, then drop it again.\n";
 
 inline std::string notsoundfile(const std::string &arg)
 {
@@ -309,6 +326,29 @@ inline std::string unled(int count, const std::string &names)
          + (count == 1 ? "it" : "them") + ".\n";
 }
 
+// A long sound file: one added, at path, its sound written as sound; and
+// the sounds in quotes of the entries already in that play long files, the
+// first of count at line.
+inline std::string longsound(const std::string &path, int seconds, const std::string &sound)
+{
+    return "Note: " + path + " is " + std::to_string(seconds) + " seconds long: for music or "
+           "ambience, write its sound as {\"name\": \"" + sound + "\", \"stream\": true}, so "
+           "that the game reads it piece by piece as it plays.\n";
+}
+
+inline std::string longfollowed(int count, const std::string &sound, int line, int seconds)
+{
+    std::string head = count == 1
+        ? "Note: the sound \"" + sound + "\" in sounds.json (line " + std::to_string(line)
+              + ") plays a file of " + std::to_string(seconds) + " seconds: "
+        : "Note: " + std::to_string(count) + " sounds in sounds.json play files of more than 10 "
+              "seconds, the first \"" + sound + "\" (line " + std::to_string(line) + ", "
+              + std::to_string(seconds) + " seconds): ";
+    return head + "for music or ambience, write " + (count == 1 ? "it" : "each")
+         + " as {\"name\": \"" + sound + "\", \"stream\": true}, so that the game reads it "
+           "piece by piece as it plays.\n";
+}
+
 inline std::string more(int count)
 {
     return "Warning: and " + std::to_string(count) + " more such problem"
@@ -382,6 +422,23 @@ inline std::string stereo(const std::string &name, const std::string &in = "soun
     return "Note: " + in + "/" + name + ".ogg is stereo, so the game plays it equally loud "
            "wherever the player is. Make it mono for a sound that should come from a "
            "place.\n";
+}
+
+// A name typed NS:NAME whose namespace has no folder of sounds in the pack.
+inline std::string otherpack(const std::string &ns, const std::string &name)
+{
+    return "Note: this pack holds no assets/" + ns + "/sounds/" + name + ".ogg, so " + ns + ":"
+         + name + " plays only if another pack or the game has it.\n";
+}
+
+// A name that holds part, a name that Windows takes for a device.
+inline std::string devicename(const std::string &name, const std::string &part)
+{
+    const std::string after = ": no file or folder so named can be unpacked there. Rename it in "
+                              "the pack and in sounds.json.\n";
+    if (name == part)
+        return "Warning: " + name + " is a name that Windows takes for a device" + after;
+    return "Warning: " + name + " holds " + part + ", which Windows takes for a device" + after;
 }
 
 // The list stands in a folder assets/NS that the game does not load.

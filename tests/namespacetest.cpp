@@ -130,7 +130,8 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
          {{"assets/mypack/sounds/", ""}, {"assets/minecraft/sounds/bell.ogg", mono}},
          "mypack:bell", "mypack:bell", nosound("bell"), 3},
         {"typed minecraft, the game's own sound", "assets/mypack", {},
-         "minecraft:block/note/bell", "minecraft:block/note/bell", "", 0},
+         "minecraft:block/note/bell", "minecraft:block/note/bell",
+         otherpack("minecraft", "block/note/bell"), 0},
         {"typed minecraft, a file in the pack", "assets/mypack",
          {{"assets/minecraft/sounds/block/note/bell.ogg", two}}, "minecraft:block/note/bell",
          "minecraft:block/note/bell", says::stereo("block/note/bell", game), 0},
@@ -152,7 +153,7 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
         {"typed, no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
          "mypack:bell", "mypack:bell", nosound("bell", "../mypack/sounds"), 3},
         {"typed, a capital in the list's namespace", "assets/MyPack", {}, "other:bell",
-         "other:bell", badspace("MyPack"), 3},
+         "other:bell", otherpack("other", "bell") + badspace("MyPack"), 3},
     };
     for (const spacecase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -226,7 +227,7 @@ TEST_F(Tool, TheNamespaceWarningStandsAfterTheSoundLineAndBeforeTheListsOwn)
     EXPECT_EQ(got.out, session({done("bell") + says::stereo("bell") + badspace("My-Pack")
                                     + badkey("X", 7),
                                 present("horn") + notinpack("horn") + badspace("My-Pack"),
-                                quoted("Bell", badchars) + smallletters("bell")}));
+                                quoted("Bell", badchars) + typesmall("bell")}));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path("assets/My-Pack/sounds.json")),
                      lineends(block("bell") + list.substr(1))));
@@ -240,6 +241,177 @@ TEST_F(Tool, ATypedNamespaceNamesTheSoundAndTheNameAfterItTheEntry)
     EXPECT_EQ(got.status, 0);
     EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
                      lineends(block("bell", true, "mypack:bell") + old.substr(1))));
+}
+
+struct smallcase {
+    const char *label;
+    std::vector<std::string> files; // under assets/, each a file
+    std::string name;               // as typed, refused for its capitals
+    std::string hint;               // the line after the refusal
+};
+
+TEST_F(Tool, ANameInCapitalsIsToldToRenameItsFileOnlyWhereThatStandsInOtherLetters)
+{
+    // Where its sound would lead, in assets/mypack: the file and each of
+    // its folders in any letters. Where no file stands, or one in small
+    // letters, the name is to be typed so.
+    const std::vector<smallcase> cases = {
+        {"the file in small letters, the name in the list", {"mypack/sounds/bell.ogg"},
+         "mypack:Bell", typesmall("mypack:bell")},
+        {"no file", {"mypack/sounds/bell.ogg"}, "Bad", typesmall("bad")},
+        {"no folder", {"mypack/sounds/bell.ogg"}, "Mob/Fox", typesmall("mob/fox")},
+        {"the file in folders of the same letters", {"mypack/sounds/Mob/Fox.ogg"}, "Mob/Fox",
+         renamefile("mob/fox")},
+        {"the file in small letters in its folder", {"mypack/sounds/mob/fox.ogg"}, "Mob/Fox",
+         typesmall("mob/fox")},
+        {"a folder in other letters", {"mypack/sounds/Mob/fox.ogg"}, "MOB/fox",
+         renamefile("mob/fox")},
+        {"the file in other letters than typed", {"mypack/sounds/ROAR.ogg"}, "Roar",
+         renamefile("roar")},
+        {"ending in .OGG", {"mypack/sounds/roar.OGG"}, "Roar", renamefile("roar")},
+        {"a file of another kind", {"mypack/sounds/Roar.wav"}, "Roar", typesmall("roar")},
+        {"the game's folder", {"minecraft/sounds/Drip.ogg"}, "Drip", renamefile("drip")},
+        {"another namespace", {"other/sounds/Horn.ogg"}, "other:Horn", renamefile("other:horn")},
+        {"another namespace's folder", {"Other/sounds/horn.ogg"}, "Other:horn",
+         renamefile("other:horn")},
+        {"another namespace with no such file", {"other/sounds/horn.ogg"}, "Other:horn",
+         typesmall("other:horn")},
+        {"a folder in place of the file", {"mypack/sounds/Roar.ogg/x"}, "Roar", typesmall("roar")},
+    };
+    const std::string list = "{\n  \"bell\": {\"sounds\": [\"mypack:bell\"]}\n}\n";
+    for (const smallcase &c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch folder;
+        for (const std::string &file : c.files)
+            put(folder, "assets/" + file, audio("mono.ogg"));
+        put(folder, "assets/mypack/sounds.json", list);
+        outcome got = runtool(folder.path("assets/mypack"), c.name + "\n");
+        // Capitals before the colon are the namespace's.
+        bool space = c.name.find(':') != std::string::npos && c.name[0] == 'O';
+        std::string reason = space ? says::spacecase : badchars;
+        EXPECT_EQ(got.out, session({quoted(c.name, reason) + c.hint}));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")), list));
+    }
+}
+
+TEST_F(Tool, ANameTypedInANamespaceThePackHasNoFolderOfSoundsForIsSaidToBeElsewhere)
+{
+    // The pack holds assets/mypack with its list and assets/other with its
+    // sounds: a namespace with no folder here may be another pack's, or the
+    // game's. A note: status 0.
+    put(folder, "assets/mypack/sounds/", "");
+    put(folder, "assets/other/sounds/thing.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds.json", old);
+    outcome got = runtool(folder.path("assets/mypack"),
+                          "far:thing other:thing far:a/thing minecraft:bell far:thing\n");
+    EXPECT_EQ(got.out, session({done("thing") + otherpack("far", "thing"), present("thing"),
+                                done("a/thing") + otherpack("far", "a/thing"),
+                                done("bell") + otherpack("minecraft", "bell"), present("thing")}));
+    EXPECT_EQ(got.status, 0);
+    // A namespace whose folder of sounds stands, without the file, is this
+    // pack's: the file is missing. Outside a pack's assets nothing tells.
+    got = runtool(folder.path("assets/mypack"), "other:none\n");
+    EXPECT_EQ(got.out, session({done("none") + nosound("none", "../other/sounds")}));
+    put(folder, "loose/sounds.json", old);
+    got = runtool(folder.path("loose"), "far:thing\n");
+    EXPECT_EQ(got.out, session({done("thing")}));
+    EXPECT_EQ(got.status, 0);
+}
+
+TEST_F(Tool, ANameThatHoldsAWindowsDeviceNameIsAddedWithAWarningOnEverySystem)
+{
+    // A list outside any pack, no folder sounds: the device line alone.
+    putlist(old);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"con", "con"}, {"aux", "aux"}, {"nul", "nul"}, {"prn", "prn"}, {"com1", "com1"},
+        {"lpt9", "lpt9"}, {"con.x", "con.x"}, {"mob/con/bell", "con"}, {"mob/aux.1/bell", "aux.1"},
+        {"aux:bell", "aux"}, {"mypack:nul/x", "nul"},
+        {"com0", ""}, {"lpt", ""}, {"console", ""}, {"mycon", ""}, {"x.con", ""},
+        {"mob/com10", ""},
+    };
+    std::string input;
+    std::vector<std::string> said;
+    for (const auto &c : cases) {
+        input += c.first + "\n";
+        std::string key = c.first.substr(c.first.find(':') + 1);
+        said.push_back(done(key) + (c.second.empty() ? "" : devicename(c.first, c.second)));
+    }
+    outcome got = run(input);
+    EXPECT_EQ(got.out, session(said));
+    EXPECT_EQ(got.status, 3);
+    // Typed again, the name in the list is warned about all the same.
+    got = run("con\n");
+    EXPECT_EQ(got.out, session({present("con") + devicename("con", "con")}));
+    EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, ALongSoundAddedOrFollowedIsToldToStream)
+{
+    // Files of twelve seconds, one of a tenth. Of the entries already in,
+    // only sounds in quotes are told: an object may stream already.
+    const std::string longfile = audio("long.ogg");
+    for (const char *name : {"music/theme", "a", "b", "c", "d"})
+        put(folder, std::string("assets/mypack/sounds/") + name + ".ogg", longfile);
+    put(folder, "assets/mypack/sounds/short.ogg", audio("mono.ogg"));
+    put(folder, "assets/minecraft/sounds/wind.ogg", longfile);
+    const std::string list = "{\n"
+                             "  \"x\": {\"sounds\": [{\"name\": \"mypack:b\"}, \"mypack:a\",\n"
+                             "    {\"name\": \"mypack:c\", \"stream\": true}]},\n"
+                             "  \"y\": {\"sounds\": [\"mypack:d\"]}\n"
+                             "}\n";
+    put(folder, "assets/mypack/sounds.json", list);
+    outcome got = runtool(folder.path("assets/mypack"), "music/theme short wind x\n");
+    EXPECT_EQ(got.out, session({done("music/theme")
+                                    + longsound("sounds/music/theme.ogg", 12, "mypack:music/theme")
+                                    + longfollowed(2, "mypack:a", 7, 12)
+                                    + unled(1, "short.ogg"),
+                                done("short"),
+                                done("wind") + longsound("../minecraft/sounds/wind.ogg", 12, "wind"),
+                                present("x")}));
+    EXPECT_EQ(got.status, 0);
+    // One alone; a file given, and a name typed with its namespace.
+    put(folder, "assets/other/sounds.json", "{\n  \"y\": {\"sounds\": [\"other:d\"]}\n}\n");
+    put(folder, "assets/other/sounds/d.ogg", longfile);
+    put(folder, "assets/other/sounds/e.ogg", longfile);
+    runoptions options;
+    options.arguments = {"assets/other/sounds/e.ogg"};
+    got = runtool(folder.dir, "", options);
+    // The lines name the list: it is not the working folder's.
+    const std::string other = "assets/other/sounds.json";
+    std::string followed = longfollowed(1, "other:d", 7, 12);
+    followed.replace(followed.find("in sounds.json"), 14, "in " + other);
+    EXPECT_EQ(got.out, lineends(done("e", other) + longsound("sounds/e.ogg", 12, "other:e")
+                                + followed));
+    got = runtool(folder.path("assets/other"), "mypack:d\n");
+    EXPECT_EQ(got.out, session({done("d") + longsound("../mypack/sounds/d.ogg", 12, "mypack:d")
+                                + longfollowed(2, "other:e", 9, 12)}));
+}
+
+TEST_F(Tool, TheReadmesQuickStartGivesTheEntryItShows)
+{
+    // The block the README shows, as the file holds it, indented in its
+    // list: the program writes it so for bell in assets/mypack.
+    const std::string readme = readfile(README);
+    const std::string fence = "   ```\n";
+    size_t from = readme.find(fence, readme.find("## Quick start"));
+    ASSERT_NE(from, std::string::npos);
+    from += fence.size();
+    size_t to = readme.find(fence, from);
+    ASSERT_NE(to, std::string::npos);
+    std::string shown;
+    for (size_t at = from; at < to;) {
+        size_t end = readme.find('\n', at) + 1;
+        shown += readme.substr(at + 3, end - at - 3);
+        at = end;
+    }
+    EXPECT_EQ(shown, block("bell", true, "mypack:bell") + "\n");
+    put(folder, "assets/mypack/sounds/bell.ogg", audio("mono.ogg"));
+    put(folder, "assets/mypack/sounds.json", old);
+    outcome got = runtool(folder.path("assets/mypack"), "bell\n");
+    EXPECT_EQ(got.out, session({done("bell")}));
+    EXPECT_TRUE(same(readfile(folder.path("assets/mypack/sounds.json")),
+                     lineends(shown + old.substr(2))));
 }
 
 struct presentcase {

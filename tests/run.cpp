@@ -214,6 +214,18 @@ outcome runtool(const std::string &dir, const std::string &input,
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = environment({}, options.wineprefix);
+    // LeakSanitizer cannot work under ptrace, and ends a traced program of a
+    // sanitizer build with status 1: it is left out there.
+    if (!options.strace.empty()) {
+        bool set = false;
+        for (std::string &e : env)
+            if (e.rfind("ASAN_OPTIONS=", 0) == 0) {
+                e += ":detect_leaks=0";
+                set = true;
+            }
+        if (!set)
+            env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());

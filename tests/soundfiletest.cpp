@@ -1,5 +1,6 @@
 // The kind of audio told from a file's first bytes: a table of heads, whole,
-// short and cut, against the kind and the count of channels.
+// short and cut, against the kind and the count of channels; and the length
+// of Ogg Vorbis told from its last page, against the bytes that end a file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +88,81 @@ TEST(SoundFile, TheKindIsToldFromTheFirstBytes)
                                   (int)c.bytes.size(), &channels);
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(channels, c.channels);
+    }
+}
+
+// An Ogg page whole: its header with the granule position and the serial
+// number, the table of segment lengths, and the segments' bytes.
+std::string wholepage(unsigned long long granule, unsigned serial,
+                      const std::vector<int> &segments)
+{
+    std::string text = "OggS" + std::string(1, '\0') + std::string(1, '\x04');
+    for (int i = 0; i < 8; i++)
+        text += (char)(granule >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        text += (char)(serial >> (8 * i));
+    text += std::string(8, '\0');
+    text += (char)segments.size();
+    size_t body = 0;
+    for (int length : segments) {
+        text += (char)length;
+        body += length;
+    }
+    return text + std::string(body, 'd');
+}
+
+// The first page of Ogg Vorbis of serial number 7 at rate samples a second.
+std::string firstpage(unsigned rate)
+{
+    // The packet as far as its count of channels, then the rate.
+    std::string id = vorbis(1).substr(0, 12);
+    for (int i = 0; i < 4; i++)
+        id += (char)(rate >> (8 * i));
+    id += std::string(30 - id.size(), '\0');
+    std::string page = wholepage(0, 7, {30});
+    return page.substr(0, page.size() - 30) + id;
+}
+
+TEST(SoundFile, TheLengthIsToldFromTheLastPageOverTheSampleRate)
+{
+    const std::string head = firstpage(8000) + std::string(headmax, 'h');
+    const std::string last = wholepage(96000, 7, {255, 255, 10});
+    const struct {
+        const char *label;
+        std::string head; // the first bytes, headmax at most
+        std::string tail; // the last bytes; "" where the head is the whole file
+        int seconds;
+    } cases[] = {
+        {"12 seconds", head.substr(0, headmax), std::string(100, 'x') + last, 12},
+        {"rounded down", head.substr(0, headmax), wholepage(84000, 7, {4}), 11},
+        {"rounded up", head.substr(0, headmax), wholepage(83999, 7, {4}), 10},
+        {"at 44100 a second", firstpage(44100), wholepage(44100ull * 185, 7, {200}), 185},
+        {"the head the whole file", firstpage(8000) + last, "", 12},
+        {"the last page the largest there is, whole", head.substr(0, headmax),
+         wholepage(160000, 7, std::vector<int>(255, 255)), 20},
+        {"OggS within the last page's data",
+         head.substr(0, headmax), wholepage(96000, 7, {40}).substr(0, 50) + "OggS" +
+         wholepage(1000000, 7, {1}).substr(4, 23) + std::string(1, '\0') + "xxx", 0},
+        {"bytes after the last page", head.substr(0, headmax), last + "x", 0},
+        {"the last page cut", head.substr(0, headmax), last.substr(0, last.size() - 1), 0},
+        {"the last page's start not among the bytes", head.substr(0, headmax), last.substr(1),
+         0},
+        {"a page of another stream", head.substr(0, headmax), wholepage(96000, 8, {10}), 0},
+        {"a page that finishes no packet", head.substr(0, headmax),
+         wholepage(~0ull, 7, {255}), 0},
+        {"a rate of 0", firstpage(0), wholepage(96000, 7, {10}), 0},
+        {"not Vorbis", page({19}) + "OpusHead\x01\x01\x38\x01" + std::string(7, '\0'),
+         wholepage(96000, 7, {10}), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_LE(c.head.size(), (size_t)headmax);
+        ASSERT_LE(c.tail.size(), (size_t)tailmax);
+        EXPECT_EQ(oggseconds(reinterpret_cast<const unsigned char *>(c.head.data()),
+                             (int)c.head.size(),
+                             reinterpret_cast<const unsigned char *>(c.tail.data()),
+                             (int)c.tail.size()),
+                  c.seconds);
     }
 }
 

@@ -145,6 +145,35 @@ TEST_F(Tool, EmptyLinesArePassedOver)
     EXPECT_TRUE(same(list(), lineends(block("bell", false) + "}")));
 }
 
+TEST_F(Tool, ALineThatBeginsWithAHashIsPassedOver)
+{
+    // A file of names may carry comments: a line whose first character,
+    // blanks aside, is #. Elsewhere a # is a character of a word, refused.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"# my sounds\nbell\n", {done("bell")}},
+        {"#bell\n \t# horn and bell\nhorn\n", {done("horn")}},
+        {"#\n\n#\r\nbell\r\n# a last line without its end", {done("bell")}},
+        {"# one line\rbell\r", {done("bell")}},
+        {bom + "# after a byte-order mark\nbell\n", {done("bell")}},
+        {"bell #horn\n", {done("bell"), quoted("#horn", badchars)}},
+        {"bell\v#horn\n", {done("bell"), quoted("#horn", badchars)}},
+        {"a#b\n", {quoted("a#b", badchars)}},
+        {"# a comment ends at its line's end\nbell # \n", {done("bell"), quoted("#", badchars)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.first));
+        scratch folder;
+        writefile(folder.path("sounds.json"), "{}");
+        outcome got = runtool(folder.dir, c.first);
+        EXPECT_EQ(got.out, session(c.second));
+        bool refused = false;
+        for (const std::string &said : c.second)
+            refused = refused || said[0] == '"';
+        EXPECT_EQ(got.status, refused ? 2 : 0);
+    }
+}
+
 TEST_F(Tool, EndOfInputClosesThePromptAndEnds)
 {
     putlist("{}");
@@ -174,12 +203,12 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"too long, with a backslash", std::string(99, 'n') + "\\", toolong, n40},
         {"backslash", "mob\\fox\\yip", backslash},
         {"backslash before a capital", "Mob\\fox", backslash},
-        {"capital", "Bell", badchars + smallletters("bell")},
+        {"capital", "Bell", badchars + typesmall("bell")},
         // A namespace typed in front: each part checked.
         {"two colons", "mypack:mob:bell", twocolons},
         {"a colon alone", ":", emptyspace},
         {"an empty namespace", ":bell", emptyspace},
-        {"a capital in the namespace", "MyPack:bell", spacecase + smallletters("mypack:bell")},
+        {"a capital in the namespace", "MyPack:bell", spacecase + typesmall("mypack:bell")},
         {"a / in the namespace", "my/pack:bell", spacechars},
         {"a backslash in the namespace", "my\\pack:bell", spacechars},
         {"a capital and a blank-like byte in the namespace", "My\x01Pack:bell", spacechars,
@@ -189,7 +218,7 @@ TEST_F(Tool, NamesTheGameCannotLoadAreRefusedEachWithItsReason)
         {"the namespace ..", "..:bell", dotspace},
         {"the namespace .", ".:bell", dotspace},
         {"an empty name after the namespace", "mypack:", emptyname},
-        {"a capital after the namespace", "mypack:Bell", badchars + smallletters("mypack:bell")},
+        {"a capital after the namespace", "mypack:Bell", badchars + typesmall("mypack:bell")},
         {"capitals that small would not make a name", "Bell.ogg", badchars},
         {"a capital and a blank-like byte", "Bell\x01", badchars, "Bell\\u0001"},
         {".ogg after the namespace", "mypack:bell.ogg", withogg},
@@ -364,7 +393,10 @@ TEST_F(Tool, AWordOfGigabytesIsRefusedWholeToo)
 TEST_F(Tool, WithoutAListEveryWordIsNotFoundAndNothingIsMade)
 {
     outcome got = run("bell horn\n");
-    EXPECT_EQ(got.out, session({notfound, notfound}));
+    const std::string nopack = "There is no pack here: start addsound in your pack's folder "
+                               "assets/NAMESPACE/, where its sounds.json is (or make one there, "
+                               "holding {}).\n";
+    EXPECT_EQ(got.out, session({notfound + nopack, notfound + nopack}));
     EXPECT_EQ(got.status, 2);
     EXPECT_FALSE(exists(folder.path("sounds.json")));
     EXPECT_FALSE(hasbackup());
@@ -389,23 +421,69 @@ TEST_F(Tool, WithoutAListTheFolderTellsWhereToGo)
     auto at = [](const std::string &ns) {
         return "The list is at assets/" + ns + "/sounds.json: start addsound in that folder.\n";
     };
+    // Where the list is, or belongs, seen from a folder inside the pack.
+    auto up = [](const std::string &path) {
+        return "The list is at " + path + "sounds.json: start addsound in that folder.\n";
+    };
+    auto newup = [](const std::string &path) {
+        return "Start a new list: make " + path + "sounds.json, holding {}, and start addsound "
+               "in that folder.\n";
+    };
+    const std::string assets = "This is a resource pack's folder assets: sounds.json belongs "
+                               "in NAMESPACE/ here, beside its sounds folder.\n";
+    const std::string nopack = "There is no pack here: start addsound in your pack's folder "
+                               "assets/NAMESPACE/, where its sounds.json is (or make one there, "
+                               "holding {}).\n";
     const std::vector<place> cases = {
-        {"nothing around", {}, {}, "", ""},
+        {"nothing around", {}, {}, "", nopack},
+        {"an empty folder", {"empty"}, {}, "empty", nopack},
+        {"in assets", {"pack/assets/a/sounds", "pack/assets/b", "pack/assets/c"},
+         {"pack/pack.mcmeta", "pack/assets/b/sounds.json", "pack/assets/c/sounds.json"},
+         "pack/assets", "The lists are at b/sounds.json and c/sounds.json: start addsound in the "
+                        "folder of the one to add to.\n"},
+        {"in assets, one list", {"pack/assets/a/sounds", "pack/assets/b"},
+         {"pack/pack.mcmeta", "pack/assets/b/sounds.json"}, "pack/assets", up("b/")},
+        {"in assets without a list", {"pack/assets/a/sounds"}, {}, "pack/assets", assets},
+        {"in a namespace's folder without a list or sounds", {"assets/a"}, {}, "assets/a", fresh},
+        {"in a folder of the sounds folder", {"assets/a/sounds/mob"}, {"assets/a/sounds.json"},
+         "assets/a/sounds/mob", up("../../")},
+        {"two folders down", {"assets/a/sounds/mob/fox"}, {"assets/a/sounds.json"},
+         "assets/a/sounds/mob/fox", up("../../../")},
+        {"in a folder of the sounds folder without a list", {"assets/a/sounds/mob"}, {},
+         "assets/a/sounds/mob", newup("../../")},
+        {"under a sounds folder outside assets", {"loose/sounds/mob"}, {"loose/sounds.json"},
+         "loose/sounds/mob", up("../../")},
+        {"in another folder of a namespace", {"assets/a/lang"}, {"assets/a/sounds.json"},
+         "assets/a/lang", up("../")},
+        {"in another folder of a namespace without a list", {"assets/a/lang"}, {},
+         "assets/a/lang", newup("../")},
+        {"a folder sounds above the pack's top folder is not its", {"sounds/pack/docs"},
+         {"sounds.json", "sounds/pack/pack.mcmeta"}, "sounds/pack/docs", nopack},
         {"a pack's top folder", {"assets/minecraft/sounds"}, {"pack.mcmeta"}, "", top},
         {"pack.mcmeta alone", {}, {"pack.mcmeta"}, "", top},
         {"assets alone", {"assets"}, {}, "", top},
         {"the list in a namespace", {"assets/minecraft/sounds", "assets/mypack/sounds"},
          {"pack.mcmeta", "assets/mypack/sounds.json"}, "", at("mypack")},
-        {"the first namespace in byte order", {"assets/b", "assets/a", "assets/c", "assets/B"},
-         {"assets/b/sounds.json", "assets/c/sounds.json", "assets/B/sounds.json"}, "", at("B")},
+        // Several lists: each named, in byte order, the first five.
+        {"several lists", {"assets/b", "assets/a", "assets/c", "assets/B"},
+         {"assets/b/sounds.json", "assets/c/sounds.json", "assets/B/sounds.json"}, "",
+         "The lists are at assets/B/sounds.json, assets/b/sounds.json and assets/c/sounds.json: "
+         "start addsound in the folder of the one to add to.\n"},
+        {"more lists than are named", {"assets/a", "assets/b", "assets/c", "assets/d", "assets/e",
+                                       "assets/f"},
+         {"assets/a/sounds.json", "assets/b/sounds.json", "assets/c/sounds.json",
+          "assets/d/sounds.json", "assets/e/sounds.json", "assets/f/sounds.json"}, "",
+         "The lists are at assets/a/sounds.json, assets/b/sounds.json, assets/c/sounds.json, "
+         "assets/d/sounds.json, assets/e/sounds.json and 1 more: start addsound in the folder "
+         "of the one to add to.\n"},
         {"a folder named sounds.json is no list", {"assets/a/sounds.json"}, {}, "", top},
         {"a pack before a sounds folder", {"assets", "sounds"}, {}, "", top},
         {"a sounds folder", {"sounds"}, {}, "", fresh},
-        {"a file named sounds", {}, {"sounds"}, "", ""},
+        {"a file named sounds", {}, {"sounds"}, "", nopack},
         {"a namespace with a format character", {"assets/a\xE2\x80\xAE" "b/sounds"},
          {"pack.mcmeta", "assets/a\xE2\x80\xAE" "b/sounds.json"}, "", at("a\\u202eb")},
         {"in the sounds folder", {"sounds"}, {"sounds.json"}, "sounds", above},
-        {"in a sounds folder without a list above", {"sounds"}, {}, "sounds", ""},
+        {"in a sounds folder without a list above", {"sounds"}, {}, "sounds", newup("../")},
         // The list under another name, before anything else.
         {"the list saved as sounds.json.txt", {}, {"sounds.json.txt"}, "", text},
         {"sounds.json.txt beside a sounds folder", {"sounds"}, {"sounds.json.txt"}, "", text},
@@ -441,7 +519,7 @@ TEST_F(Tool, AListNamedInOtherLetterCaseIsToldToBeRenamed)
         ASSERT_EQ(mkdir(folder.path("sounds").c_str(), 0755), 0);
         writefile(folder.path(name), "{}");
         outcome got = runtool(folder.dir, "bell Bell\n");
-        std::string refusal = quoted("Bell", badchars) + smallletters("bell");
+        std::string refusal = quoted("Bell", badchars) + typesmall("bell");
         if (onwindows()) {
             EXPECT_EQ(got.out, session({done("bell") + "Warning: the list is named " + name
                                         + ": rename it sounds.json. In a zipped pack the "
@@ -916,34 +994,57 @@ TEST_F(Tool, NamesTypedAtAConsoleArriveWholeAsUTF8)
     EXPECT_TRUE(same(backup(), lineends(block("bell").substr(1) + old.substr(1))));
 }
 
+TEST_F(Tool, ACommentTypedAtTheConsoleIsPassedOver)
+{
+    // As an empty line is: the prompt waits on for a name.
+    putlist("{}");
+    std::vector<keystrokes> steps = {
+        {promptshown, "# my sounds\r"},
+        {"# my sounds", "bell\r"},
+        {promptshown, "\x03"},
+    };
+    outcome got = runterminal(folder.dir, steps);
+    std::vector<std::string> shown = answers(got.out);
+    ASSERT_EQ(shown.size(), 2u) << got.out;
+    EXPECT_EQ(shown[0], "bell\n" + done("bell"));
+    EXPECT_TRUE(same(list(), lineends(block("bell", false) + "}")));
+}
+
 TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
 {
-    // A window 70 columns wide: a line holds at most 69 characters, so that
-    // the console's own wrap never cuts a word. The Windows program breaks
-    // each message between words there; natively, and through pipes (every
-    // other test), the text goes out unchanged.
+    // A window, or a terminal, 70 columns wide: a line holds at most 69
+    // characters, so that the console's own wrap never cuts a word. The
+    // Windows program and the native one alike break each message between
+    // words there, from the column the cursor stands in: after the line
+    // typed, which the terminal echoed with its line end, at the line's
+    // start; after the prompt, where a second word of the line is read,
+    // after it. Through pipes (every other test) the text goes out
+    // unchanged.
     std::filesystem::create_directory(folder.path("sounds"));
     putlist("{}");
+    const std::string missing = "Warning: there is no sounds/bell.ogg in this pack, so the "
+                                "game plays\nnothing for bell unless it has a sound of that "
+                                "name itself.\n";
     const std::vector<std::pair<std::string, std::string>> lines = {
-        {"Bell", onwindows()
-                     ? "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
-                       "was added.\n" + smallletters("bell")
-                     : quoted("Bell", badchars) + smallletters("bell")},
-        {"bell", done("bell")
-                     + (onwindows() ? "Warning: there is no sounds/bell.ogg in this pack, so the "
-                                      "game plays\nnothing for bell unless it has a sound of "
-                                      "that name itself.\n"
-                                    : notinpack("bell"))},
+        {"Bell", "\"Bell\": Name may hold only a-z, 0-9 and / . _ - characters. Nothing\n"
+                 "was added.\n" + typesmall("bell")},
+        {"bell", done("bell") + missing},
     };
     std::vector<keystrokes> steps;
     for (const auto &line : lines)
         steps.push_back({promptshown, line.first + "\r"});
+    // Two words on a line: the second one's answer begins after the prompt,
+    // in column 62, where "All" fits and "done!" does not.
+    steps.push_back({promptshown, "X y\r"});
+    steps.push_back({"y is now added", ""});
     steps.push_back({promptshown, "\x03"});
     outcome got = runterminal(folder.dir, steps, {}, 70);
     std::vector<std::string> shown = answers(got.out);
-    ASSERT_EQ(shown.size(), lines.size() + 1) << got.out;
+    ASSERT_GE(shown.size(), lines.size()) << got.out;
     for (size_t i = 0; i < lines.size(); i++)
         EXPECT_EQ(shown[i], lines[i].second) << lines[i].first;
+    EXPECT_NE(got.out.find("All\ndone! y is now added into sounds.json\n"), std::string::npos)
+        << got.out;
 }
 
 TEST_F(Tool, NoLineOfAConsoleWindowBeginsWithTheBlankItsBreakFellOn)
@@ -952,8 +1053,8 @@ TEST_F(Tool, NoLineOfAConsoleWindowBeginsWithTheBlankItsBreakFellOn)
     // in quotes, 60 characters, ends at the edge of a window 30 wide, and
     // the blank after it would begin the next line. In windows 1 and 2
     // wide, every word is cut so. Wine's console shows each line of the
-    // window on a line of the terminal; natively the text goes out as it
-    // stands.
+    // window on a line of the terminal; natively the terminal wraps a line
+    // itself, with no line end in what it shows.
     putlist("{}");
     const std::string name = "B" + std::string(56, 'x');
     for (int width : {30, 2, 1}) {
@@ -969,10 +1070,12 @@ TEST_F(Tool, NoLineOfAConsoleWindowBeginsWithTheBlankItsBreakFellOn)
                 if (c != ' ')
                     squeezed += c;
         }
-        EXPECT_NE(squeezed.find("\"" + name + "\":Namemayholdonlya-z,0-9and/._-characters."
-                                "Nothingwasadded.Renamethefile(anditsfolders)insmallletters,"
-                                "thentype" + "b" + std::string(56, 'x') + "."),
-                  std::string::npos) << testing::PrintToString(got.out);
+        // Every word comes through, whole.
+        std::string said;
+        for (char c : quoted(name, badchars) + typesmall("b" + std::string(56, 'x')))
+            if (c != ' ' && c != '\n')
+                said += c;
+        EXPECT_NE(squeezed.find(said), std::string::npos) << testing::PrintToString(got.out);
     }
 }
 
