@@ -75,8 +75,9 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
     if (result != notfound && result != badname && listnamed(real, realsize))
         o->realname = real;
     static char left[3 * 260 + 1];
-    o->leftovers = result == added || result == present
-        ? leftovers("sounds.backup.new", left, sizeof left) : 0;
+    o->leftovers = leftovers(left, sizeof left);
+    if (result != added && result != present)
+        o->leftovers = 0;
     o->leftover = left;
 }
 

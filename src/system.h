@@ -60,12 +60,14 @@ sysresult makefile(const char *name, FILE *like, FILE **fp);
 sysresult makescratch(const char *name, FILE **fp);
 
 // The files that earlier calls, stopped before they ended, left beside the
-// list as name or under a name of their own beside it (see makefile), where
-// this system leaves them in place: under Wine, which removes a file by a
-// path that another program may make lead into another folder meanwhile.
-// How many, and the first in byte order into first (size bytes). 0
-// elsewhere: there the next call removes them.
-int leftovers(const char *name, char *first, size_t size);
+// list under the name makefile was last asked for, or under a name of their
+// own beside it, as makefile found them, while the list was locked (so that
+// none is another call's at work), where this system leaves them in place:
+// under Wine, which removes a file by a path that another program may make
+// lead into another folder meanwhile. How many, and the first in byte order
+// into first (size bytes); then none, until makefile finds them again. 0
+// elsewhere: there makefile removes them.
+int leftovers(char *first, size_t size);
 
 // Gives the file open as fp, which makefile made as from, the name to, in
 // place of whatever stands there but a folder (a link there is replaced, not

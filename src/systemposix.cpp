@@ -757,7 +757,7 @@ bool typedsession()
 }
 
 // The next call removes them here.
-int leftovers(const char *, char *first, size_t)
+int leftovers(char *first, size_t)
 {
     first[0] = '\0';
     return 0;

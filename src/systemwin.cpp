@@ -615,14 +615,17 @@ static bool countleftover(const char *entry, bool folder, void *arg)
     return true;
 }
 
-int leftovers(const char *name, char *first, size_t size)
+// What makefile found left, under Wine.
+static int leftfound;
+static char leftfirst[3 * MAX_PATH + 1];
+
+int leftovers(char *first, size_t size)
 {
-    first[0] = '\0';
-    if (!ntcalls() || !underwine)
-        return 0;
-    leftcount c = {name, 0, first, size};
-    listfolder(".", countleftover, &c);
-    return c.count;
+    snprintf(first, size, "%s", leftfirst);
+    int count = leftfound;
+    leftfound = 0;
+    leftfirst[0] = '\0';
+    return count;
 }
 
 // Windows files have no permission bits to copy: a new file takes what its
@@ -646,8 +649,10 @@ sysresult makefile(const char *name, FILE *, FILE **fp)
     if (!ntcalls())
         return sysfailed;
     leftover l = {name, false};
-    if (!underwine)
-        listfolder(".", dropleftover, &l);
+    leftcount left = {name, 0, leftfirst, sizeof leftfirst};
+    leftfirst[0] = '\0';
+    listfolder(".", underwine ? countleftover : dropleftover, underwine ? (void *)&left : &l);
+    leftfound = left.count;
     // Where nothing is listed under the name, it is made, which fails where
     // anything stands there, a link that leads nowhere too.
     if (!underwine && !l.plain) {
