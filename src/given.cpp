@@ -329,6 +329,11 @@ static void matchfiles(const char *pattern, const char *own, char *folder, size_
                  under[0] != '\0' ? (int)strlen(under) - 1 : 0, under);
         listfolder(folder, matchentry, nullptr);
     }
+    // Where none matched, the folder told is the first looked in, the one
+    // of the sound's own namespace, not minecraft's looked in after it.
+    if (nmatches == 0)
+        snprintf(folder, size, "%s%s%.*s", first, under[0] != '\0' ? "/" : "",
+                 under[0] != '\0' ? (int)strlen(under) - 1 : 0, under);
     // Sorted by insertion: a word takes at most matchmax of them.
     for (int i = 1; i < nmatches; i++) {
         char held[namemax + 1];
@@ -402,9 +407,9 @@ static int eachsound(const char *word, const char *list, int n, const char *own,
             for (int i = 0; i < count; i++) {
                 int prefix = colon != nullptr ? (int)(colon - part) + 1 : 0;
                 int dir = last != nullptr ? (int)(last - part) + 1 : prefix;
-                snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
+                int m = snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
                 s.typed = name;
-                if (checkname(name, (int)strlen(name)) != nameok)
+                if (m < 0 || m >= (int)sizeof name || checkname(name, m) != nameok)
                     continue;
                 const char *key = eventname(name);
                 s.way = key != name ? typedsound(own, name, (int)(key - name) - 1, s.sound)
@@ -492,6 +497,8 @@ static int addevent(const char *word, addresult *result)
     const char *equals = strchr(word, '=');
     bool append = equals > word && equals[-1] == '+';
     int length = (int)(equals - word) - (append ? 1 : 0);
+    if (length == 0)
+        return tellevent(eventnoevent, word, nullptr, nullptr) ? 2 : 1;
     snprintf(event, sizeof event, "%.*s", length > namemax ? namemax + 1 : length, word);
     nameoutcome o = {};
     o.name = event;
@@ -534,24 +541,27 @@ static int addevent(const char *word, addresult *result)
     o.name = key;
     o.n = (int)strlen(key);
     lookaround(&o, placename, sizeof placename, real, sizeof real);
+    bool told = true;
     if (o.result == present)
-        return tellevent(eventpresent, key, nullptr, nullptr) ? 2 : 1;
-    if (o.result == soundthere) {
+        told = tellevent(eventpresent, key, nullptr, nullptr);
+    else if (o.result == soundthere) {
         const char *there = soundtext;
         for (int i = 0; i < report.already; i++)
             there += strlen(there) + 1;
-        return tellevent(eventplays, key, there, nullptr) ? 2 : 1;
-    }
-    if (o.result == added && report.appended) {
+        told = tellevent(eventplays, key, there, nullptr);
+    } else if (o.result == added && report.appended) {
         int count = 0;
         for (size_t at = 0; at < soundused; at += strlen(soundtext + at) + 1)
             count++;
-        if (!tellappended(key, soundtext, count, listpath))
-            return 1;
-    } else if ((status = telloutcome(&o)) != 0)
-        return status;
+        told = tellappended(key, soundtext, count, listpath);
+    } else
+        told = telloutcome(&o) != 1;
+    // A word refused once the list was read has the list's lines after it,
+    // as a name has: the refusal may send the user to them.
+    if (!told)
+        return 1;
     if (o.result != added)
-        return telllist(&o);
+        return telllist(&o) == 1 ? 1 : 2;
     int look = 0;
     eachsound(word, list, (int)strlen(list), own, looksound, &look);
     return look == 1 ? 1 : telllist(&o);
@@ -560,6 +570,7 @@ static int addevent(const char *word, addresult *result)
 // ---- Drops: the sound files given at once, or found in a folder given
 
 static void placelist(const char *start);
+static int tellplaced(placeresult place, const char *path, bool notogg);
 
 // The names of a drop's files that go into one list, held to be grouped
 // into events of variants, then written in one insertion; and the look at
@@ -579,6 +590,8 @@ struct dropcount {
     int audio;                   // files of other kinds of audio, passed over
     int audioshown;
     namedtext audios[namedmax];
+    bool nolist;                 // a file was told to have no list beside its
+                                 // folder sounds, as the rest then have not
     char list[3 * 4096 + 1];     // the full path of the list's folder, "" before
                                  // the first file held
     const char *given;           // the folder as given, null for files
@@ -782,9 +795,13 @@ static int dropend(dropcount *count)
         o.name = "";
         o.n = 0;
         ok = telloutcome(&o) != 1;
+        // Each file by its name, as the sound written for it tells it.
         for (int i = 0, sounds; (sounds = batchkey(i, key)) > 0; i++)
-            for (int k = 0; k < sounds; k++)
-                notadded(count, key, 2);
+            for (int k = 0; k < sounds; k++) {
+                char sound[soundmax + 1];
+                const char *colon = batchsoundof(i, k, sound) ? strchr(sound, ':') : nullptr;
+                notadded(count, colon != nullptr ? colon + 1 : sound[0] != '\0' ? sound : key, 2);
+            }
     } else if (any) {
         for (int i = 0, sounds; ok && (sounds = batchkey(i, key)) > 0; i++) {
             if (batchwritten(i)) {
@@ -882,10 +899,12 @@ static bool addogg(const char *path, void *arg)
     }
     if (place == placedsound)
         return dropfile(count, given, nfile, n);
-    // Its own reason, as where it is given alone.
-    int status = tellplaced(place == placednolist ? placedother : place, given, false);
-    notadded(count, given, status);
-    return status != 1;
+    // Told as a file given is; a folder of sounds with no list beside it
+    // once, not for each of its files.
+    bool told = (place == placednolist && count->nolist) || tellplaced(place, given, false) != 1;
+    count->nolist = count->nolist || place == placednolist;
+    notadded(count, given, told ? 2 : 1);
+    return told;
 }
 
 // A folder given as an argument, the working directory now: a folder of

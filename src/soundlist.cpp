@@ -141,7 +141,7 @@ static bool writeall(FILE *fp, const char *p, size_t n)
 // Writes the n bytes at p to f, the first byte of the file held back where
 // f says so, and asks the system to start writing them to the disk every so
 // often.
-static bool emit(textfile *f, const char *p, size_t n)
+static bool emitnow(textfile *f, const char *p, size_t n)
 {
     if (n > 0 && f->hold && f->written == 0) {
         f->first = p[0];
@@ -158,6 +158,38 @@ static bool emit(textfile *f, const char *p, size_t n)
         f->started = f->written;
     }
     return ok;
+}
+
+// The new entries are written a few bytes at a time: while gathering, what
+// is written gathers here and goes out in pieces of this size (a drop of
+// thousands of files would else be thousands of writes).
+static char gathered[256 * 1024];
+static size_t ngathered;
+static bool gathering;
+
+// Writes what has gathered to f.
+static bool flushgathered(textfile *f)
+{
+    size_t n = ngathered;
+    ngathered = 0;
+    return emitnow(f, gathered, n);
+}
+
+// Writes the n bytes at p to f, or gathers them.
+static bool emit(textfile *f, const char *p, size_t n)
+{
+    if (!gathering)
+        return emitnow(f, p, n);
+    while (n > 0) {
+        if (ngathered == sizeof gathered && !flushgathered(f))
+            return false;
+        size_t m = sizeof gathered - ngathered < n ? sizeof gathered - ngathered : n;
+        memcpy(gathered + ngathered, p, m);
+        ngathered += m;
+        p += m;
+        n -= m;
+    }
+    return true;
 }
 
 // Writes the n bytes at p to f. Where text files end lines with CR LF, a
@@ -564,17 +596,20 @@ static addresult towrite(call *c)
             return soundthere;
         }
         c->edit = true;
-        c->editat = a->lastend;
+        // Where text files end lines with CR LF, the backup that the list is
+        // written from has a CR before each line feed that had none.
+        c->editat = a->lastend + (crlftext ? a->endfeeds : 0);
         c->editline = c->firstline + a->endlines;
         c->editlines = a->elements > 0 && a->multiline ? nappend : 0;
         entrykept[0] = false;
     } else if (nentries == 1 && scan.present)
         return present;
     // Files given that a list of the pack plays already, where what the
-    // lists play was followed.
+    // lists play was followed; an entry whose key stands too, so that an
+    // event of variants written by an earlier drop counts as played.
     if (filesgiven && c->ns[0] != '\0')
         for (int i = 0; i < nentries; i++)
-            if (entrykept[i] && eachsound(i, playedone)) {
+            if (eachsound(i, playedone)) {
                 entrykept[i] = false;
                 entryplayed[i] = true;
             }
@@ -655,13 +690,20 @@ static addresult check(call *c)
         return stopped;
     }
     c->scanned = true;
+    // Undoing a list that begins with its brace but is not whole puts
+    // sounds.backup back as it is, as for one cut before its brace: that
+    // text is not kept. One with text after its object is kept whole.
+    if (c->undo && ((crlftext && scan.ctrlz) || scan.nul || !scan.closed)) {
+        c->cut = true;
+        return c->writable ? added : unwritable;
+    }
     if (crlftext && scan.ctrlz)
         return cutshort;
     if (scan.nul)
         return nulbytes;
     if (!scan.closed)
         return badend;
-    if (scan.afterline != 0)
+    if (scan.afterline != 0 && !c->undo)
         return textafter;
     if (c->look)
         return added;
@@ -778,14 +820,16 @@ static bool writelist(call *c, bool restore)
             && writeall(c->list, &list.first, 1) && syncfile(c->list) == sysok;
     // The entries take the line ends of the list's first line; where text
     // files end lines with CR LF, putlines makes every line feed so anyway.
-    for (int i = 0, n = 0; entriesfirst && i < nentries; i++) {
-        if (!entrykept[i])
-            continue;
-        if (!putlines(&list, n++ == 0 ? "{" : ",", 1)
-            || !putstored(&list, entrybegin[i], entrybegin[i + 1], c->lineend))
-            return false;
-    }
-    if (entriesfirst && !scan.empty && !putlines(&list, ",", 1))
+    gathering = true;
+    bool ok = true;
+    for (int i = 0, n = 0; ok && entriesfirst && i < nentries; i++)
+        if (entrykept[i])
+            ok = putlines(&list, n++ == 0 ? "{" : ",", 1)
+              && putstored(&list, entrybegin[i], entrybegin[i + 1], c->lineend);
+    if (ok && entriesfirst && !scan.empty)
+        ok = putlines(&list, ",", 1);
+    gathering = false;
+    if (!flushgathered(&list) || !ok)
         return false;
     long long read = 0;
     bool edit = c->edit && !restore;
@@ -959,6 +1003,31 @@ static bool playedone(const char *sound)
     return soundplayed(sound);
 }
 
+// What batchsoundof looks for: the sounds left to pass over, and where the
+// one sought goes.
+static int soundsleft;
+static char *soundsought;
+
+// For eachsound: keeps the sound sought, and stops there.
+static bool keepsought(const char *sound)
+{
+    if (soundsleft-- > 0)
+        return true;
+    snprintf(soundsought, soundmax + 1, "%s", sound);
+    return false;
+}
+
+bool batchsoundof(int i, int k, char *sound)
+{
+    sound[0] = '\0';
+    if (i < 0 || i >= nentries || k < 0 || k >= entrysounds[i])
+        return false;
+    soundsleft = k;
+    soundsought = sound;
+    eachsound(i, keepsought);
+    return sound[0] != '\0';
+}
+
 // Reads sounds.backup, which an undo puts back, into the call's store,
 // scanning it: it must hold a list's text after its brace, whole.
 static addresult takeback(call *c)
@@ -986,6 +1055,10 @@ static addresult takeback(call *c)
         if (stopping())
             return stopped;
     }
+    // All of it is held now; on Windows a file still open could not be
+    // replaced by the new backup.
+    fclose(c->old); // only read
+    c->old = nullptr;
     if (scan.nul || !scan.closed || scan.afterline != 0 || (crlftext && scan.ctrlz))
         return backupunfit;
     return added;

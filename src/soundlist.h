@@ -133,6 +133,10 @@ bool batchplayed(int i);
 // many sounds it has; 0 where there is no such entry.
 int batchkey(int i, char *key);
 
+// The sound k (from 0) of entry i of the call, as written (NAME, or
+// NS:NAME), into sound (soundmax + 1 bytes); false where there is none.
+bool batchsoundof(int i, int k, char *sound);
+
 // Puts the entry block for name in front of the members of sounds.json, its
 // sound the one that leads the game to the name's file from the list's
 // namespace (see soundway.h), or, for a name typed NS:NAME, the entry NAME

@@ -148,6 +148,7 @@ static void elementend(spotwalk *w, long long end)
 {
     w->array.lastend = end;
     w->array.endlines = w->lines;
+    w->array.endfeeds = w->feeds;
     w->elementopen = false;
     w->elementend = end;
     w->nbetween = 0;
@@ -182,6 +183,7 @@ static void valuestart(spotwalk *w, char c)
                 a->open = w->at;
                 a->lastend = w->at + 1;
                 a->endlines = w->lines;
+                a->endfeeds = w->feeds;
                 a->elements = 0;
                 a->multiline = false;
                 a->nindent = 0;
@@ -416,6 +418,7 @@ void spotpiece(spotwalk *w, const char *p, size_t n)
         else
             structbyte(w, c);
         w->lines += c == '\r' || (c == '\n' && !w->crbefore);
+        w->feeds += c == '\n' && !w->crbefore;
         w->crbefore = c == '\r';
     }
 }

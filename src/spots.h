@@ -27,6 +27,7 @@ struct arrayspot {
     long long lastend;  // the offset just after its last element, or after
                         // the [ where it has none
     long long endlines; // the line ends before that offset
+    long long endfeeds; // and the line feeds among them with no CR before
     int elements;
     bool multiline;     // a line end stands between the last element and
                         // the [ or , before it
@@ -69,6 +70,7 @@ struct spotwalk {
     long long at;       // the offset of the next byte
     long long lines;    // the line ends before it: a line feed, a CR LF or
                         // a CR alone
+    long long feeds;    // the line feeds before it with no CR before them
     bool crbefore;      // the byte before it is a CR
     int depth;          // objects and arrays open
     unsigned long long objects; // bit d - 1: the level d is an object

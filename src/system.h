@@ -55,8 +55,9 @@ sysresult makefile(const char *name, FILE *like, FILE **fp);
 // reading and writing, as a binary stream without a buffer of its own: a
 // new file (name, a dot and eight hex digits), this user's alone, that no
 // other program is meant to open, and that is gone once it is closed or
-// the program ends, however it ends (its name is removed at once where the
-// system allows; Windows removes the file as it is closed).
+// the program ends, however it ends (it has no name at all where the
+// system allows, as Linux's O_TMPFILE does, else its name is removed at
+// once; Windows removes the file as it is closed).
 sysresult makescratch(const char *name, FILE **fp);
 
 // The files that earlier calls, stopped before they ended, left beside the

@@ -256,6 +256,14 @@ sysresult makefile(const char *name, FILE *like, FILE **fp)
 
 sysresult makescratch(const char *name, FILE **fp)
 {
+#ifdef O_TMPFILE
+    // Where the system makes a file with no name at all, nothing of it can
+    // be left in the folder, whatever stops the program or the machine; a
+    // file system that cannot refuses, and the file is made by a name.
+    int nameless = open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (nameless >= 0)
+        return streamof(nameless, "w+b", fp);
+#endif
     static unsigned counter;
     char made[4096];
     int fd = -1;

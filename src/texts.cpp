@@ -1112,6 +1112,10 @@ bool tellevent(eventfault fault, const char *event, const char *part, const char
         snprintf(line, sizeof line, "\"%s\": give each sound after = or +=, separated by "
                  "commas: EVENT=SOUND,SOUND. Nothing was added.\n", shown);
         break;
+    case eventnoevent:
+        snprintf(line, sizeof line, "\"%s\": give the event before = or +=: EVENT=SOUND. "
+                 "Nothing was added.\n", shown);
+        break;
     case eventtwice:
         snprintf(line, sizeof line, "\"%s\": the sound %s is given twice: give each sound "
                  "once. Nothing was added.\n", shown, partshown);

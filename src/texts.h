@@ -98,6 +98,7 @@ enum eventfault {
     eventspace,   // EVENT has a namespace other than the list's (detail)
     eventnospace, // EVENT has a namespace, and the list's is not known
     eventempty,   // nothing after = or +=, or an empty SOUND between commas
+    eventnoevent, // nothing before = or +=
     eventtwice,   // a SOUND given twice (part)
     eventnomatch, // no file matches the SOUND with * (part; detail: the
                   // folder looked in)

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -362,8 +363,52 @@ struct insertion {
     size_t size;          // about how long the list is
     bool stale;           // sounds.backup holds an earlier list's text
     bool limited;         // a file-size limit lets the old text fit, the new not
-    std::string said;     // its outcome on the console
+    std::string said;     // its outcome on the console, after the prompt
+    std::string input = "bell\n";
+    std::vector<std::string> arguments = {}; // in place of the prompt: all it says is said
+    int files = 0;        // sound files in a folder sounds beside the list
+    // The list the call writes from the old one (the entry bell in front,
+    // where null), the stale backup given.
+    std::string (*made)(const std::string &old, const std::string &lead,
+                        const std::string &backup) = nullptr;
 };
+
+// The name of the sound file i of a drop: long, so that the drop's entries
+// outgrow what the program holds in memory (64 KiB).
+std::string dropname(int i)
+{
+    char number[16];
+    snprintf(number, sizeof number, "%03d", i);
+    return "a_sound_whose_name_is_long_enough_to_take_the_drop_past_what_memory_holds_"
+         + std::string(number) + "_x";
+}
+
+const int dropfiles = 400;
+
+// The list after the drop of dropfiles files: their entries in front, in
+// one insertion.
+std::string dropped(const std::string &old, const std::string &lead, const std::string &)
+{
+    std::string text = "{";
+    for (int i = 0; i < dropfiles; i++)
+        text += (i > 0 ? "," : "") + std::string("\n  \"") + dropname(i)
+              + "\": {\n    \"sounds\": [\n       \"" + dropname(i) + "\"\n]\n}";
+    return lead + text + "," + old.substr(lead.size() + 1);
+}
+
+// The list after k000000+=bell: the sound after the first element of its
+// array, on its line, as the array has its elements.
+std::string appendedbell(const std::string &old, const std::string &, const std::string &)
+{
+    size_t end = old.find("\"]");
+    return old.substr(0, end + 1) + ", \"bell\"" + old.substr(end + 1);
+}
+
+// The list after an undo: {, then the backup's text.
+std::string putback(const std::string &, const std::string &lead, const std::string &backup)
+{
+    return lead + "{" + backup;
+}
 
 // What became of the states of one insertion.
 struct tally {
@@ -444,6 +489,15 @@ void examine(const insertion &c, const std::string &old, const std::string &adde
         if (kind != nullptr)
             (*kind)++;
     }
+    // Nothing of the call is left in the folder once the next run is done.
+    if (why.empty()) {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.dir, error)) {
+            std::string name = entry.path().filename().string();
+            if (name != "sounds.json" && name != "sounds.backup")
+                why = "left in the folder after the next run: " + name;
+        }
+    }
     if (why.empty())
         return;
     if (t.wrong++ < 3)
@@ -454,7 +508,7 @@ void examine(const insertion &c, const std::string &old, const std::string &adde
 // bytes included. A file-size limit (none for 0) holds for the program alone,
 // not for the log: prlimit sets it between the two.
 outcome record(const std::string &dir, const std::string &input, size_t limit,
-               const std::string &log)
+               const std::string &log, runoptions options = {})
 {
     const std::string script = log + ".sh";
     writefile(script, "#!/bin/sh\nexec /usr/bin/strace -o '" + log
@@ -462,10 +516,9 @@ outcome record(const std::string &dir, const std::string &input, size_t limit,
                 "read,write,pwrite64,writev,pwritev,lseek,ftruncate,truncate,fsync,"
                 "fdatasync,rename,renameat,renameat2,unlink,unlinkat,close"
                 " /usr/bin/prlimit --fsize=" + std::to_string(limit ? limit : size_t(1) << 30)
-              + " '" + toolpath() + "'\n");
+              + " '" + toolpath() + "' \"$@\"\n");
     if (chmod(script.c_str(), 0755) != 0)
         throw std::runtime_error("cannot make " + script + " runnable");
-    runoptions options;
     options.program = script;
     return runtool(dir, input, options);
 }
@@ -509,28 +562,51 @@ TEST(PowerCut, EveryStateLeftIsAWholeListOrACutOneRefusedWithTheOldTextInTheBack
          true, false, done("bell")},
         {"a rewrite cut short by a file-size limit and put back", bom + "\n", size, false,
          true, restored},
+        {"a drop of 400 files in one insertion, its entries past what memory holds", "", size,
+         false, false, "", "", {"sounds"}, dropfiles, dropped},
+        {"sounds added inside the first entry, all the list after them moved", "\n", size,
+         false, false, appended("k000000", {"bell"}), "k000000+=bell\n", {}, 0, appendedbell},
+        {"an undo, the text put back past what memory holds", "", size, true, false, undone,
+         "", {"--undo"}, 0, putback},
     };
     for (const insertion &c : cases) {
         SCOPED_TRACE(c.label);
         const std::string old = periodic(c.lead, c.size);
-        const std::string added = c.lead + block("bell") + old.substr(c.lead.size() + 1);
         // The insertion, traced.
         scratch folder, logs;
         writefile(folder.path("sounds.json"), old);
         std::map<std::string, int> names = {{"sounds.json", 0}};
         std::vector<std::string> texts = {old};
         std::vector<std::string> filenames = {"sounds.json"};
+        std::string earlier;
         if (c.stale) {
             // As an earlier call left it, with the list as it was then.
-            std::string earlier = periodic("", c.size / 2).substr(1);
+            earlier = periodic("", c.size / 2).substr(1);
             writefile(folder.path("sounds.backup"), earlier);
             names["sounds.backup"] = 1;
             texts.push_back(earlier);
             filenames.push_back("the stale sounds.backup");
         }
+        const std::string added = c.made != nullptr ? c.made(old, c.lead, earlier)
+                                                    : c.lead + block("bell") + old.substr(c.lead.size() + 1);
+        std::string said = c.arguments.empty() ? says(c.said) : c.said;
+        if (c.files > 0) {
+            // A folder of sound files, dropped: each entry told, then the count.
+            std::filesystem::create_directory(folder.path("sounds"));
+            const std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+            said = "";
+            for (int i = 0; i < c.files; i++) {
+                writefile(folder.path("sounds/" + dropname(i) + ".ogg"), mono);
+                said += "All done! " + dropname(i) + " is now added into sounds.json\n";
+            }
+            said += "Remember to refresh your Resource pack to use it.\nsounds: "
+                  + std::to_string(c.files) + " added, 0 already in sounds.json, 0 not added.\n";
+        }
         const std::string log = logs.path("log");
-        outcome got = record(folder.dir, "bell\n", c.limited ? old.size() + 10 : 0, log);
-        ASSERT_EQ(got.out, says(c.said));
+        runoptions options;
+        options.arguments = c.arguments;
+        outcome got = record(folder.dir, c.input, c.limited ? old.size() + 10 : 0, log, options);
+        ASSERT_EQ(got.out, said);
         ASSERT_TRUE(same(readfile(folder.path("sounds.json")), c.limited ? old : added));
         int files = (int)texts.size();
         std::vector<step> all = steps(readfile(log), names, &files);

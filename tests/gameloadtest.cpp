@@ -11,7 +11,9 @@
 // answers on them, and the verdicts must be the same. Left out: the known
 // limits that docs/messages.md names (none of which these lists reach but
 // keys that are not UTF-8), text after the closing brace, and whole numbers
-// that Gson refuses by a bug of its own.
+// that Gson refuses by a bug of its own. The lists that words typed for
+// events and dropped files make (tests/events.h) must load whole, with the
+// entries the words meant and every other entry as it was.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -25,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "events.h"
 #include "lists.h"
 #include "model.h"
 #include "scan.h"
@@ -60,7 +63,8 @@ std::string readall(const std::string &path)
 // The game's verdicts on lists, one line each, from one run of the Java
 // program: compiled first where the JDK's compiler is there, else run from
 // its source as one file, as Java 11 and later can.
-std::vector<std::string> gameverdicts(const std::vector<std::string> &lists, const std::string &java)
+std::vector<std::string> gameverdicts(const std::vector<std::string> &lists, const std::string &java,
+                                      const std::string &options = "")
 {
     char dir[] = "/tmp/gameloadXXXXXX";
     if (mkdtemp(dir) == nullptr)
@@ -77,7 +81,7 @@ std::vector<std::string> gameverdicts(const std::vector<std::string> &lists, con
         command = "'" + java + "' -cp " + gson + ":" + dir + " GameLoad";
     else
         command = "'" + java + "' -cp " + gson + " " GAMELOAD;
-    int status = system((command + " < " + in + " > " + out).c_str());
+    int status = system((command + " " + options + " < " + in + " > " + out).c_str());
     std::vector<std::string> verdicts;
     std::stringstream lines(readall(out));
     for (std::string line; std::getline(lines, line);)
@@ -368,6 +372,59 @@ TEST(GameLoad, TheGamesOwnReaderGivesTheVerdictOfTheWarnings)
     std::cout << tried.size() << " lists, " << left << " left out; the game loads: "
               << seen["whol"] << " whole, " << seen["none"] << " none, " << seen["upto"]
               << " up to an entry\n";
+}
+
+// The entries of a --entries verdict line, after its verdict.
+std::vector<std::string> entriesof(const std::string &line)
+{
+    std::vector<std::string> entries;
+    std::stringstream parts(line);
+    std::string part;
+    std::getline(parts, part, '\t');
+    while (std::getline(parts, part, '\t'))
+        entries.push_back(part);
+    return entries;
+}
+
+TEST(GameLoad, TheListsEventsAndDropsWriteLoadWholeWithTheirSounds)
+{
+    std::string java = onpath("java");
+    if (java.empty() || access(gson.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "No Java runtime or no Gson: the test against the game's own reader needs "
+                        "Debian's default-jre-headless and libgoogle-gson-java";
+    std::vector<events::madelist> made = events::madelists();
+    std::vector<std::string> lists;
+    for (const events::madelist &m : made) {
+        lists.push_back(m.before);
+        lists.push_back(m.after);
+    }
+    std::vector<std::string> game = gameverdicts(lists, java, "--entries");
+    ASSERT_EQ(game.size(), lists.size()) << "the Java program failed";
+    for (size_t i = 0; i < made.size(); i++) {
+        const events::madelist &m = made[i];
+        SCOPED_TRACE(m.label);
+        const std::string &before = game[2 * i], &after = game[2 * i + 1];
+        ASSERT_EQ(before.substr(0, 5), "whole") << before;
+        ASSERT_EQ(after.substr(0, 5), "whole") << after;
+        // The program's own verdict on the list it wrote.
+        EXPECT_EQ(toolverdict(model(m.after.substr(1), "bell", 1)), "whole");
+        // The entries before, each changed one in its place, the new ones
+        // in front of them all.
+        std::vector<std::string> want = entriesof(before), head;
+        for (const std::string &entry : m.gets) {
+            std::string key = entry.substr(0, entry.find(' '));
+            bool found = false;
+            for (std::string &had : want)
+                if (had.substr(0, had.find(' ')) == key) {
+                    had = entry;
+                    found = true;
+                }
+            if (!found)
+                head.push_back(entry);
+        }
+        want.insert(want.begin(), head.begin(), head.end());
+        EXPECT_EQ(entriesof(after), want);
+    }
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -362,6 +365,119 @@ TEST(Prompt, AtThePromptASignalActsAtOnce)
         EXPECT_EQ(readfile(folder.path("sounds.json")), "{}");
         EXPECT_FALSE(exists(folder.path("sounds.backup")));
     }
+}
+
+// A hard stop of a drop: SIGKILL the microseconds in after from the start
+// of the call, or from the start of its rewrite, as watched from outside.
+struct dropkill {
+    std::string dir;
+    std::chrono::microseconds after;
+    bool inrewrite;
+};
+
+void killdrop(int pid, void *arg)
+{
+    dropkill *k = static_cast<dropkill *>(arg);
+    waitdefaults(pid);
+    if (k->inrewrite)
+        waitfirstbyte(k->dir, true);
+    std::this_thread::sleep_for(k->after);
+    kill(pid, SIGKILL);
+}
+
+// The names in a folder.
+std::set<std::string> namesin(const std::string &dir)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(HardStop, ADropOfHundredsOfFilesKilledAtRandomMomentsLeavesTheOldListOrTheNewOne)
+{
+    // 300 sound files dropped into a list of 8 MiB go in in one insertion;
+    // kill -9 at random moments of the call, and of its rewrite, leaves the
+    // list as it was, or with all of them in, or cut as a rewrite stopped
+    // hard leaves it (its first byte a NUL byte, the old text whole in
+    // sounds.backup), never some of them; and once the next run is done
+    // nothing of the call is left beside the list and its backup.
+    const int files = 300;
+    const std::string old = biglist(8 << 20);
+    const std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    auto make = [&](const scratch &folder) {
+        writefile(folder.path("sounds.json"), old);
+        std::filesystem::create_directory(folder.path("sounds"));
+        for (int i = 0; i < files; i++)
+            writefile(folder.path("sounds/step" + std::to_string(i) + "_stone.ogg"), mono);
+    };
+    runoptions options;
+    options.arguments = {"sounds"};
+    // The list the drop leaves, and how long it takes.
+    scratch first;
+    make(first);
+    auto start = steady::now();
+    outcome got = runtool(first.dir, "", options);
+    auto length = std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - start);
+    ASSERT_EQ(got.status, 0) << got.out;
+    const std::string added = readfile(first.path("sounds.json"));
+    ASSERT_GT(added.size(), old.size());
+    ASSERT_EQ(added.substr(added.size() - old.size() + 1), old.substr(1));
+    std::random_device seed;
+    unsigned seeded = seed();
+    std::mt19937 rng(seeded);
+    SCOPED_TRACE(testing::Message() << "moments drawn from seed " << seeded);
+    int olds = 0, news = 0, cuts = 0;
+    for (int i = 0; i < 12; i++) {
+        scratch folder;
+        make(folder);
+        // Half of them anywhere in the call, half in its rewrite.
+        bool inrewrite = i % 2 == 1;
+        long long span = inrewrite ? length.count() / 3 : length.count() * 6 / 5;
+        dropkill k = {folder.dir, std::chrono::microseconds(rng() % (span + 1)), inrewrite};
+        SCOPED_TRACE(testing::Message() << "SIGKILL " << k.after.count() << " us after the start of "
+                     << (inrewrite ? "the rewrite" : "the call") << ", which takes "
+                     << length.count() << " us in all");
+        got = runtool(folder.dir, "", options, killdrop, &k);
+        std::string now = readfile(folder.path("sounds.json"));
+        std::set<std::string> names = namesin(folder.dir);
+        // A stop before the new backup took its name may leave it under its
+        // own, which the next call removes.
+        names.erase("sounds.backup.new");
+        EXPECT_TRUE(names == std::set<std::string>({"sounds", "sounds.json"})
+                    || names == std::set<std::string>({"sounds", "sounds.json", "sounds.backup"}));
+        if (now == old) {
+            olds++;
+        } else if (now == added) {
+            news++;
+            EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), old.substr(1)));
+        } else {
+            cuts++;
+            ASSERT_FALSE(now.empty());
+            EXPECT_EQ(now[0], '\0') << "a list neither old nor new is not marked cut";
+            ASSERT_TRUE(same("{" + readfile(folder.path("sounds.backup")), old));
+        }
+        if (got.signal != SIGKILL) {
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(now, added);
+        }
+        // The next run: a cut list is refused, and nothing is changed; else
+        // the drop goes in, or is in.
+        outcome next = runtool(folder.dir, "", options);
+        std::string after = readfile(folder.path("sounds.json"));
+        if (now == old || now == added) {
+            EXPECT_EQ(next.status, 0) << next.out;
+            EXPECT_TRUE(same(after, added));
+        } else {
+            EXPECT_NE(next.out.find("sounds.json holds NUL bytes"), std::string::npos) << next.out;
+            EXPECT_EQ(after, now);
+        }
+        EXPECT_EQ(namesin(folder.dir), std::set<std::string>({"sounds", "sounds.json", "sounds.backup"}));
+        EXPECT_EQ(namesin(folder.path("sounds")).size(), (size_t)files);
+    }
+    std::cout << "12 hard stops of a drop of " << files << " files (" << length.count()
+              << " us): " << olds << " left the old list, " << news << " the new one, " << cuts
+              << " a cut one with the old text in sounds.backup\n";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #define LAYOUT_H
 
 #include <string>
+#include <vector>
 
 // The text that stands for a new sound, with or without its closing comma;
 // its sound is the name itself unless another is given (NS:NAME).
@@ -13,6 +14,32 @@ inline std::string block(const std::string &name, bool comma = true,
 {
     return "{\n  \"" + name + "\": {\n    \"sounds\": [\n       \""
          + (sound.empty() ? name : sound) + "\"\n]\n}" + (comma ? "," : "");
+}
+
+// An entry as one insertion writes it for an event, or for the files of a
+// drop: its key line, a line "replace": true where asked, then its sounds
+// one a line; without the brace in front or the comma after it.
+inline std::string entrytext(const std::string &key, const std::vector<std::string> &sounds,
+                             bool replace = false)
+{
+    std::string text = "\n  \"" + key + "\": {\n" + (replace ? "    \"replace\": true,\n" : "")
+                     + "    \"sounds\": [";
+    for (size_t i = 0; i < sounds.size(); i++)
+        text += std::string(i > 0 ? "," : "") + "\n       \"" + sounds[i] + "\"";
+    return text + "\n]\n}";
+}
+
+// The list old (its text from its brace on) with the entries written in
+// front of its members in one insertion: a comma after each but the last,
+// and after the last too where the object had members.
+inline std::string inserted(const std::vector<std::string> &entries, const std::string &old)
+{
+    std::string text = "{";
+    for (size_t i = 0; i < entries.size(); i++)
+        text += (i > 0 ? "," : "") + entries[i];
+    size_t first = old.find_first_not_of(" \t\r\n", 1);
+    bool empty = first != std::string::npos && old[first] == '}';
+    return text + (empty ? "" : ",") + old.substr(1);
 }
 
 // text with each line feed made ends: CR LF, or a CR alone, as a list
@@ -34,6 +61,17 @@ inline std::string crlf(const std::string &text)
 inline std::string done(const std::string &name, const std::string &list = "sounds.json")
 {
     return "All done! " + name + " is now added into " + list + "\n"
+           "Remember to refresh your Resource pack to use it.\n";
+}
+
+// The done message after sounds went into the entry KEY already in the
+// list: the one sound named, or how many.
+inline std::string appended(const std::string &key, const std::vector<std::string> &sounds,
+                            const std::string &list = "sounds.json")
+{
+    std::string what = sounds.size() == 1 ? sounds[0] + " is"
+                                          : std::to_string(sounds.size()) + " sounds are";
+    return "All done! " + what + " now added to " + key + " in " + list + "\n"
            "Remember to refresh your Resource pack to use it.\n";
 }
 
@@ -455,6 +493,150 @@ inline std::string assetscase(const std::string &real)
     return "Warning: the folder assets is named " + real + ": rename it assets. In a zipped "
            "pack, and outside Windows, the game finds only assets.\n";
 }
+
+// The refusals of a word that asks for an event: word as typed, key the
+// event's entry.
+inline std::string eventpresent(const std::string &key)
+{
+    return key + " is already in sounds.json: type " + key + "+=SOUND to add sounds to it. "
+                 "Nothing was added.\n";
+}
+
+inline std::string alreadyplays(const std::string &key, const std::string &sound)
+{
+    return key + " already plays " + sound + ". Nothing was added.\n";
+}
+
+inline std::string nosoundslist(const std::string &key)
+{
+    return key + " in sounds.json has no \"sounds\" list to add to. Nothing was added.\n";
+}
+
+inline std::string soundsnotlist(const std::string &key)
+{
+    return "\"sounds\" of " + key + " in sounds.json is not a list in [ ]. Nothing was added.\n";
+}
+
+inline std::string notjsoninside(const std::string &key)
+{
+    return "sounds.json is not valid JSON, so no sound was added inside " + key
+         + ": mend the list first (see its warnings). Nothing was added.\n";
+}
+
+inline std::string giventwice(const std::string &word, const std::string &sound)
+{
+    return "\"" + word + "\": the sound " + sound + " is given twice: give each sound once. "
+                          "Nothing was added.\n";
+}
+
+inline std::string otherspace(const std::string &event, const std::string &ns)
+{
+    return event + " is an event of " + ns + ": give it its sounds in assets/" + ns
+         + "/sounds.json. Nothing was added.\n";
+}
+
+inline std::string nospaceknown(const std::string &event, const std::string &ns)
+{
+    return event + ": the namespace of this list is not known (it stands in no folder "
+                   "assets/NAMESPACE): give the event without " + ns + ":. Nothing was added.\n";
+}
+
+inline std::string noevent(const std::string &word)
+{
+    return "\"" + word + "\": give the event before = or +=: EVENT=SOUND. Nothing was added.\n";
+}
+
+inline std::string nosoundgiven(const std::string &word)
+{
+    return "\"" + word + "\": give each sound after = or +=, separated by commas: "
+                          "EVENT=SOUND,SOUND. Nothing was added.\n";
+}
+
+inline std::string nomatch(const std::string &word, const std::string &folder,
+                           const std::string &pattern)
+{
+    return "\"" + word + "\": no .ogg file in " + folder + " matches " + pattern
+         + ". Nothing was added.\n";
+}
+
+// A name typed from the list's folder into its folder sounds.
+inline std::string fromsounds(const std::string &word, const std::string &name)
+{
+    return "\"" + word + "\": a name is given from inside the folder sounds: type " + name
+         + ". Nothing was added.\n";
+}
+
+// The last line of a session typed at a console: names, those not added
+// as "a, b and c", or the first ten "and N more".
+inline std::string counted(int added, int other, const std::string &names = "")
+{
+    return std::to_string(added) + " added, " + std::to_string(other) + " not added"
+         + (names.empty() ? "" : ": " + names) + ".\n";
+}
+
+// The lines of a drop: one for each entry written (with its number of
+// sounds, for an event of variants), the reminder once, and the count of
+// the drop (FOLDER as given, or "Files given").
+inline std::string addedinto(const std::string &key, int sounds = 1,
+                             const std::string &list = "sounds.json")
+{
+    return "All done! " + key + " is now added into " + list
+         + (sounds > 1 ? ", with " + std::to_string(sounds) + " sounds" : "") + "\n";
+}
+
+inline const std::string remindonce = "Remember to refresh your Resource pack to use it.\n";
+
+inline std::string dropcount(const std::string &folder, int added, int present, int other,
+                             const std::string &names = "",
+                             const std::string &list = "sounds.json")
+{
+    return folder + ": " + std::to_string(added) + " added, " + std::to_string(present)
+         + " already in " + list + ", " + std::to_string(other) + " not added"
+         + (names.empty() ? "" : ": " + names) + ".\n";
+}
+
+// The files of a dropped folder in other kinds of audio.
+inline std::string otheraudio(int count, const std::string &names)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files") + " not in Ogg Vorbis "
+         + (count == 1 ? "was" : "were") + " passed over: convert " + (count == 1 ? "it" : "them")
+         + " to .ogg: " + names + ".\n";
+}
+
+// A file of a drop that the game would play nothing for, path as shown.
+inline std::string emptyfile(const std::string &path)
+{
+    return path + " is empty, so the game would play nothing for it. Nothing was added.\n";
+}
+
+inline std::string notvorbisfile(const std::string &path, const std::string &kind)
+{
+    return path + " holds " + kind + ", not Ogg Vorbis, so the game would play nothing for "
+                  "it: convert it to Ogg Vorbis. Nothing was added.\n";
+}
+
+inline std::string channelsfile(const std::string &path, int count)
+{
+    return path + " has " + std::to_string(count) + " channels, so the game would play "
+                  "nothing for it: make it mono or stereo. Nothing was added.\n";
+}
+
+// What --undo says.
+inline const std::string undone =
+    "Put back sounds.json as it was before the last change. Its text before this undo is "
+    "now in sounds.backup: undo again to have it back.\n"
+    "Remember to refresh your Resource pack to use it.\n";
+inline const std::string undonecut =
+    "Put back sounds.json from sounds.backup, as it was before the change it was cut short "
+    "in.\nRemember to refresh your Resource pack to use it.\n";
+inline const std::string noundo =
+    "There is no sounds.backup here: nothing to undo. sounds.json was not changed.\n";
+inline const std::string backupunfit =
+    "sounds.backup does not hold the whole text of a list, so it was not put back. "
+    "sounds.json was not changed.\n";
+inline const std::string listunfit =
+    "sounds.json does not begin with {, and undoing would lose its text. sounds.json was not "
+    "changed.\n";
 
 } // namespace says
 

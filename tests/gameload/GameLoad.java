@@ -8,7 +8,10 @@
 // Reads lists from standard input, each as its length in bytes on a line of
 // its own and then its bytes, and writes one verdict a line for each:
 // "whole" (every entry loads), "none" (the file is dropped) or "upto K"
-// (the first K entries load, the rest do not).
+// (the first K entries load, the rest do not). Given --entries, each
+// verdict is followed on its line by the entries loaded, in the order the
+// game registers them, each after a tab as KEY, " replace" where its
+// "replace" is true, and the names of its sounds: " [a,b]".
 import com.google.gson.Gson;
 import com.google.gson.JsonArray;
 import com.google.gson.JsonElement;
@@ -128,6 +131,34 @@ public class GameLoad {
         }
     }
 
+    static boolean listEntries = false;
+
+    // The entries loaded, as the --entries line gives them.
+    static String described(Map<String, JsonElement> entries, int count) {
+        StringBuilder text = new StringBuilder();
+        int n = 0;
+        for (Map.Entry<String, JsonElement> e : entries.entrySet()) {
+            if (n++ == count)
+                break;
+            JsonObject o = e.getValue().getAsJsonObject();
+            text.append('\t').append(e.getKey());
+            if (o.has("replace") && o.get("replace").getAsBoolean())
+                text.append(" replace");
+            text.append(" [");
+            if (o.has("sounds")) {
+                int k = 0;
+                for (JsonElement s : (JsonArray) o.get("sounds")) {
+                    if (k++ > 0)
+                        text.append(',');
+                    text.append(s.isJsonObject() ? s.getAsJsonObject().get("name").getAsString()
+                                                 : s.getAsString());
+                }
+            }
+            text.append(']');
+        }
+        return text.toString();
+    }
+
     static String verdict(byte[] list) {
         Map<String, JsonElement> entries = new LinkedHashMap<>();
         try {
@@ -153,13 +184,14 @@ public class GameLoad {
         int loaded = 0;
         for (Map.Entry<String, JsonElement> e : entries.entrySet()) {
             if (!pathChars(e.getKey()) || e.getValue() == null)
-                return "upto " + loaded;
+                return "upto " + loaded + (listEntries ? described(entries, loaded) : "");
             loaded++;
         }
-        return "whole";
+        return "whole" + (listEntries ? described(entries, loaded) : "");
     }
 
     public static void main(String[] args) throws Exception {
+        listEntries = args.length > 0 && args[0].equals("--entries");
         DataInputStream in = new DataInputStream(System.in);
         PrintStream out = new PrintStream(new BufferedOutputStream(System.out), false, "UTF-8");
         StringBuilder number = new StringBuilder();
