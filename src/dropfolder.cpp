@@ -9,13 +9,39 @@
 #include <cstring>
 
 // The names of the folder being read, taken a batch at a time: those that
-// come after the last one taken, in byte order.
-static const int batchmax = 128;
+// come after the last one taken, in byte order, each in arena, batchat
+// holding where, in their order. A folder of thousands of files is read
+// again for each batch.
+static const int batchmax = 2048;
 static const int entrylength = 3 * 260 + 1;
-static char batch[batchmax][entrylength];
+static char arena[256 * 1024];
+static char moved[sizeof arena];
+static size_t arenaused;
+static int batchat[batchmax];
 static bool batchfolder[batchmax];
 static int nbatch;
 static const char *batchafter; // null for the first batch
+
+// Name i of the batch.
+static const char *batchname(int i)
+{
+    return arena + batchat[i];
+}
+
+// Moves the batch's names to the start of the arena, in their order, where
+// the arena holds names let go.
+static void compact()
+{
+    size_t used = 0;
+    for (int i = 0; i < nbatch; i++) {
+        size_t n = strlen(batchname(i)) + 1;
+        memcpy(moved + used, batchname(i), n);
+        batchat[i] = (int)used;
+        used += n;
+    }
+    memcpy(arena, moved, used);
+    arenaused = used;
+}
 
 // Keeps entry in the batch where it is among the batchmax first after
 // batchafter.
@@ -24,20 +50,35 @@ static bool collect(const char *entry, bool folder, void *)
     size_t n = strlen(entry);
     if (n >= (size_t)entrylength || (batchafter != nullptr && strcmp(entry, batchafter) <= 0))
         return true;
-    int at = nbatch;
-    while (at > 0 && strcmp(batch[at - 1], entry) > 0)
-        at--;
+    int low = 0, high = nbatch;
+    while (low < high) {
+        int mid = (low + high) / 2;
+        if (strcmp(batchname(mid), entry) > 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    int at = low;
     if (at == batchmax)
         return true;
-    int last = nbatch < batchmax ? nbatch : batchmax - 1;
-    for (int i = last; i > at; i--) {
-        memcpy(batch[i], batch[i - 1], entrylength);
-        batchfolder[i] = batchfolder[i - 1];
+    if (arenaused + n + 1 > sizeof arena)
+        compact();
+    // Where the names kept fill the arena, the last ones go.
+    while (arenaused + n + 1 > sizeof arena && nbatch > at) {
+        nbatch--;
+        compact();
     }
-    memcpy(batch[at], entry, n + 1);
+    if (arenaused + n + 1 > sizeof arena)
+        return true;
+    if (nbatch == batchmax)
+        nbatch--;
+    memmove(batchat + at + 1, batchat + at, (size_t)(nbatch - at) * sizeof batchat[0]);
+    memmove(batchfolder + at + 1, batchfolder + at, (size_t)(nbatch - at) * sizeof batchfolder[0]);
+    memcpy(arena + arenaused, entry, n + 1);
+    batchat[at] = (int)arenaused;
     batchfolder[at] = folder;
-    if (nbatch < batchmax)
-        nbatch++;
+    arenaused += n + 1;
+    nbatch++;
     return true;
 }
 
@@ -82,6 +123,7 @@ static bool walk(bool (*each)(const char *path, void *arg), void *arg)
     bool any = false;
     for (;;) {
         nbatch = 0;
+        arenaused = 0;
         batchafter = any ? last : nullptr;
         if (enterfolder(root) != sysok || listfolder(walked, collect, nullptr) != sysok
             || nbatch == 0)
@@ -89,7 +131,7 @@ static bool walk(bool (*each)(const char *path, void *arg), void *arg)
         int taken = nbatch;
         bool again = false;
         for (int i = 0; i < taken && !again; i++) {
-            memcpy(last, batch[i], entrylength);
+            memcpy(last, batchname(i), strlen(batchname(i)) + 1);
             any = true;
             bool folder = batchfolder[i];
             size_t n = strlen(walked), length = strlen(last);

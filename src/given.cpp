@@ -594,6 +594,9 @@ struct dropcount {
                                  // folder sounds, as the rest then have not
     char list[3 * 4096 + 1];     // the full path of the list's folder, "" before
                                  // the first file held
+    char root[3 * 4096 + 1];     // the full path of the folder sounds the files
+                                 // of a folder given are named under, "" before
+                                 // the first of them was placed
     const char *given;           // the folder as given, null for files
     char base[3 * 4096 + 1];     // and as fullname gives it, "" if unknown
 };
@@ -629,6 +632,69 @@ static bool stemof(const char *name, char *stem)
     return true;
 }
 
+// The length of the name an event of variants takes from the held name
+// (see stemof), or 0 where it ends with no number.
+static int stemlength(const char *name)
+{
+    char stem[namemax + 1];
+    return stemof(name, stem) ? (int)strlen(stem) : 0;
+}
+
+// Where the group of held names that begins at i ends: after the names
+// that take the same event's name as it, or after it alone.
+static int groupend(int i)
+{
+    int n = stemlength(held[i]);
+    int j = i + 1;
+    while (n > 0 && j < nheld && stemlength(held[j]) == n && memcmp(held[j], held[i], n) == 0)
+        j++;
+    return j;
+}
+
+// The groups of held names that would be events, by their first name, in
+// order, and whether their event's name is a key of the list; and a table
+// of them by a hash of that name, 0 for an empty slot, else the group's
+// place plus one.
+static int stems[heldmax];
+static bool stemkey[heldmax];
+static int nstems;
+static const unsigned stemslots = 2 * heldmax;
+static int stemslot[stemslots];
+
+// The slot of the n bytes at name among the groups' names: the one that
+// holds it, or the empty one where it would go.
+static unsigned stemslotof(const char *name, int n)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < n; i++)
+        h = (h ^ (unsigned char)name[i]) * 16777619u;
+    for (unsigned at = h % stemslots;; at = (at + 1) % stemslots) {
+        int k = stemslot[at] - 1;
+        if (k < 0 || (stemlength(held[stems[k]]) == n && memcmp(held[stems[k]], name, n) == 0))
+            return at;
+    }
+}
+
+// Takes the group that begins at held name i as an event.
+static void stemadd(int i)
+{
+    if (nstems == 0)
+        memset(stemslot, 0, sizeof stemslot);
+    stems[nstems] = i;
+    stemkey[nstems] = false;
+    stemslot[stemslotof(held[i], stemlength(held[i]))] = nstems + 1;
+    nstems++;
+}
+
+// A top-level key of the list: the group whose event's name it is goes in
+// as files of their own.
+static void stemseen(const char *text, int n, bool cut, long long, void *)
+{
+    int k = cut ? -1 : stemslot[stemslotof(text, n)] - 1;
+    if (k >= 0)
+        stemkey[k] = true;
+}
+
 // Takes the held names into the drop's insertion, in natural order: two or
 // more that differ only by the number at their end as one event named
 // without it, its sounds in that order, where no file of that name stands;
@@ -643,27 +709,42 @@ static void takeheld(dropcount *count)
             memcpy(held[j], held[j - 1], sizeof one);
         memcpy(held[j], one, sizeof one);
     }
+    // The events of variants the held names make, where no file of the
+    // event's name stands; one whose name is a key of the list already has
+    // its files go in each as its own.
+    nstems = 0;
+    for (int i = 0; i < nheld;) {
+        int j = groupend(i);
+        char file[sizeof "sounds/" + namemax + sizeof ".ogg"];
+        snprintf(file, sizeof file, "sounds/%.*s.ogg", stemlength(held[i]), held[i]);
+        if (j - i >= 2 && !entryat(file))
+            stemadd(i);
+        i = j;
+    }
+    if (nstems > 0)
+        listkeys(stemseen, nullptr);
     char ns[spacemax + 1];
     const char *own = ownspace(ns);
     char sound[soundmax + 1];
-    for (int i = 0; i < nheld;) {
-        char stem[namemax + 1], other[namemax + 1];
-        int j = i + 1;
-        bool grouped = stemof(held[i], stem);
-        while (grouped && j < nheld && stemof(held[j], other) && strcmp(other, stem) == 0)
-            j++;
-        char file[sizeof "sounds/" + namemax + sizeof ".ogg"];
-        snprintf(file, sizeof file, "sounds/%s.ogg", stem);
-        if (grouped && j - i >= 2 && !entryat(file) && batchentry(stem, false) == batchok) {
-            for (int k = i; k < j; k++) {
-                newsound(own, held[k], sound);
-                if (batchsound(sound) != batchok)
-                    notadded(count, held[k], 2);
+    for (int i = 0, next = 0; i < nheld;) {
+        int j = groupend(i);
+        bool event = next < nstems && stems[next] == i;
+        if (event)
+            next++;
+        if (event && !stemkey[next - 1]) {
+            char stem[namemax + 1];
+            snprintf(stem, sizeof stem, "%.*s", stemlength(held[i]), held[i]);
+            if (batchentry(stem, false) == batchok) {
+                for (int k = i; k < j; k++) {
+                    newsound(own, held[k], sound);
+                    if (batchsound(sound) != batchok)
+                        notadded(count, held[k], 2);
+                }
+                i = j;
+                continue;
             }
-            i = j;
-            continue;
         }
-        for (int k = i; k < (grouped ? j : i + 1); k++) {
+        for (int k = i; k < j; k++) {
             newsound(own, held[k], sound);
             batchresult taken = batchentry(held[k], false);
             // A file given twice goes in once.
@@ -672,7 +753,7 @@ static void takeheld(dropcount *count)
             else if (taken != batchok || batchsound(sound) != batchok)
                 notadded(count, held[k], 2);
         }
-        i = grouped ? j : i + 1;
+        i = j;
     }
     nheld = 0;
 }
@@ -778,10 +859,8 @@ static int dropend(dropcount *count)
     o.list = listpath;
     o.fromfiles = true;
     o.result = added;
-    bool any = false;
+    bool any = batchcount() > 0;
     char key[namemax + 1];
-    for (int i = 0; batchkey(i, key) > 0; i++)
-        any = true;
     if (any) {
         packlook();
         batchfiles();
@@ -852,6 +931,39 @@ static void givenpath(const dropcount *count, const char *path, char *out, size_
 
 static int tellplaced(placeresult place, const char *path, bool notogg);
 
+// Tells whether the file at the full path stands under the folder sounds
+// of the drop (count->root) and in no folder named sounds below it, its name
+// ending with .ogg exactly and no device's: its path there, less .ogg, is
+// then its name, into nfile (namemax + 1 bytes), *n its length.
+static bool undersounds(const dropcount *count, const char *path, char *nfile, int *n)
+{
+    size_t root = strlen(count->root);
+    if (root == 0 || strncmp(path, count->root, root) != 0 || path[root] != '/')
+        return false;
+    const char *rest = path + root + 1;
+    size_t length = strlen(rest);
+    if (length <= 4 || length - 4 > (size_t)namemax || strcmp(rest + length - 4, ".ogg") != 0
+        || devicename(path))
+        return false;
+    for (const char *part = rest; (part = strchr(part, '/')) != nullptr; part++) {
+        const char *start = part;
+        while (start > rest && start[-1] != '/')
+            start--;
+        static const char sounds[] = "sounds";
+        if (part - start == 6) {
+            int i = 0;
+            while (i < 6 && (start[i] | 0x20) == sounds[i])
+                i++;
+            if (i == 6)
+                return false;
+        }
+    }
+    *n = (int)(length - 4);
+    memcpy(nfile, rest, *n);
+    nfile[*n] = '\0';
+    return true;
+}
+
 // A file of a folder of sounds given, at the full path, in the dropcount at
 // arg: a sound file is looked at and held for the folder's insertion;
 // another kind of audio is counted; anything else is told. False, to stop,
@@ -881,8 +993,23 @@ static bool addogg(const char *path, void *arg)
     }
     char nfile[namemax + 1];
     int n = 0;
-    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
     static char here[3 * 4096 + 1];
+    // Under the folder sounds that an earlier file's place showed, a file
+    // is named by its path there, as placefile would name it.
+    if (undersounds(count, path, nfile, &n) && fileat(path)
+        && ((fullname(".", here, sizeof here) && strcmp(here, count->list) == 0)
+            || enterfolder(count->list) == sysok))
+        return dropfile(count, given, nfile, n);
+    placeresult place = placefile(path, false, nfile, sizeof nfile, &n);
+    if (place == placedsound && count->root[0] == '\0') {
+        // The folder sounds: the file's full path less its name's.
+        size_t length = strlen(path);
+        if (length > (size_t)n + 5 && path[length - n - 5] == '/'
+            && memcmp(path + length - n - 4, nfile, n) == 0
+            && snprintf(count->root, sizeof count->root, "%.*s", (int)(length - n - 5), path)
+                   >= (int)sizeof count->root)
+            count->root[0] = '\0';
+    }
     // A file whose list is not the one of the drop's files before it goes
     // into its own on its own.
     if (place == placedsound && count->list[0] != '\0'

@@ -691,6 +691,7 @@ void scanstart(listscan *s, const char *name, int namelength, const char *ns,
     s->nslength = (int)strlen(ns);
     s->line = firstline;
     s->firstlet[0] = s->firstlet[1] = nolet;
+    s->presentat = -1;
     s->depth = 1;
     s->literal = -1;
     s->gdepth = 1;
@@ -698,10 +699,24 @@ void scanstart(listscan *s, const char *name, int namelength, const char *ns,
     s->expect = xkeyorclose;
 }
 
+// Where the name about to be added was met as a key, whose colon is the
+// byte at offset at of the text: its place, for an edit inside its entry.
+static inline void notepresent(listscan *s, long long at)
+{
+    if (s->present && s->presentat < 0) {
+        s->presentat = at;
+        s->presentline = s->line;
+    }
+}
+
 static void scanplain(listscan *s, const unsigned char *p, size_t n)
 {
-    for (size_t i = 0; i < n; i++)
+    for (size_t i = 0; i < n; i++) {
+        bool candidate = s->candidate;
         step(s, p[i]);
+        if (candidate)
+            notepresent(s, s->length + (long long)i);
+    }
 }
 
 // A piece as the fast path reads it where the JSON is broken or a string is
@@ -1977,7 +1992,10 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
         if (i < n) {
             if (i > 0)
                 s->cr = p[i - 1] == '\r';
+            bool candidate = s->candidate;
             step(s, p[i++]);
+            if (candidate)
+                notepresent(s, s->length + s->partat + (long long)i - 1);
         }
     }
     if (n > 0)
@@ -1994,8 +2012,10 @@ void scanwith(listscan *s, scanway way, const char *piece, size_t n)
     if (way == plainway || way > bestway())
         scanplain(s, p, n);
     else
-        for (size_t at = 0; at < n; at += part)
+        for (size_t at = 0; at < n; at += part) {
+            s->partat = (long long)at;
             scanfast(s, way, p + at, n - at < part ? n - at : part);
+        }
     s->length += (long long)n;
 }
 

@@ -31,6 +31,11 @@ struct listscan : listrules {
     bool nul;             // a NUL byte stands somewhere in the list
     bool ctrlz;           // a Ctrl-Z (0x1A) stands somewhere in the list
     bool present;         // the name stands as a key of the object
+    long long presentat;  // the offset of the colon after it, where it was
+                          // first met, in the text scanned, or -1
+    long long presentline; // and the line that colon stands on
+    long long partat;     // where the part of the piece the fast path
+                          // scans begins in the piece
 
     // Where each file sound of each entry is followed to its file: called
     // with the sound's text (kept bytes, never cut) and its line, as the

@@ -49,6 +49,10 @@ static const long long writeahead = 8 << 20;
 
 static listscan scan;
 static spotwalk spot;
+// The walk waits for the scan to meet the key of the entry that sounds go
+// into (see copylines); the line the list's brace stands on.
+static bool spotwaits;
+static long long spotfirstline;
 
 // The entries of the call: their text, in memory while it fits, else all of
 // it in the file sounds.entries beside the list; where each begins, its
@@ -56,6 +60,12 @@ static spotwalk spot;
 static char store[64 * 1024];
 static long long stored;   // bytes of entries in all
 static long long flushed;  // of them, written into entries
+// What was read back of that file last: from where, how much; and whether
+// the file's place was moved from its end.
+static char readback[64 * 1024];
+static long long readat = -1;
+static size_t readn;
+static bool moved;
 static FILE *entries;
 static bool storefailed;
 static long long entrybegin[entriesmax + 1];
@@ -223,11 +233,13 @@ static bool storetext(const char *p, size_t n)
         size_t room = sizeof store - (size_t)(stored - flushed);
         if (room == 0) {
             if ((entries == nullptr && makescratch(entriesname, &entries) != sysok)
+                || (moved && fseek(entries, 0, SEEK_END) != 0)
                 || !writeall(entries, store, sizeof store)) {
                 storefailed = true;
                 return false;
             }
             flushed = stored;
+            moved = false;
             continue;
         }
         size_t m = n < room ? n : room;
@@ -239,16 +251,28 @@ static bool storetext(const char *p, size_t n)
     return !storefailed;
 }
 
-// Reads n bytes of the call's entries from offset at into out.
+// Reads n bytes of the call's entries from offset at into out. What is
+// read of the file is kept, so that the entries read one after another
+// take one read a piece.
 static bool storeread(long long at, char *out, size_t n)
 {
     if (at < 0 || at + (long long)n > stored)
         return false;
     if (n > 0 && at < flushed) {
         size_t m = at + (long long)n <= flushed ? n : (size_t)(flushed - at);
-        if (fseek(entries, (long)at, SEEK_SET) != 0 || fread(out, 1, m, entries) != m
-            || fseek(entries, 0, SEEK_END) != 0)
-            return false;
+        if (at < readat || at + (long long)m > readat + (long long)readn) {
+            bool whole = m > sizeof readback;
+            size_t want = whole ? m : flushed - at < (long long)sizeof readback
+                                                 ? (size_t)(flushed - at) : sizeof readback;
+            moved = true;
+            if (fseek(entries, (long)at, SEEK_SET) != 0
+                || fread(whole ? out : readback, 1, want, entries) != want)
+                return false;
+            readat = whole ? -1 : at;
+            readn = whole ? 0 : want;
+        }
+        if (readat >= 0 && at >= readat)
+            memcpy(out, readback + (at - readat), m);
         out += m;
         at += (long long)m;
         n -= m;
@@ -313,6 +337,9 @@ void batchstart()
     storefailed = false;
     stored = 0;
     flushed = 0;
+    readat = -1;
+    readn = 0;
+    moved = false;
     if (keysused > 0)
         memset(keyslot, 0, sizeof keyslot);
     keysused = 0;
@@ -394,6 +421,11 @@ batchresult batchsound(const char *sound)
     return batchok;
 }
 
+int batchcount()
+{
+    return nentries;
+}
+
 bool batchwritten(int i)
 {
     return i >= 0 && i < nentries && entrykept[i];
@@ -450,9 +482,17 @@ static copied copylines(FILE *from, textfile *to, listscan *scan, spotwalk *walk
                         const char *p, size_t n, long long *read, long long limit = -1)
 {
     for (;;) {
+        long long base = scan != nullptr ? scan->length : 0;
         if (scan != nullptr)
             scanpiece(scan, p, n);
-        if (walk != nullptr)
+        // The walk for the entry of sounds added waits for the scan to meet
+        // its key, and takes up the text from its colon.
+        if (walk != nullptr && spotwaits && scan != nullptr && scan->presentat >= 0) {
+            spotwaits = false;
+            long long skip = scan->presentat + 1 - base;
+            spotseed(walk, scan->presentat + 1, scan->presentline - spotfirstline);
+            spotpiece(walk, p + skip, n - (size_t)skip);
+        } else if (walk != nullptr && !spotwaits)
             spotpiece(walk, p, n);
         if (to != nullptr && !putlines(to, p, n))
             return writefailed;
@@ -658,6 +698,10 @@ static addresult check(call *c)
               appendsounds, nappend, nentries > 1 ? keyfound : nullptr, nullptr);
     c->lineend = firstend(c, piece + at, got - at);
     c->firstline = firstline;
+    // Where text files end lines with CR LF, the walk counts from the start
+    // the line feeds to which the backup adds a CR.
+    spotwaits = appending && !crlftext;
+    spotfirstline = firstline;
     scan.tellonce = c->readno != 0;
     scan.read = c->readno;
     scan.list = c->folder;
@@ -1281,6 +1325,27 @@ bool readplays(const char *path)
     }
     if (lock == sysok)
         unlocklist(list);
+    fclose(list); // only read
+    return read;
+}
+
+bool listkeys(keycheck check, void *arg)
+{
+    FILE *list;
+    bool writable;
+    if (openlist(listname, &list, &writable) != sysok)
+        return false;
+    call c = {};
+    c.list = list;
+    long long firstline;
+    size_t at, got;
+    bool read = readlead(&c, &firstline, &at, &got) == added;
+    if (read) {
+        static spotwalk keys;
+        spotstart(&keys, nullptr, 0, nullptr, 0, check, arg);
+        read = copylines(list, nullptr, nullptr, &keys, piece + at, got - at, &c.read)
+            == copiedall;
+    }
     fclose(list); // only read
     return read;
 }

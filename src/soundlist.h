@@ -7,6 +7,7 @@
 #include "names.h"
 #include "scan.h"
 #include "soundway.h"
+#include "spots.h"
 
 // What became of one call of addentry.
 enum addresult {
@@ -123,6 +124,9 @@ addresult addbatch(listreport *report);
 // left out, as one already in.
 void batchfiles();
 
+// How many entries the call holds.
+int batchcount();
+
 // After addbatch: whether entry i of the call (from 0) was written, and
 // where it was not, whether that is because its files are played already
 // (else its key stands in the list).
@@ -163,6 +167,11 @@ addresult addentry(const char *name, listreport *report);
 // taken for reading is let go. Returns added where the list was read whole
 // as a list, else why not, as addentry would.
 addresult looklist(listreport *report);
+
+// Hands each top-level key of sounds.json in the working directory to check
+// (see spots.h), reading the list whole, writing nothing. False where it
+// cannot be read as a list.
+bool listkeys(keycheck check, void *arg);
 
 // Reads the list at path (another list of the pack, from the working
 // directory) whole, handing the file each of its sounds plays to

@@ -409,6 +409,20 @@ static void structbyte(spotwalk *w, unsigned char c)
     linebyte(w, c);
 }
 
+void spotseed(spotwalk *w, long long at, long long lines)
+{
+    w->at = at;
+    w->lines = lines;
+    w->crbefore = false;
+    w->depth = 1;
+    w->objects = 1;
+    w->keynext = false;
+    w->keymatched = true;
+    w->instring = false;
+    w->inword = false;
+    w->blankline = false;
+}
+
 void spotpiece(spotwalk *w, const char *p, size_t n)
 {
     for (size_t i = 0; i < n && !w->done; i++, w->at++) {

@@ -135,6 +135,12 @@ void spotstart(spotwalk *w, const char *key, int keylength, const char *const *s
 // every entry to refs.
 void spotrefs(spotwalk *w, refcheck refs, void *arg);
 
+// Has the walk begun by spotstart, for the entry of a key, take up the
+// text at offset at, the colon after that key's first standing as a
+// top-level key (as the scan met it), with lines line ends before it: the
+// text before it is not walked.
+void spotseed(spotwalk *w, long long at, long long lines);
+
 // Walks the next n bytes of the text.
 void spotpiece(spotwalk *w, const char *p, size_t n);
 

@@ -285,3 +285,29 @@ TEST(Drops, ThousandsOfFilesGoInAtOnceAndLeaveNothingBehind)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Drops, VariantsWhoseEventIsAKeyAlreadyGoInEachAsItsOwn)
+{
+    // x is a key already, playing another file: x1 and x2 cannot become
+    // the event x, and go in each as its own; y1 and y2 make the event y.
+    scratch folder;
+    makesounds(folder, {{"mypack/sounds/x1.ogg", mono}, {"mypack/sounds/x2.ogg", mono},
+                        {"mypack/sounds/y1.ogg", mono}, {"mypack/sounds/y2.ogg", mono}});
+    const std::string dir = folder.path("pack/assets/mypack");
+    const std::string before = "{\n  \"x\": {\"sounds\": [\"minecraft:block/note/bell\"]}\n}\n";
+    writefile(dir + "/sounds.json", before);
+    runoptions options;
+    options.arguments = {"sounds"};
+    outcome got = runtool(dir, "", options);
+    EXPECT_EQ(got.out, lineends(addedinto("x1") + addedinto("x2") + addedinto("y", 2) + remindonce
+                                + dropcount("sounds", 4, 0, 0, "")));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(same(readfile(dir + "/sounds.json"),
+                     lineends(inserted({entrytext("x1", {"mypack:x1"}),
+                                        entrytext("x2", {"mypack:x2"}),
+                                        entrytext("y", {"mypack:y1", "mypack:y2"})}, before))));
+}
+
+} // namespace
