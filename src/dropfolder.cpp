@@ -2,6 +2,7 @@
 // at; no file is opened.
 #include "dropfolder.h"
 
+#include "names.h"
 #include "system.h"
 
 #include <cstdio>
@@ -109,9 +110,14 @@ static bool oggending(const char *name, size_t length)
     return false;
 }
 
-// Walks the folder at walked, depth folders down: false where each asked
-// to stop.
-static bool walk(int depth, bool (*each)(const char *path, void *arg), void *arg)
+// Where the path under the folder given begins in walked.
+static size_t walkstart;
+
+// Walks the folder at walked: false where each asked to stop. A folder
+// whose path under the folder given is too long for a name to hold it and a
+// file after it (namemax) is not walked, but given to each, with a / at its
+// end: nothing in it could be added.
+static bool walk(bool (*each)(const char *path, void *arg), void *arg)
 {
     char last[entrylength];
     bool any = false;
@@ -134,10 +140,12 @@ static bool walk(int depth, bool (*each)(const char *path, void *arg), void *arg
             walked[n] = '/';
             memcpy(walked + n + 1, last, length + 1);
             bool go = true;
-            // A link may lead to a folder above: past a depth that no pack
-            // needs, folders are not walked.
-            if (folder && depth < 32) {
-                go = walk(depth + 1, each, arg);
+            // A link is no folder here: none leads the walk above itself.
+            if (folder && n + 1 + length - walkstart > (size_t)namemax - 2) {
+                snprintf(file, sizeof file, "%s/%s/", root, walked);
+                go = each(file, arg);
+            } else if (folder) {
+                go = walk(each, arg);
                 again = true; // the batch is gone: read on after this one
             } else if (!folder && oggending(last, length)) {
                 snprintf(file, sizeof file, "%s/%s", root, walked);
@@ -161,8 +169,9 @@ void eachogg(bool (*each)(const char *path, void *arg), void *arg)
     if (slash == nullptr || slash[1] == '\0')
         return;
     snprintf(walked, sizeof walked, "%s", slash + 1);
+    walkstart = strlen(walked) + 1;
     slash[slash == root || slash[-1] == ':' ? 1 : 0] = '\0';
-    walk(0, each, arg);
+    walk(each, arg);
 }
 
 // Where lists are looked for, and what was found.

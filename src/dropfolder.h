@@ -38,7 +38,9 @@ dropkind dropfolder(packlists *lists);
 // directory (.ogg in any letters), and of every file of another kind of
 // audio (.wav, .mp3, .flac, .opus, .m4a, .aac, .aif, .aiff, .wma), in its
 // folders too, in byte order of the names at each level
-// (a folder's files where its name stands), until each returns false.
+// (a folder's files where its name stands), until each returns false. A
+// folder so far down that no name of a file in it fits into namemax bytes
+// is not walked: each has its full path, ending with /.
 // Keeps only a fixed number of names at a time: a folder is read again
 // for each batch of them. The working directory may be changed by each.
 void eachogg(bool (*each)(const char *path, void *arg), void *arg);

@@ -20,12 +20,13 @@
 #include "system.h"
 #include "texts.h"
 
-// Where sound files given at once go into more than one list: the path of
-// the list the name goes into from the folder the program started in, as
-// the done message names it; "" for that folder's own list.
+// For sound files given: the path of the list the name goes into from the
+// folder the program started in, as the done message names it; "" for that
+// folder's own list.
 static char listpath[3 * 4096 + 16];
-// The folder the program started in, as fullname gives it, and whether the
-// files given go into several lists, so that each done message names its.
+// The folder the program started in, as fullname gives it, and whether it
+// is known, so that each done message names its list where that is not
+// this folder's.
 static char start[3 * 4096 + 1];
 static bool several;
 
@@ -73,6 +74,11 @@ static void lookaround(nameoutcome *o, char *placename, size_t size, char *real,
     o->placename = placename;
     if (result != notfound && result != badname && listnamed(real, realsize))
         o->realname = real;
+    static char left[3 * 260 + 1];
+    o->leftovers = leftovers(left, sizeof left);
+    if (result != added && result != present)
+        o->leftovers = 0;
+    o->leftover = left;
 }
 
 // A look for a path whatever its letter case, one part at a time: the part
@@ -205,7 +211,7 @@ static int addname(const char *nfile, int n, bool quiet, addresult *result)
         // A sound typed in another namespace, one that has no folder in
         // this pack's assets, may be another pack's, or the game's.
         if (o.result == added && key != nfile && report.space != spacenone
-            && strncmp(o.way.folder, "../", 3) == 0) {
+            && o.way.folder != nullptr && strncmp(o.way.folder, "../", 3) == 0) {
             char top[3 + namemax + 1];
             snprintf(top, sizeof top, "../%.*s", (int)(key - 1 - nfile), nfile);
             o.otherpack = !folderat(top);
@@ -841,7 +847,8 @@ static int dropend(dropcount *count)
     static char real[3 * 260 + 1];
     if (count->list[0] != '\0' && enterfolder(count->list) != sysok)
         count->list[0] = '\0';
-    // Where the files given go into several lists, each line names this one.
+    // Where the list is not the one of the folder the program started in,
+    // each line names it.
     listpath[0] = '\0';
     if (several && count->list[0] != '\0')
         placelist(start);
@@ -922,6 +929,8 @@ static void givenpath(const dropcount *count, const char *path, char *out, size_
                 out[i] = '\\';
 }
 
+static int tellplaced(placeresult place, const char *path, bool notogg);
+
 // Tells whether the file at the full path stands under the folder sounds
 // of the drop (count->root) and in no folder named sounds below it, its name
 // ending with .ogg exactly and no device's: its path there, less .ogg, is
@@ -964,6 +973,13 @@ static bool addogg(const char *path, void *arg)
     dropcount *count = static_cast<dropcount *>(arg);
     static char given[2 * (3 * 4096 + 1)];
     givenpath(count, path, given, sizeof given);
+    // A folder too far down for a name, given with a / at its end.
+    size_t length = strlen(path);
+    if (length > 0 && path[length - 1] == '/') {
+        bool told = tellargument(argdeep, given, nullptr);
+        notadded(count, given, told ? 2 : 1);
+        return told;
+    }
     if (!oggpath(path)) {
         const char *last = strrchr(given, '/');
         const char *back = strrchr(given, '\\');
@@ -1064,34 +1080,6 @@ static bool notoggfile(const char *full)
     folder[last - full + 1] = '\0';
     return enterfolder(folder) == sysok && fileat(last + 1);
 }
-// Tells whether the sound files of arguments 1 to count - 1 go into more
-// than one list: each is placed in turn from the folder start. The working
-// directory is left wherever the last one led.
-static bool severallists(int count, const char *start)
-{
-    static char first[3 * 4096 + 1];
-    static char here[sizeof first];
-    first[0] = '\0';
-    for (int i = 1; i < count; i++) {
-        char nfile[namemax + 1];
-        int n = 0;
-        if (!argument(i, arg, sizeof arg) || enterfolder(start) != sysok)
-            continue;
-        placeresult place = placefile(arg, true, nfile, sizeof nfile, &n);
-        // The files of a folder of sounds given beside others may go
-        // anywhere: their lists are named.
-        static packlists lists;
-        if (place == placedfolder && dropfolder(&lists) == dropsounds)
-            return true;
-        if (place != placedsound || !fullname(".", here, sizeof here))
-            continue;
-        if (first[0] == '\0')
-            memcpy(first, here, strlen(here) + 1);
-        else if (strcmp(first, here) != 0)
-            return true;
-    }
-    return false;
-}
 
 // Puts into listpath the path of the working directory's sounds.json from
 // the folder start (a full path, as fullname gives): "" where the working
@@ -1151,7 +1139,11 @@ static int tellplaced(placeresult place, const char *path, bool notogg)
         while (last > path && last[-1] != '/' && last[-1] != '\\' && last[-1] != ':')
             last--;
         told = tellargument(argdevice, path, last);
-    } else if (place == placednolist && fullname(".", there, sizeof there))
+    } else if (place == placednotfile)
+        told = tellargument(argnotfile, path, nullptr);
+    else if (place == placedoutside && fullname(".", there, sizeof there))
+        told = tellargument(argoutside, path, there);
+    else if (place == placednolist && fullname(".", there, sizeof there))
         told = tellargument(argnolist, path, there);
     else
         told = tellargument(notogg ? argnotogg : argnotsound, path, nullptr)
@@ -1196,16 +1188,16 @@ int addfiles(int count)
     static char here[3 * 4096 + 1];
     static dropcount drop;
     bool back = fullname(".", start, sizeof start);
-    // The first file is placed from where the program started: after the
-    // look at every list, that folder is entered again, as for the others.
-    bool looked = count > 2 && back;
-    several = looked && severallists(count, start);
+    several = back;
     fromfiles = true;
     char nfile[namemax + 1];
     int n = 0;
     bool notogg;
     if (count == 2) {
         placeresult place = placearg(1, false, nfile, &n, &notogg);
+        listpath[0] = '\0';
+        if (place == placedsound && several)
+            placelist(start);
         addresult result;
         int status = place == placedfolder ? addfolder(true)
                    : place == placedsound ? addname(nfile, n, false, &result)

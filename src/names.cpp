@@ -22,6 +22,14 @@ bool dotspace(const char *ns, int n)
     return (n == 1 || n == 2) && memcmp(ns, "..", n) == 0;
 }
 
+bool dotsonly(const char *ns, int n)
+{
+    int i = 0;
+    while (i < n && ns[i] == '.')
+        i++;
+    return n > 0 && i == n;
+}
+
 // Tells whether the length bytes at ns, typed before a name's colon, are a
 // namespace the game loads: nameok if so, else why not.
 static namefault checkspace(const char *ns, int length)

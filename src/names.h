@@ -20,6 +20,11 @@ bool spacename(const char *ns);
 // of it, and as a folder's name it leads out of assets.
 bool dotspace(const char *ns, int n);
 
+// Tells whether the n bytes at ns are dots alone (., .., ...): Windows takes
+// a folder of such a name as . or .., whatever the count, so no file is
+// looked for in it.
+bool dotsonly(const char *ns, int n);
+
 // Why a name given cannot be added, or nameok.
 enum namefault {
     nameok,

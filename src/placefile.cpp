@@ -39,6 +39,60 @@ static bool inassets(size_t from)
     return true;
 }
 
+// The folder that path names before its first part named sounds, in any
+// letters, as fullname gives it, into pointed; where path names none, the
+// working directory's path up to its last such part, or the working
+// directory itself. False where it cannot be told.
+static bool pointedat(const char *path, char *pointed, size_t size)
+{
+    static char before[3 * 32768 + 1];
+    for (size_t from = 0, i = 0;; i++) {
+        char c = path[i];
+        if (c != '/' && c != '\\' && c != '\0')
+            continue;
+        static const char sounds[] = "sounds";
+        bool named = i - from == 6;
+        for (size_t k = 0; named && k < 6; k++)
+            named = (path[from + k] | 0x20) == sounds[k];
+        if (named) {
+            // Its separators at its end go, but for a root's alone.
+            size_t n = from;
+            while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\') && path[n - 2] != ':')
+                n--;
+            if (n >= sizeof before)
+                return false;
+            memcpy(before, path, n);
+            before[n] = '\0';
+            return fullname(n > 0 ? before : ".", pointed, size);
+        }
+        if (c == '\0')
+            break;
+        from = i + 1;
+    }
+    if (!fullname(".", pointed, size))
+        return false;
+    for (size_t i = strlen(pointed); i >= 7; i--) {
+        bool named = pointed[i - 7] == '/' && (pointed[i] == '/' || pointed[i] == '\0');
+        for (size_t k = 0; named && k < 6; k++)
+            named = (pointed[i - 6 + k] | 0x20) == "sounds"[k];
+        if (named) {
+            pointed[i - 7 > 0 ? i - 7 : 1] = '\0';
+            break;
+        }
+    }
+    return true;
+}
+
+// Tells whether the folder at the first n bytes of full is the folder
+// pointed, or one under it.
+static bool under(const char *pointed, size_t n)
+{
+    size_t p = strlen(pointed);
+    if (p > 0 && pointed[p - 1] == '/')
+        return p <= n + 1 && memcmp(full, pointed, p - 1) == 0;
+    return p <= n && memcmp(full, pointed, p) == 0 && (p == n || full[p] == '/');
+}
+
 // Tells whether the folder in front of the / at end is a pack's top: it
 // holds pack.mcmeta or assets.
 static bool packtop(size_t end)
@@ -51,6 +105,8 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
     size_t given = strlen(path);
     if (given > 4 && strcmp(path + given - 4, ".ogg") == 0 && devicename(path))
         return placeddevice;
+    static char pointed[sizeof full];
+    bool known = pointedat(path, pointed, sizeof pointed);
     if (!fullname(path, full, sizeof full))
         return entryat(path) ? placedother : notthere;
     // Wine enters a device (NUL, COM1, nul.ogg as Windows names it) as a
@@ -73,8 +129,10 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
     if (takefolder && strcmp(base, "sounds.json") == 0)
         return placedfolder;
     size_t baselength = n - last;
-    if (!fileat(base) || baselength <= 4 || strcmp(base + baselength - 4, ".ogg") != 0)
+    if (baselength <= 4 || strcmp(base + baselength - 4, ".ogg") != 0)
         return placedother;
+    if (!fileat(base))
+        return placednotfile;
     // The folder sounds that stands directly in assets/NS/, the nearest
     // to the file; where there is none, the nearest folder named sounds
     // above it, but none above a folder of a pack's top (one that holds
@@ -103,6 +161,8 @@ placeresult placefile(const char *path, bool takefolder, char *name, int size, i
         return placedother;
     if (enterfirst((size_t)chosen + 1) != sysok)
         return placedother;
+    if (!known || !under(pointed, (size_t)chosen))
+        return placedoutside;
     if (!fileat("sounds.json"))
         return placednolist;
     const char *start = full + chosen + marklength;

@@ -919,10 +919,16 @@ static addresult rewrite(call *c)
     return writelist(c, true) ? restored : inbackup;
 }
 
-// The list's folder, known by its full path; 0 where that cannot be had.
+// The list's folder, known by the folder itself, whatever it is named or
+// moved to meanwhile; by its full path where that cannot be told, and 0
+// where neither can be had.
 static listid folderid()
 {
     static char path[3 * 4096 + 1];
+    filestamp folder;
+    if (stampat(".", &folder) == sysok && (folder.id[0] | folder.id[1] | folder.id[2]) != 0)
+        return keyhash(mix(0, reinterpret_cast<const unsigned char *>(folder.id), sizeof folder.id),
+                       (long long)sizeof folder.id);
     if (!fullname(".", path, sizeof path))
         return 0;
     size_t n = strlen(path);
@@ -1010,22 +1016,29 @@ static bool eachsound(int i, bool (*each)(const char *sound))
     return true;
 }
 
-// Hands a sound the call wrote to the following of the list's sounds.
+// The list's folder that the call wrote into.
+static listid writtento;
+
+// Hands a sound the call wrote to the following of the list's sounds, and
+// to what the run has told of the list.
 static bool followone(const char *sound)
 {
     followadded(sound);
+    toldwritten(writtento, sound);
     return true;
 }
 
 // Hands each sound that the call wrote to the following of the list's
-// sounds, as one that an entry now leads to.
-static void followwritten()
+// sounds, as one that an entry now leads to, and to what the run has told
+// of the list, folder.
+static void followwritten(listid folder)
 {
+    writtento = folder;
     for (int i = 0; i < nentries; i++)
         if (entrykept[i])
             eachsound(i, followone);
     for (int i = 0; i < nappend && spot.array.entry; i++)
-        followadded(appendsounds[i]);
+        followone(appendsounds[i]);
 }
 
 // Tells whether the file a sound plays is played already.
@@ -1170,7 +1183,7 @@ static addresult runcall(call *c, listreport *report)
     // are held.
     if (told) {
         if (result == added && !c->look)
-            followwritten();
+            followwritten(c->folder);
         followend(&scan, &report->followed);
         // The line of the first long sound, as the problems' in tell.
         bool moved = result == added && !c->look;

@@ -9,6 +9,7 @@
 #include "rules.h"
 #include "soundfile.h"
 #include "system.h"
+#include "told.h"
 
 static const char ownfolder[] = "sounds";
 static const char gamefolder[] = "../minecraft/sounds";
@@ -76,6 +77,8 @@ soundway typedsound(const char *ns, const char *typed, int nslength, char *sound
     bool game = nslength == 9 && memcmp(typed, "minecraft", 9) == 0;
     if ((int)strlen(own) == nslength && memcmp(typed, own, nslength) == 0)
         return {ownfolder, game};
+    if (dotsonly(typed, nslength))
+        return {nullptr, game};
     snprintf(folder, sizeof folder, "../%.*s/sounds", nslength, typed);
     return {folder, game};
 }
@@ -255,6 +258,8 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
         }
         return;
     }
+    if (dotsonly(ns, nslength))
+        return;
     bool game = nslength == 0 || strcmp(ns, "minecraft") == 0;
     // Where it leads, as for the sound of an entry that holds a name.
     soundway way = oldsound(followns, game ? playsgame : strcmp(ns, followns) == 0 ? playsown
@@ -262,6 +267,9 @@ static void followsound(listscan *s, const char *text, int kept, long long line)
     // Every file a sound leads to counts as played, the game's own
     // namespace's too, for the files of other lists of the pack.
     playedadd(game ? "minecraft" : ns, name, n);
+    // A sound that this run wrote was told by its name's own line.
+    if (s->tellonce && toldmine(s->read, s->list, text, kept))
+        return;
     // The sound of the entry named as the name that its own line tells (the
     // first that plays the name) is not told twice. Where that one was too
     // long to be followed, the entry's sounds after it are followed as any.
@@ -349,7 +357,6 @@ void followstart(listscan *s, const char *ns)
 // The look through the sounds folder: the path of the folder being read,
 // from the list's folder, and what was found.
 static char walked[3 * 4096 + 1];
-static int walkdepth;
 
 // Keeps name, a path under sounds, among the first three in byte order.
 static void keepname(followreport *report, const char *name)
@@ -377,15 +384,19 @@ static bool walkentry(const char *entry, bool isfolder, void *arg)
         return true;
     walked[n] = '/';
     memcpy(walked + n + 1, entry, length + 1);
-    // Past a depth that no pack needs, folders are not walked: a link may
-    // lead to a folder above.
-    if (isfolder && walkdepth < 32) {
-        walkdepth++;
+    // Only the files whose sound, NS:PATH, could have been followed (see
+    // listscan's follow) are counted: a file whose sound is longer cannot be
+    // told led to. A folder is walked while such a file can stand in it (a
+    // link is no folder here: none leads the walk above itself).
+    const char *under = walked + sizeof ownfolder;
+    int most = textmax - (int)strlen(followns) - 1;
+    if (most > namemax)
+        most = namemax;
+    int m = (int)strlen(under);
+    if (isfolder && m + 2 <= most)
         listfolder(walked, walkentry, arg);
-        walkdepth--;
-    } else if (!isfolder && length > 4 && strcmp(entry + length - 4, ".ogg") == 0) {
-        const char *under = walked + sizeof ownfolder;
-        if (!playedhas(followns, under, (int)strlen(under) - 4)) {
+    else if (!isfolder && length > 4 && strcmp(entry + length - 4, ".ogg") == 0 && m - 4 <= most) {
+        if (!playedhas(followns, under, m - 4)) {
             report->unled++;
             keepname(report, under);
         }
@@ -462,6 +473,5 @@ void followend(const listscan *s, followreport *report)
         || !folderat(ownfolder))
         return;
     snprintf(walked, sizeof walked, "%s", ownfolder);
-    walkdepth = 0;
     listfolder(walked, walkentry, report);
 }

@@ -48,8 +48,8 @@ soundway newsound(const char *ns, const char *name, char *sound);
 // nslength bytes of typed) in a list in the namespace ns ("" where none is
 // known, taken as minecraft), into sound (soundmax + 1 bytes): the name as
 // typed. It leads to sounds/NAME.ogg where NS is the list's own namespace,
-// else to ../NS/sounds/NAME.ogg; the folder named stays until the next
-// call. Looks at no file.
+// else to ../NS/sounds/NAME.ogg (nowhere to look for NS of dots alone); the
+// folder named stays until the next call. Looks at no file.
 soundway typedsound(const char *ns, const char *typed, int nslength, char *sound);
 
 // Where the sound of an entry already in the list leads, as the scan told

@@ -47,7 +47,8 @@ sysresult openlist(const char *name, FILE **fp, bool *writable);
 // the file is made anew; a folder there is refused. On Windows the file is
 // made under a name of its own beside name (name, a dot and eight hex
 // digits), through the folder held, and those left by earlier calls are
-// removed: replacefile and removefile take it by that name.
+// removed, but under Wine (see leftovers): replacefile and removefile take
+// it by that name.
 sysresult makefile(const char *name, FILE *like, FILE **fp);
 
 // Makes a file for the program's own use in the working directory, for
@@ -58,6 +59,16 @@ sysresult makefile(const char *name, FILE *like, FILE **fp);
 // system allows, as Linux's O_TMPFILE does, else its name is removed at
 // once; Windows removes the file as it is closed).
 sysresult makescratch(const char *name, FILE **fp);
+
+// The files that earlier calls, stopped before they ended, left beside the
+// list under the name makefile was last asked for, or under a name of their
+// own beside it, as makefile found them, while the list was locked (so that
+// none is another call's at work), where this system leaves them in place:
+// under Wine, which removes a file by a path that another program may make
+// lead into another folder meanwhile. How many, and the first in byte order
+// into first (size bytes); then none, until makefile finds them again. 0
+// elsewhere: there makefile removes them.
+int leftovers(char *first, size_t size);
 
 // Gives the file open as fp, which makefile made as from, the name to, in
 // place of whatever stands there but a folder (a link there is replaced, not
@@ -261,11 +272,11 @@ int readbyte();
 // To a console, a line feed goes out as the console's line end.
 bool writetext(const char *text);
 
-// Where standard output is a console window whose width is known (more
-// than one column; elsewhere than on Windows, a terminal): its width into
-// *width, and the column the cursor stands in into *column, as the system
-// tells it or, on a terminal, as counted from what was written to it and
-// what it echoed of the lines typed at it. False elsewhere.
+// Where standard output is a console window whose width is known
+// (elsewhere than on Windows, a terminal): its width into *width, and the
+// column the cursor stands in into *column, as the system tells it or, on a
+// terminal, as counted from what was written to it and what it echoed of
+// the lines typed at it. False elsewhere.
 bool consolewidth(int *width, int *column);
 
 #endif

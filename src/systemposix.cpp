@@ -764,10 +764,17 @@ bool typedsession()
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+// The next call removes them here.
+int leftovers(char *first, size_t)
+{
+    first[0] = '\0';
+    return 0;
+}
+
 bool consolewidth(int *width, int *column)
 {
     struct winsize size;
-    if (!terminalout || ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col <= 1)
+    if (!terminalout || ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col < 1)
         return false;
     *width = size.ws_col;
     *column = (int)(cursor % size.ws_col);

@@ -588,6 +588,46 @@ static bool dropleftover(const char *entry, bool folder, void *arg)
     return true;
 }
 
+// What countleftover counts: the name makefile is asked for, how many
+// left files stand, and the first in byte order.
+struct leftcount {
+    const char *name;
+    int count;
+    char *first;
+    size_t size;
+};
+
+// Counts entry where it is the name at arg itself, in any letters, or a file
+// made under a name of its own beside it (see maketagged).
+static bool countleftover(const char *entry, bool folder, void *arg)
+{
+    leftcount *c = static_cast<leftcount *>(arg);
+    size_t n = strlen(c->name);
+    if (folder || _strnicmp(entry, c->name, n) != 0)
+        return true;
+    if (entry[n] != '\0'
+        && (entry[n] != '.' || strlen(entry + n + 1) != 8
+            || strspn(entry + n + 1, "0123456789abcdefABCDEF") != 8))
+        return true;
+    c->count++;
+    if (c->first[0] == '\0' || strcmp(entry, c->first) < 0)
+        snprintf(c->first, c->size, "%s", entry);
+    return true;
+}
+
+// What makefile found left, under Wine.
+static int leftfound;
+static char leftfirst[3 * MAX_PATH + 1];
+
+int leftovers(char *first, size_t size)
+{
+    snprintf(first, size, "%s", leftfirst);
+    int count = leftfound;
+    leftfound = 0;
+    leftfirst[0] = '\0';
+    return count;
+}
+
 // Windows files have no permission bits to copy: a new file takes what its
 // folder gives. The file is made under a name of its own beside name (see
 // maketagged), opened through the folder held, and keeps that name until
@@ -599,15 +639,23 @@ static bool dropleftover(const char *entry, bool folder, void *arg)
 // which a new file renamed over it replaces (a link is replaced, never
 // followed: under Wine removing by name removes what a link leads to), and
 // that new file is then removed by its handle. A folder there is refused.
+// Under Wine nothing is removed: Wine removes a file by the path it keeps
+// for it, and where another program has moved the pack's folder away and
+// put a link to another folder in its place meanwhile, that path leads to
+// the other folder's file of the name. The leftovers stay, and are told
+// (see leftovers).
 sysresult makefile(const char *name, FILE *, FILE **fp)
 {
     if (!ntcalls())
         return sysfailed;
     leftover l = {name, false};
-    listfolder(".", dropleftover, &l);
-    // Wine lists no link that leads nowhere: where nothing is listed, the
-    // name is made, which fails where anything stands there.
-    if (!l.plain) {
+    leftcount left = {name, 0, leftfirst, sizeof leftfirst};
+    leftfirst[0] = '\0';
+    listfolder(".", underwine ? countleftover : dropleftover, underwine ? (void *)&left : &l);
+    leftfound = left.count;
+    // Where nothing is listed under the name, it is made, which fails where
+    // anything stands there, a link that leads nowhere too.
+    if (!underwine && !l.plain) {
         HANDLE h = openat(name, DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
         DWORD error = GetLastError();
@@ -1615,7 +1663,7 @@ bool consolewidth(int *width, int *column)
     int wide = info.srWindow.Right - info.srWindow.Left + 1;
     if (info.dwSize.X < wide)
         wide = info.dwSize.X;
-    if (wide <= 1)
+    if (wide < 1)
         return false;
     *width = wide;
     *column = info.dwCursorPosition.X % wide;

@@ -38,13 +38,16 @@ static bool emit(const char *p, size_t n)
 // fewer than the window is wide, so that the console's own wrap, which
 // cuts wherever the line is full, never comes. The blanks and the word
 // being written are held until the blank or line end after the word shows
-// where it goes; a line broken loses the blanks at its break. A character
-// takes one column; a word is held up to wordunits UTF-16 units, as the
-// console counts them.
+// where it goes; a line broken loses the blanks at its break, so that no
+// line begins with them: where the program breaks it, and where a word
+// longer than a line ended at the window's edge and the console's wrap
+// broke it (broken). A character takes one column; a word is held up to
+// wordunits UTF-16 units, as the console counts them.
 static int column;
 static int linemax;
 static int linewidth;
 static int blanks;
+static bool broken;
 static const int wordunits = 256;
 static char word[4 * wordunits];
 static size_t nword;
@@ -52,14 +55,21 @@ static int wordwidth;
 static int nunits;
 
 // Writes the blanks held, unless a line end takes their place where they
-// would fill the line.
+// would fill the line, or the line broke just before them.
 static bool flushblanks()
 {
-    bool full = column + blanks > linemax;
-    bool ok = emit("\n", full ? 1 : 0);
-    column = full ? 0 : column + blanks;
-    for (; !full && ok && blanks > 0; blanks--)
-        ok = emit(" ", 1);
+    bool ok = true;
+    if (column + blanks > linemax || (column == 0 && broken)) {
+        if (column > 0) {
+            ok = emit("\n", 1);
+            column = 0;
+            broken = true;
+        }
+    } else {
+        for (int i = 0; ok && i < blanks; i++)
+            ok = emit(" ", 1);
+        column += blanks;
+    }
     blanks = 0;
     return ok;
 }
@@ -75,10 +85,14 @@ static bool flushword()
         ok = emit("\n", 1);
         column = 0;
         blanks = 0;
+        broken = true;
     } else {
         ok = flushblanks();
     }
+    // The console wraps a word longer than a line where the window ends;
+    // one that ends there leaves the cursor at the next line's start.
     column = (column + wordwidth) % linewidth;
+    broken = column == 0;
     ok = ok && emit(word, nword);
     nword = 0;
     wordwidth = 0;
@@ -94,6 +108,7 @@ static bool wrapchar(const char *p, int length)
         bool ok = flushword();
         blanks = 0;
         column = 0;
+        broken = false;
         return ok && emit("\n", 1);
     }
     if (*p == ' ') {
@@ -121,8 +136,10 @@ static bool put(const char *text)
         column = 0;
         linewidth = 1 << 30;
     }
-    linemax = linewidth - 1;
+    // A window one column wide holds a character a line all the same.
+    linemax = linewidth > 1 ? linewidth - 1 : 1;
     blanks = 0;
+    broken = false;
     nword = 0;
     wordwidth = 0;
     nunits = 0;
@@ -991,6 +1008,27 @@ static bool tellevents(const eventreport *report)
     return true;
 }
 
+// The note on the new backups that stopped calls left beside the list,
+// where the system leaves them in place: once in a run. False if the
+// console cannot be written.
+static bool tellleftovers(int count, const char *first)
+{
+    static bool told;
+    if (count == 0 || told)
+        return true;
+    told = true;
+    char shown[6 * (3 * 260 + 1) + 4];
+    char line[sizeof shown + 200];
+    showtext(first, (int)strlen(first), false, shown);
+    if (count == 1)
+        snprintf(line, sizeof line, "Note: %s, left by a call that was stopped, stands beside "
+                 "the list: remove it.\n", shown);
+    else
+        snprintf(line, sizeof line, "Note: %d files left by calls that were stopped stand "
+                 "beside the list, such as %s: remove them.\n", count, shown);
+    return sayin(line);
+}
+
 int telllist(const nameoutcome *o)
 {
     static char list[6 * (3 * 4096 + 16) + 4];
@@ -999,7 +1037,8 @@ int telllist(const nameoutcome *o)
              false, list);
     inlist = list;
     bool told = tellspace(report) && warn(report) && tellevents(o->events)
-        && tellfollowed(&report->followed, o->fromfiles);
+        && tellfollowed(&report->followed, o->fromfiles)
+        && tellleftovers(o->leftovers, o->leftover);
     inlist = "";
     if (!told)
         return 1;
@@ -1335,6 +1374,20 @@ bool tellargument(argfault fault, const char *arg, const char *detail)
         break;
     case argnotsound:
         snprintf(line, size, notsoundfile, shown);
+        break;
+    case argnotfile:
+        snprintf(line, size, "%s is not a regular file (a FIFO, a device, or a link that leads "
+                 "nowhere): give the sound file itself. Nothing was added.\n", shown);
+        break;
+    case argoutside:
+        snprintf(line, size, "%s leads to the list %s/sounds.json, outside the folder it names "
+                 "before sounds (a link before a .. leads elsewhere). Give the file's own path. "
+                 "Nothing was added.\n", shown, shownthere);
+        break;
+    case argdeep:
+        snprintf(line, size, "%s is too far down: a sound's name, with its folders under "
+                 "sounds, may be at most 99 characters. Move its sounds up. Nothing in it was "
+                 "added.\n", shown);
         break;
     }
     return say(line);

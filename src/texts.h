@@ -53,6 +53,8 @@ struct nameoutcome {
     bool event;           // the name is an event's, which no file stands for
     const char *realname; // the list's own name where the system found it
                           // under another (in other letter case), else null
+    int leftovers;        // new backups that stopped calls left beside the
+    const char *leftover; // list, where the system leaves them (the first)
     const eventreport *events; // the event sounds and subtitles that the pack
                           // does not define or translate, where looked up
     soundway way;         // added or present: where the entry's sound of the
@@ -170,6 +172,11 @@ enum argfault {
     argnolist,  // a sound file, but no list stands beside its folder sounds
     argnotogg,  // a file of another kind in a folder of sounds
     argnotsound, // anything else
+    argnotfile, // NAME.ogg that is not a regular file
+    argoutside, // a sound file whose list is outside the folder the path
+                // names before sounds: detail is the list's folder
+    argdeep,    // a folder found in a folder given, so far down in it that
+                // no name of a sound in it fits (ARG ends with /)
 };
 
 // The line for a file argument arg that is not added: for argdevice,

@@ -112,3 +112,65 @@ bool toldchanged(listid list, const filestamp *stamp)
     int at = listat(list);
     return at >= 0 && listtold[at] && memcmp(&liststamp[at], stamp, sizeof *stamp) != 0;
 }
+
+// The sounds this run wrote, by their list and a hash of their text: how
+// many times, and how many of them the last read that met them met.
+static const unsigned writtenslots = 4096;
+struct writtenslot {
+    listid list;
+    unsigned long long key; // 0: empty
+    unsigned count;
+    unsigned read;
+    unsigned met;
+};
+static writtenslot written[writtenslots];
+static unsigned nwritten;
+
+// The slot of the sound of n bytes at text in list: the one that holds it,
+// or, to add it, the empty one where it goes; null where it is not held and
+// is not to be added, or the table is full.
+static writtenslot *writtenat(listid list, const char *text, size_t n, bool add)
+{
+    unsigned long long key = 1469598103934665603ull ^ list;
+    for (size_t i = 0; i < n; i++)
+        key = (key ^ (unsigned char)text[i]) * 1099511628211ull;
+    if (key == 0)
+        key = 1;
+    for (unsigned at = (unsigned)(key % writtenslots);; at = (at + 1) % writtenslots) {
+        writtenslot *slot = &written[at];
+        if (slot->key == key && slot->list == list)
+            return slot;
+        if (slot->key == 0) {
+            // Three quarters full at most, so that a look-up ends soon.
+            if (!add || nwritten >= writtenslots / 4 * 3)
+                return nullptr;
+            nwritten++;
+            *slot = {list, key, 0, 0, 0};
+            return slot;
+        }
+    }
+}
+
+void toldwritten(listid list, const char *sound)
+{
+    writtenslot *slot = writtenat(list, sound, strlen(sound), true);
+    if (slot != nullptr)
+        slot->count++;
+}
+
+bool toldmine(unsigned read, listid list, const char *text, int n)
+{
+    if (nwritten == 0)
+        return false;
+    writtenslot *slot = writtenat(list, text, (size_t)n, false);
+    if (slot == nullptr)
+        return false;
+    if (slot->read != read) {
+        slot->read = read;
+        slot->met = 0;
+    }
+    if (slot->met == slot->count)
+        return false;
+    slot->met++;
+    return true;
+}

@@ -35,4 +35,16 @@ void toldall(unsigned read, listid list, const filestamp *stamp);
 // its place meanwhile. False where none was told.
 bool toldchanged(listid list, const filestamp *stamp);
 
+// A sound that this run wrote into the list, in an entry of its own or
+// added to one: the name's own line told what its file holds, so a later
+// read, of a list another program changed meanwhile, does not tell it
+// again. Kept by a hash of its text, as many times as it was written, in a
+// fixed table: past it, one is told again.
+void toldwritten(listid list, const char *sound);
+
+// Tells whether the sound of n bytes at text, met by the read numbered
+// read of the list, is one that this run wrote into it: true for as many
+// of them in the read as it wrote.
+bool toldmine(unsigned read, listid list, const char *text, int n);
+
 #endif

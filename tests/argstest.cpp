@@ -20,6 +20,7 @@ using tool::session;
 const std::string fresh = "Start a new list: make sounds.json here, holding {}.\n";
 const std::string ns = "pack/assets/ns/";
 const std::string glock = "pack/assets/gl\xC3\xB6" "ck/";
+const std::string nslist = ns + "sounds.json";
 
 // The lists of the scratch pack, each beside its folder sounds.
 const std::vector<std::string> lists = {ns, "pack/assets/other/",
@@ -126,7 +127,8 @@ struct filecase {
 TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
 {
     const std::vector<filecase> cases = {
-        {"one file", {ns + "sounds/mob/fox/yip.ogg"}, {done("mob/fox/yip")}, 0,
+        // The done message names the list: it is not the working folder's.
+        {"one file", {ns + "sounds/mob/fox/yip.ogg"}, {done("mob/fox/yip", nslist)}, 0,
          {{ns, {"mob/fox/yip"}}}},
         {"files in several namespaces",
          {ns + "sounds/bell.ogg", "pack/assets/other/sounds/step.ogg", ns + "sounds/mob/fox/yip.ogg"},
@@ -144,35 +146,37 @@ TEST(Arguments, EachFileGoesToTheListBesideTheFolderSoundsAboveIt)
           quoted("Roar", badchars) + dropagain, ""}, 2,
          {{"pack/assets/other/", {"step", "loud/sounds/boom"}}}},
         {"a folder sounds inside sounds, without a list beside it",
-         {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip")}, 0,
+         {ns + "sounds/ambient/sounds/drip.ogg"}, {done("ambient/sounds/drip", nslist)}, 0,
          {{ns, {"ambient/sounds/drip"}}}},
         // The namespace's own folder sounds, even where a nearer one has a
         // list beside it.
         {"a folder sounds with a list inside the namespace's",
-         {"pack/assets/other/sounds/loud/sounds/boom.ogg"}, {done("loud/sounds/boom")}, 0,
+         {"pack/assets/other/sounds/loud/sounds/boom.ogg"},
+         {done("loud/sounds/boom", "pack/assets/other/sounds.json")}, 0,
          {{"pack/assets/other/", {"loud/sounds/boom"}}}},
         // The game loads no namespace with a capital or a byte past ASCII.
         {"a folder named in UTF-8", {glock + "sounds/ding.ogg"},
-         {done("ding") + badspace("gl\xC3\xB6" "ck")}, 3, {{glock, {"ding"}}}},
+         {done("ding", glock + "sounds.json") + badspace("gl\xC3\xB6" "ck")}, 3, {{glock, {"ding"}}}},
         {"a name given twice", {ns + "sounds/bell.ogg", ns + "sounds/bell.ogg"},
-         {addedline("bell") + remind + givenline(1, 1, 0), ""}, 0, {{ns, {"bell"}}}},
+         {addedline("bell", nslist) + remind + givenline(1, 1, 0, "", nslist), ""}, 0,
+         {{ns, {"bell"}}}},
         {"a capital in the file's name", {ns + "sounds/Roar.ogg", ns + "sounds/bell.ogg"},
-         {quoted("Roar", badchars) + dropagain + addedline("bell") + remind
-              + givenline(1, 0, 1, "@0"), ""}, 2, {{ns, {"bell"}}}},
+         {quoted("Roar", badchars) + dropagain + addedline("bell", nslist) + remind
+              + givenline(1, 0, 1, "@0", nslist), ""}, 2, {{ns, {"bell"}}}},
         // Where the file's name could be one, it is named.
         {".OGG", {ns + "sounds/horn.OGG"}, {notsoundfile("@") + renameit("horn.ogg")}, 2, {}},
         {"not an .ogg file", {ns + "sounds/notes.txt"}, {notogg("@")}, 2, {}},
         {"a WAV file in a folder under sounds", {ns + "sounds/mob/click.wav", ns + "sounds/bell.ogg"},
-         {notogg("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+         {notogg("@"), done("bell", nslist)}, 2, {{ns, {"bell"}}}},
         {"a WAV file outside any folder sounds", {"outside/click.wav"}, {notsoundfile("@")}, 2, {}},
         {"outside any folder sounds", {"outside/x.ogg", ns + "sounds/bell.ogg"},
-         {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+         {notsoundfile("@"), done("bell", nslist)}, 2, {{ns, {"bell"}}}},
         {"nothing there", {ns + "sounds/gone.ogg"}, {nofile("@")}, 2, {}},
         {"nothing there, nor its folder", {"pack/nowhere/sounds/x.ogg"}, {nofile("@")}, 2, {}},
         {"a folder among several", {ns, ns + "sounds/bell.ogg"},
-         {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+         {notsoundfile("@"), done("bell", nslist)}, 2, {{ns, {"bell"}}}},
         {"a list among several", {ns + "sounds.json", ns + "sounds/bell.ogg"},
-         {notsoundfile("@"), done("bell")}, 2, {{ns, {"bell"}}}},
+         {notsoundfile("@"), done("bell", nslist)}, 2, {{ns, {"bell"}}}},
         {"a folder sounds without a list beside it", {"loose/sounds/x.ogg"},
          {nolist("#loose", "@")}, 2, {}},
         // Windows names a device so, in any folder and with any extension:
@@ -240,7 +244,7 @@ TEST(Arguments, AFileIsAddedToTheListOfItsOwnPackOrRefused)
         std::string said; // @ the argument, # the scratch folder in full
     } cases[] = {
         {"a namespace's file", top + "assets/ns/sounds/bell.ogg", top + "assets/ns/",
-         done("bell")},
+         done("bell", top + "assets/ns/sounds.json")},
         {"a namespace's file, its list missing", top + "assets/gone/sounds/bell.ogg", "",
          nolist("#" + top + "assets/gone", "@")},
         {"a file under a folder sounds of the pack's top, its list missing",
@@ -325,34 +329,74 @@ TEST(Arguments, ADotDotIsTakenAsTheSystemTakesIt)
     // Through a link, .. leads above the folder the link leads to; from a
     // working folder reached through a link, above that folder itself.
     // Windows takes .. off a path's text; under Wine, whose folders are
-    // Unix folders, the Windows program takes it as the system does.
+    // Unix folders, the Windows program takes it as the system does. But
+    // a file whose list that leads to is not under the folder the path
+    // names before sounds, the pack pointed at, is refused.
     scratch folder;
     std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
-    for (std::string pack : {"packA/assets/a/", "packB/assets/b/", "real/pk/assets/ns/"}) {
+    for (std::string pack : {"packA/assets/a/", "packB/assets/b/", "real/pk/assets/ns/", "elsewhere/"}) {
         std::filesystem::create_directories(folder.path(pack + "sounds/sub"));
         writefile(folder.path(pack + "sounds.json"), "{}");
         writefile(folder.path(pack + "sounds/bell.ogg"), mono);
     }
+    writefile(folder.path("packA/assets/a/sounds/sub/horn.ogg"), mono);
+    // A link into another pack's folder sounds, one out of every pack, and
+    // one inside the pack.
     std::filesystem::create_directory_symlink(folder.path("packB/assets/b/sounds/sub"),
                                               folder.path("packA/assets/a/sounds/lnk"));
+    std::filesystem::create_directory_symlink(folder.path("elsewhere/sounds/sub"),
+                                              folder.path("packA/assets/a/sounds/out"));
+    std::filesystem::create_directories(folder.path("elsewhere/sub"));
+    std::filesystem::create_directory_symlink(folder.path("elsewhere/sub"),
+                                              folder.path("packA/assets/a/sounds/away"));
+    std::filesystem::create_directory_symlink(folder.path("packA/assets/a/sounds/sub"),
+                                              folder.path("packA/assets/a/sounds/in"));
     std::filesystem::create_directories(folder.path("real/work"));
     std::filesystem::create_directory_symlink(folder.path("real/work"), folder.path("work"));
+    const std::string outside = " outside the folder it names before sounds (a link before a .. "
+                                "leads elsewhere). Give the file's own path. Nothing was added.\n";
     runoptions options;
     outcome got;
     // Added by the first way of giving the path, there already for the
     // others.
     for (const std::string &form : forms()) {
         SCOPED_TRACE(form);
-        options.arguments = {inform(form, folder, "packA/assets/a/sounds/lnk/../bell.ogg")};
-        got = runtool(folder.dir, "", options);
-        EXPECT_EQ(got.out, lineends(form == forms()[0] ? done("bell") : present("bell")));
+        const struct {
+            std::string path;
+            std::string said; // @ the argument, # the scratch folder in full
+        } cases[] = {
+            {"packA/assets/a/sounds/lnk/../bell.ogg",
+             "@ leads to the list #packB/assets/b/sounds.json," + outside},
+            {"packA/assets/a/sounds/away/../sounds/bell.ogg",
+             "@ leads to the list #elsewhere/sounds.json," + outside},
+            {"packA/assets/a/sounds/out/../bell.ogg",
+             "@ leads to the list #elsewhere/sounds.json," + outside},
+            {"packA/assets/a/sounds/in/../sub/horn.ogg",
+             form == forms()[0] ? done("sub/horn", "packA/assets/a/sounds.json")
+                                : "sub/horn is already in packA/assets/a/sounds.json. Nothing was "
+                                  "added.\n"},
+        };
+        for (const auto &c : cases) {
+            std::string arg = inform(form, folder, c.path);
+            options.arguments = {arg};
+            got = runtool(folder.dir, "", options);
+            std::string want = c.said;
+            for (size_t at; (at = want.find('@')) != std::string::npos;)
+                want.replace(at, 1, arg);
+            for (size_t at; (at = want.find('#')) != std::string::npos;)
+                want.replace(at, 1, infull(folder, ""));
+            EXPECT_EQ(got.out, lineends(want));
+        }
     }
-    EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")), "{}"));
-    EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")),
-                     lineends(block("bell", false, "b:bell") + "}")));
+    EXPECT_TRUE(same(readfile(folder.path("packA/assets/a/sounds.json")),
+                     lineends(block("sub/horn", false, "a:sub/horn") + "}")));
+    EXPECT_TRUE(same(readfile(folder.path("packB/assets/b/sounds.json")), "{}"));
+    EXPECT_TRUE(same(readfile(folder.path("elsewhere/sounds.json")), "{}"));
+    EXPECT_FALSE(exists(folder.path("elsewhere/sounds.backup")));
     options.arguments = {"../pk/assets/ns/sounds/bell.ogg"};
     got = runtool(folder.path("work"), "", options);
-    EXPECT_EQ(got.out, lineends(done("bell")));
+    // Named from the working folder as the system has it.
+    EXPECT_EQ(got.out, lineends(done("bell", "../pk/assets/ns/sounds.json")));
     EXPECT_TRUE(same(readfile(folder.path("real/pk/assets/ns/sounds.json")),
                      lineends(block("bell", false, "ns:bell") + "}")));
 }
@@ -395,10 +439,12 @@ TEST(Arguments, EveryPathIsTakenFromTheFolderTheProgramStartedIn)
     options.arguments = {"fox/yip.ogg", "../bell.ogg", "fox/yip.ogg", "a\xE2\x80\xAE" "txt.ogg",
                          "a\xE2\x80\xAE" "gone.ogg"};
     outcome got = runtool(folder.path(ns + "sounds/mob"), "", options);
+    // The list is named from the folder the program started in.
+    const std::string up = "../../sounds.json";
     EXPECT_EQ(got.out, lineends(quoted("mob/a\\u202etxt", badchars)
-                                + renameit("mob/a_txt.ogg under sounds") + addedline("bell")
-                                + addedline("mob/fox/yip") + remind
-                                + givenline(2, 1, 1, "a\\u202etxt.ogg")
+                                + renameit("mob/a_txt.ogg under sounds") + addedline("bell", up)
+                                + addedline("mob/fox/yip", up) + remind
+                                + givenline(2, 1, 1, "a\\u202etxt.ogg", up)
                                 + nofile("a\\u202egone.ogg")));
     EXPECT_EQ(got.status, 2);
     EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {"mob/fox/yip", "bell"})));
@@ -429,7 +475,8 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         // The WAV file beside the sounds is counted, not added.
         const std::string wav = "1 file not in Ogg Vorbis was passed over: convert it to .ogg: "
                                 "click.wav.\n";
-        EXPECT_EQ(got.out, lineends(done("mob/fox/yip") + droppedline(mob, 1, 0, 0) + wav));
+        EXPECT_EQ(got.out, lineends(done("mob/fox/yip", nslist)
+                                    + droppedline(mob, 1, 0, 0, "", nslist) + wav));
         EXPECT_EQ(got.status, 0);
         // A link to a folder is not walked: one to the folder itself, one
         // out of the pack. A file in other letters is told, not added.
@@ -445,9 +492,11 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
                                     + horn + " is not a sound file in a folder named sounds "
                                       "(NAME.ogg, ending in .ogg exactly). Nothing was added.\n"
                                     + renameit("horn.ogg")
-                                    + addedline("ambient/sounds/drip") + addedline("bell") + remind
+                                    + addedline("ambient/sounds/drip", nslist)
+                                    + addedline("bell", nslist) + remind
                                     + droppedline(sounds, 2, 1, 2,
-                                                  sounds + separator + "Roar.ogg and " + horn)
+                                                  sounds + separator + "Roar.ogg and " + horn,
+                                                  nslist)
                                     + wav));
         EXPECT_EQ(got.status, 2);
         EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")),
@@ -464,6 +513,114 @@ TEST(Arguments, AFolderOfSoundsHasEachOggFileAddedInNameOrder)
         EXPECT_EQ(got.status, 0);
         EXPECT_TRUE(same(readfile(folder.path("pack/assets/other/sounds.json")),
                          listwith("pack/assets/other/", {"step", "loud/sounds/boom"})));
+    }
+}
+
+TEST(Arguments, AFolderOfSoundsIsWalkedAsFarDownAsANameCanGo)
+{
+    // A file 34 folders down (a name of 72 bytes), one 49 folders down (99
+    // bytes): added. The folder 50 down, where no name fits, is named.
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    auto down = [](const std::string &folder, int count) {
+        std::string path;
+        for (int i = 0; i < count; i++)
+            path += folder + "/";
+        return path;
+    };
+    const std::string d34 = down("d", 34) + "long", e49 = down("e", 49) + "x";
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        std::filesystem::create_directories(folder.path(ns + "sounds/" + down("e", 50)));
+        std::filesystem::create_directories(folder.path(ns + "sounds/" + down("d", 34)));
+        writefile(folder.path(ns + "sounds.json"), "{}");
+        for (const std::string &file : {d34, e49, down("e", 50) + "y"})
+            writefile(folder.path(ns + "sounds/" + file + ".ogg"), mono);
+        runoptions options;
+        std::string sounds = inform(form, folder, ns + "sounds");
+        std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
+        std::string fifty = down("e", 50);
+        for (char &c : fifty)
+            c = c == '/' ? separator[0] : c;
+        options.arguments = {sounds};
+        outcome got = runtool(folder.dir, "", options);
+        const std::string fiftyfolder = sounds + separator + fifty;
+        EXPECT_EQ(got.out, lineends(fiftyfolder
+                                    + " is too far down: a sound's name, with its folders under "
+                                      "sounds, may be at most 99 characters. Move its sounds up. "
+                                      "Nothing in it was added.\n"
+                                    + addedline(d34, nslist) + addedline(e49, nslist) + remind
+                                    + droppedline(sounds, 2, 0, 1, fiftyfolder, nslist)));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, {e49, d34})));
+    }
+}
+
+TEST(Arguments, AFileOfADroppedFolderThatIsNotAddedGetsItsOwnReason)
+{
+    // Windows opens a device for aux.ogg and the like, in any folder; a
+    // FIFO is no sound file anywhere. Each gets the line it gets given
+    // alone. Natively the device names are files like any; under Wine a
+    // FIFO is left to the native run.
+    std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    const std::vector<std::string> devices = {"aux", "com1", "con", "nul"};
+    for (const std::string &form : forms()) {
+        SCOPED_TRACE(form);
+        scratch folder;
+        std::filesystem::create_directories(folder.path(ns + "sounds"));
+        writefile(folder.path(ns + "sounds.json"), "{}");
+        for (const std::string &device : devices)
+            writefile(folder.path(ns + "sounds/" + device + ".ogg"), mono);
+        if (!onwindows()) {
+            ASSERT_EQ(mkfifo(folder.path(ns + "sounds/x.ogg").c_str(), 0644), 0);
+        }
+        std::string sounds = inform(form, folder, ns + "sounds");
+        std::string separator = sounds.find('\\') != std::string::npos ? "\\" : "/";
+        const std::string notfile = " is not a regular file (a FIFO, a device, or a link that "
+                                    "leads nowhere): give the sound file itself. Nothing was "
+                                    "added.\n";
+        // The lines of those not added as they come; then those added, in
+        // one insertion.
+        std::string want, names, after;
+        std::vector<std::string> added;
+        for (const std::string &device : devices) {
+            if (onwindows()) {
+                want += devicefile(device + ".ogg");
+                names += (names.empty() ? "" : device == "nul" ? " and " : ", ") + sounds
+                       + separator + device + ".ogg";
+            } else {
+                // Natively added, with the warning that Windows could not
+                // unpack it.
+                want += "Warning: " + device + " is a name that Windows takes for a device: no "
+                        "file or folder so named can be unpacked there. Rename it in the pack "
+                        "and in sounds.json.\n";
+                after += addedline(device, nslist);
+                added.insert(added.begin(), device);
+            }
+        }
+        if (!onwindows()) {
+            want += sounds + separator + "x.ogg" + notfile;
+            names = sounds + separator + "x.ogg";
+            after += remind;
+        }
+        runoptions options;
+        options.arguments = {sounds};
+        outcome got = runtool(folder.dir, "", options);
+        // Where no file is held, no list is known to name.
+        EXPECT_EQ(got.out, lineends(want + after + droppedline(sounds, onwindows() ? 0 : 4, 0,
+                                                              onwindows() ? 4 : 1, names,
+                                                              onwindows() ? "sounds.json"
+                                                                          : nslist)));
+        EXPECT_EQ(got.status, 2);
+        EXPECT_TRUE(same(readfile(folder.path(ns + "sounds.json")), listwith(ns, added)));
+        // The FIFO given alone.
+        if (onwindows())
+            continue;
+        std::string fifo = inform(form, folder, ns + "sounds/x.ogg");
+        options.arguments = {fifo};
+        got = runtool(folder.dir, "", options);
+        EXPECT_EQ(got.out, lineends(fifo + notfile));
+        EXPECT_EQ(got.status, 2);
     }
 }
 
@@ -494,11 +651,12 @@ TEST(Arguments, AFolderOfSoundsTellsItsLongFilesAndNamesWindowsTakesForDevices)
                              "\"stream\": true}, so that the game reads it piece by piece as it "
                              "plays.\n";
     if (onwindows())
-        EXPECT_EQ(got.out, lineends(note + addedline("music/theme") + remind
-                                    + droppedline(ns + "sounds", 1, 0, 0)));
+        EXPECT_EQ(got.out, lineends(note + addedline("music/theme", nslist) + remind
+                                    + droppedline(ns + "sounds", 1, 0, 0, "", nslist)));
     else
-        EXPECT_EQ(got.out, device + note + addedline("aux/x") + addedline("music/theme") + remind
-                               + droppedline(ns + "sounds", 2, 0, 0));
+        EXPECT_EQ(got.out, device + note + addedline("aux/x", nslist)
+                               + addedline("music/theme", nslist) + remind
+                               + droppedline(ns + "sounds", 2, 0, 0, "", nslist));
     EXPECT_EQ(got.status, onwindows() ? 0 : 3);
 }
 
@@ -643,7 +801,7 @@ TEST(Arguments, AWindowOpenedForTheProgramWaitsForEnterBeforeItCloses)
     if (onwindows())
         steps.push_back({"Press Enter to close.", "\r"});
     outcome got = runterminal(folder.dir, steps, {ns + "sounds/bell.ogg", "outside/x.ogg"});
-    EXPECT_NE(got.out.find(done("bell")), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find(done("bell", nslist)), std::string::npos) << got.out;
     EXPECT_NE(got.out.find(notsoundfile("outside/x.ogg")), std::string::npos) << got.out;
     EXPECT_EQ(got.out.find("Press Enter to close.") != std::string::npos, onwindows()) << got.out;
     EXPECT_EQ(got.status, 2);

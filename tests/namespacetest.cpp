@@ -4,8 +4,10 @@
 // followed to the sound it plays; a name ending with / is refused; and the
 // exit status tells a script that a warning was written.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,15 @@ void put(const scratch &folder, const std::string &path, const std::string &byte
 }
 
 const std::string old = "{\n" + member + "}\n";
+
+// A path of count folders named d, with a / after each.
+std::string deep(int count)
+{
+    std::string path;
+    for (int i = 0; i < count; i++)
+        path += "d/";
+    return path;
+}
 
 struct spacecase {
     const char *label;
@@ -134,6 +145,11 @@ TEST_F(Tool, TheListsNamespaceDecidesTheSoundWrittenAndTheFileLookedAt)
         {"typed minecraft in minecraft", "assets/minecraft",
          {{"assets/minecraft/sounds/bell.ogg", two}}, "minecraft:bell", "minecraft:bell",
          says::stereo("bell"), 0},
+        // Windows takes a folder of dots alone as . or ..: nothing is
+        // looked at, wherever it would lead.
+        {"typed a namespace of three dots", "assets/mypack",
+         {{"assets/sounds/bell.ogg", audio("six.ogg")}, {"sounds/bell.ogg", audio("six.ogg")}},
+         "...:bell", "...:bell", "", 0},
         {"typed, no assets folder", "pack/mypack", {{"pack/mypack/sounds/", ""}},
          "mypack:bell", "mypack:bell", nosound("bell", "../mypack/sounds"), 3},
         {"typed, a capital in the list's namespace", "assets/MyPack", {}, "other:bell",
@@ -361,8 +377,12 @@ TEST_F(Tool, ALongSoundAddedOrFollowedIsToldToStream)
     runoptions options;
     options.arguments = {"assets/other/sounds/e.ogg"};
     got = runtool(folder.dir, "", options);
-    EXPECT_EQ(got.out, lineends(done("e") + longsound("sounds/e.ogg", 12, "other:e")
-                                + longfollowed(1, "other:d", 7, 12)));
+    // The lines name the list: it is not the working folder's.
+    const std::string other = "assets/other/sounds.json";
+    std::string followed = longfollowed(1, "other:d", 7, 12);
+    followed.replace(followed.find("in sounds.json"), 14, "in " + other);
+    EXPECT_EQ(got.out, lineends(done("e", other) + longsound("sounds/e.ogg", 12, "other:e")
+                                + followed));
     got = runtool(folder.path("assets/other"), "mypack:d\n");
     EXPECT_EQ(got.out, session({done("d") + longsound("../mypack/sounds/d.ogg", 12, "mypack:d")
                                 + longfollowed(2, "other:e", 9, 12)}));
@@ -538,6 +558,14 @@ TEST_F(Tool, EachSoundOfTheEntriesAlreadyInIsFollowedToItsFileAtTheFirstName)
         {"a file whose path hashes as a followed sound's", "{\"sounds\": [\"mypack:kdqwhlnt\"]}",
          {{"mypack/sounds/kdqwhlnt.ogg", mono}, {"mypack/sounds/umadbkcj.ogg", mono}},
          unled(1, "umadbkcj.ogg")},
+        // Past 32 folders down too; but not a file whose sound, mypack:PATH,
+        // would be too long to be followed (100 bytes at most).
+        {"a file 34 folders down", "{\"sounds\": []}",
+         {{"mypack/sounds/" + deep(34) + "long.ogg", mono}}, unled(1, deep(34) + "long.ogg")},
+        {"a file whose sound would be too long to follow", "{\"sounds\": []}",
+         {{"mypack/sounds/" + std::string(93, 'f') + ".ogg", mono},
+          {"mypack/sounds/" + std::string(94, 'f') + ".ogg", mono}},
+         unled(1, std::string(93, 'f') + ".ogg")},
         {"files that no sound leads to, named in byte order",
          "{\"sounds\": [\"mypack:b\"]}",
          {{"mypack/sounds/b.ogg", mono}, {"mypack/sounds/d.ogg", mono},
@@ -634,6 +662,72 @@ TEST_F(Tool, AListChangedByAnotherProgramHasItsNewSoundsFollowedAtTheNextName)
                                 done("later") + leadsto("mypack:gone2", 13, "sounds/gone2.ogg")
                                     + leadsto("mypack:gone", 13, "sounds/gone.ogg"),
                                 done("third") + nosound("third")}));
+    EXPECT_EQ(got.status, 3);
+}
+
+TEST_F(Tool, TheSoundsThisRunWroteAreNotToldAgainAfterAnotherProgramsEdit)
+{
+    // The files of gone and bell are missing: their own lines say so.
+    // Another program then adds an entry whose sound, mypack:gone, leads
+    // nowhere too, and the next name has the list's sounds followed again:
+    // that one is told, once, as new; those this run wrote are not.
+    const std::string mono = audio("mono.ogg");
+    put(folder, "assets/mypack/sounds/horn.ogg", mono);
+    put(folder, "assets/mypack/sounds.json", "{\n" + member + "}\n");
+    laterentry edit = {folder.path("assets/mypack/sounds.json"), "\"bell\": {",
+                       "\"b\": {\"sounds\": [\"mypack:gone\"]}"};
+    runoptions options;
+    options.later = "horn\n";
+    outcome got = runtool(folder.path("assets/mypack"), "gone\nmypack:bell\n", options,
+                          addslater, &edit);
+    EXPECT_EQ(got.out, session({done("gone") + nosound("gone") + unled(1, "horn.ogg"),
+                                done("bell") + nosound("bell"),
+                                done("horn") + leadsto("mypack:gone", 18, "sounds/gone.ogg")}));
+    EXPECT_EQ(got.status, 3);
+}
+
+// Waits until the list at list holds the name (the call that adds it is
+// over: the program waits at its prompt), then renames the folder dir.
+struct renaming {
+    std::string list;
+    std::string name;
+    std::string dir;
+    bool renamed = false;
+};
+
+void renamewhenadded(int, void *arg)
+{
+    renaming *r = static_cast<renaming *>(arg);
+    for (int i = 0; i < 3000; i++) {
+        // Its first byte is a NUL byte while it is written.
+        std::string text = readfile(r->list);
+        if (text.find("\"" + r->name + "\"") != std::string::npos && text[0] != '\0') {
+            r->renamed = std::rename(r->dir.c_str(), (r->dir + "-renamed").c_str()) == 0;
+            return;
+        }
+        usleep(20000);
+    }
+}
+
+TEST_F(Tool, APackFolderRenamedWhileTheProgramRunsHasItsProblemsToldOnce)
+{
+    // The kernel keeps the working folder itself: names go on into it
+    // wherever it went, and the run knows it as the list it told.
+    if (onwindows())
+        GTEST_SKIP() << "under Wine a renamed folder takes no more names (tooltest's "
+                        "APackFolderRenamedWhileTheProgramRunsGetsNoNameElsewhere)";
+    put(folder, "pack/assets/mypack/sounds/horn.ogg", audio("mono.ogg"));
+    put(folder, "pack/assets/mypack/sounds/loose.ogg", audio("mono.ogg"));
+    put(folder, "pack/assets/mypack/sounds.json", "{\n  \"k\": {\"sounds\": [\"mypack:gone\"]}\n}\n");
+    renaming r = {folder.path("pack/assets/mypack/sounds.json"), "bell", folder.path("pack")};
+    runoptions options;
+    options.later = "horn\n";
+    outcome got = runtool(folder.path("pack/assets/mypack"), "bell\n", options, renamewhenadded, &r);
+    ASSERT_TRUE(r.renamed);
+    EXPECT_EQ(got.out, session({done("bell") + nosound("bell")
+                                    + leadsto("mypack:gone", 7, "sounds/gone.ogg")
+                                    + unled(2, "horn.ogg and loose.ogg"),
+                                done("horn")}));
     EXPECT_EQ(got.status, 3);
 }
 
@@ -795,6 +889,15 @@ TEST_F(Tool, AWarningEndsARunWhereEveryNameIsInTheListWithStatusThree)
 
 } // namespace
 
+// The text with its @ made the folder given.
+std::string listnamed(std::string text, const std::string &folder)
+{
+    size_t at = text.find('@');
+    if (at != std::string::npos)
+        text.replace(at, 1, folder);
+    return text;
+}
+
 TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
 {
     // assets/mypack leads to a folder kept elsewhere under another name:
@@ -807,7 +910,8 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
         std::string input;
         std::string said;
     } cases[] = {
-        {"a sound file", "pack/assets/mypack/sounds/bell.ogg", "", done("bell")},
+        // The done message names the list, @ its folder as given.
+        {"a sound file", "pack/assets/mypack/sounds/bell.ogg", "", done("bell", "@/sounds.json")},
         {"the folder, then the prompt", "pack/assets/mypack", "bell\n", session({done("bell")})},
         {"the list, then the prompt", "pack/assets/mypack/sounds.json", "bell\n",
          session({done("bell")})},
@@ -827,7 +931,7 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
                 runoptions options;
                 options.arguments = {full ? folder.path(arg) : arg};
                 outcome got = runtool(folder.dir, c.input, options);
-                EXPECT_EQ(got.out, lineends(c.said));
+                EXPECT_EQ(got.out, lineends(listnamed(c.said, "shortcut")));
                 EXPECT_EQ(got.status, 0);
                 EXPECT_TRUE(same(readfile(folder.path("pack/assets/mypack/sounds.json")),
                                  lineends(block("bell", true, "mypack:bell") + old.substr(1))));
@@ -840,7 +944,7 @@ TEST(Namespace, ANamespaceFolderReachedThroughALinkIsNamedAsThePackNamesIt)
             runoptions options;
             options.arguments = {full ? folder.path(c.arg) : c.arg};
             outcome got = runtool(folder.dir, c.input, options);
-            EXPECT_EQ(got.out, lineends(c.said));
+            EXPECT_EQ(got.out, lineends(listnamed(c.said, "pack/assets/mypack")));
             EXPECT_EQ(got.status, 0);
             EXPECT_TRUE(same(readfile(folder.path("shared/sounds.json")),
                              lineends(block("bell", true, "mypack:bell") + old.substr(1))));

@@ -380,6 +380,31 @@ static bool readscreen(int master, std::string &raw, int ms)
     return true;
 }
 
+// Where the screen shows the step's text, from from on: the place that,
+// with the text's length added, is where it ends; npos where it does not
+// show. Across lines, the line ends within the text are passed over.
+static size_t findshown(const std::string &screen, const keystrokes &step, size_t from)
+{
+    if (!step.across)
+        return screen.find(step.wait, from);
+    for (size_t at = from; at < screen.size(); at++) {
+        size_t i = at, k = 0;
+        while (i < screen.size() && k < step.wait.size()) {
+            if (screen[i] == '\n' && k > 0) {
+                i++;
+                continue;
+            }
+            if (screen[i] != step.wait[k])
+                break;
+            i++;
+            k++;
+        }
+        if (k == step.wait.size())
+            return i - step.wait.size();
+    }
+    return std::string::npos;
+}
+
 outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps,
                     const std::vector<std::string> &arguments, int columns)
 {
@@ -431,7 +456,7 @@ outcome runterminal(const std::string &dir, const std::vector<keystrokes> &steps
     for (const keystrokes &step : steps) {
         auto deadline = clock::now() + std::chrono::minutes(1);
         size_t at;
-        while ((at = screentext(raw).find(step.wait, from)) == std::string::npos
+        while ((at = findshown(screentext(raw), step, from)) == std::string::npos
                && showing && clock::now() < deadline)
             showing = readscreen(master, raw, 100);
         if (at == std::string::npos) {

@@ -66,9 +66,12 @@ outcome runtool(const std::string &dir, const std::string &input,
 
 // One step of a session at a terminal: once the screen shows the text wait,
 // further on than the previous step's text, the keys typed are typed.
+// across: the text may stand broken over lines, as a narrow window shows
+// it.
 struct keystrokes {
     std::string wait;
     std::string typed;
+    bool across = false;
 };
 
 // Runs the program under test in dir, with arguments, on a pseudo-terminal

@@ -5,7 +5,9 @@
 #define TOOL_H
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -45,12 +47,28 @@ struct laterentry {
     std::string member;
 };
 
-// For runtool: makes the edit of the laterentry at arg.
+// Tells whether no lock stands on the file at path in /proc/locks: a call
+// of the program that holds it is over (it takes the list's stamp for the
+// next call before it lets the lock go).
+inline bool unlocked(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return true;
+    char file[64];
+    snprintf(file, sizeof file, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+             (unsigned long long)st.st_ino);
+    return readfile("/proc/locks").find(file) == std::string::npos;
+}
+
+// For runtool: makes the edit of the laterentry at arg, once the call that
+// wrote after is over.
 inline void addslater(int, void *arg)
 {
     const laterentry &e = *static_cast<const laterentry *>(arg);
     std::string text = readfile(e.path);
-    for (int i = 0; i < 1000 && (text.find(e.after) == std::string::npos || text[0] == '\0'); i++) {
+    for (int i = 0; i < 1000 && (text.find(e.after) == std::string::npos || text[0] == '\0'
+                                 || !unlocked(e.path)); i++) {
         usleep(10000);
         text = readfile(e.path);
     }

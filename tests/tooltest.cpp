@@ -1047,6 +1047,38 @@ TEST_F(Tool, AConsoleWindowsMessagesBreakBetweenWordsToFitItsWidth)
         << got.out;
 }
 
+TEST_F(Tool, NoLineOfAConsoleWindowBeginsWithTheBlankItsBreakFellOn)
+{
+    // A word wider than the window is cut by the console: the refused name
+    // in quotes, 60 characters, ends at the edge of a window 30 wide, and
+    // the blank after it would begin the next line. In windows 1 and 2
+    // wide, every word is cut so. Wine's console shows each line of the
+    // window on a line of the terminal; natively the terminal wraps a line
+    // itself, with no line end in what it shows.
+    putlist("{}");
+    const std::string name = "B" + std::string(56, 'x');
+    for (int width : {30, 2, 1}) {
+        SCOPED_TRACE(width);
+        std::vector<keystrokes> steps = {{":", name + "\r"},
+                                         {"b" + std::string(56, 'x') + ".", "\x03", true}};
+        outcome got = runterminal(folder.dir, steps, {}, width);
+        std::istringstream lines(got.out);
+        std::string squeezed;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.empty() || line[0] != ' ') << testing::PrintToString(got.out);
+            for (char c : line)
+                if (c != ' ')
+                    squeezed += c;
+        }
+        // Every word comes through, whole.
+        std::string said;
+        for (char c : quoted(name, badchars) + typesmall("b" + std::string(56, 'x')))
+            if (c != ' ' && c != '\n')
+                said += c;
+        EXPECT_NE(squeezed.find(said), std::string::npos) << testing::PrintToString(got.out);
+    }
+}
+
 TEST_F(Tool, ACtrlCAtTheConsolePromptEndsTheProgramAsAnInterrupt)
 {
     // Not as the end of input, which ends it with status 0: as Windows'
@@ -1105,7 +1137,15 @@ struct planted {
     void (*plant)(const scratch &folder); // after the list is written
     std::string message; // empty: the name is added, sounds.backup replaced
     bool windows;        // Wine can make the case
+    int wine = 0;        // under Wine, which removes no leftover: 0 as
+                         // elsewhere, else the name is added and the
+                         // sounds.backup.new planted stays, told (1) or not,
+                         // where Wine lists no such entry (2)
 };
+
+// The line on one leftover, sounds.backup.new, under Wine.
+const std::string leftovernote = "Note: sounds.backup.new, left by a call that was stopped, "
+                                 "stands beside the list: remove it.\n";
 
 void linkbackupout(const scratch &folder)
 {
@@ -1210,15 +1250,14 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
         {"list is a FIFO", fifolist, unreadable, false},
         {"list is a link to itself", looplist, unreadable, false},
         {"list is a device", devicelist, unreadable, false},
-        {"a new backup left as a link outside", linknewout, "", true},
-        {"a new backup left as a hard link outside", hardlinknewout, "", true},
+        {"a new backup left as a link outside", linknewout, "", true, 1},
+        {"a new backup left as a hard link outside", hardlinknewout, "", true, 1},
         // Replaced, not followed: no file is made where it leads.
-        {"a new backup left as a link to a file not yet there", linknewnowhere, "", true},
-        // Wine refuses to rename over a link to a device, as for the backup.
-        {"a new backup left as a link to /dev/null", linknewnull, onwindows() ? nobackup : "", true},
-        {"a new backup left half written", leftnew, "", true},
+        {"a new backup left as a link to a file not yet there", linknewnowhere, "", true, 2},
+        {"a new backup left as a link to /dev/null", linknewnull, "", true, 1},
+        {"a new backup left half written", leftnew, "", true, 1},
         {"a new backup left as a FIFO", fifonew, "", false},
-        {"a new backup left as a folder", foldernew, nobackup, true},
+        {"a new backup left as a folder", foldernew, nobackup, true, 2},
         // The new copy's name is cleared before it is made: here that would
         // take the list with it.
         {"list links to the new backup's name", listtonew, nobackup, true},
@@ -1237,6 +1276,17 @@ TEST_F(Tool, PlantedFilesAreReplacedOrRefusedAndNothingOutsideIsWritten)
         c.plant(folder);
         // The test's own timeout ends a run that waits on a FIFO.
         outcome got = runtool(folder.dir, "bell\n");
+        if (onwindows() && c.wine != 0) {
+            EXPECT_EQ(got.out, session({done("bell") + (c.wine == 1 ? leftovernote : "")}));
+            EXPECT_EQ(got.status, 0);
+            EXPECT_TRUE(same(readfile(folder.path("outside/target")), target));
+            EXPECT_FALSE(exists(folder.path("outside/new")));
+            EXPECT_TRUE(same(readfile(folder.path("sounds.json")), lineends(block("bell") + old.substr(1))));
+            EXPECT_TRUE(same(readfile(folder.path("sounds.backup")), lineends(old.substr(1))));
+            struct stat left;
+            EXPECT_EQ(lstat(folder.path("sounds.backup.new").c_str(), &left), 0);
+            continue;
+        }
         EXPECT_EQ(got.out, session({c.message.empty() ? done("bell") : c.message}));
         EXPECT_EQ(got.status, c.message.empty() ? 0 : 2);
         EXPECT_TRUE(same(readfile(folder.path("outside/target")), target));
@@ -2370,8 +2420,8 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
     if (!exists("/usr/bin/strace"))
         GTEST_SKIP() << "needs strace";
     // The Windows program makes its new backup under a name of its own
-    // ("" here), and clears a leftover under the plain name by renaming a
-    // file of that kind over it and removing that.
+    // ("" here), and leaves a leftover under the plain name as it stands
+    // (Wine would remove it by its path), telling it.
     const std::vector<moment> moments = {
         {"once the new backup is written and flushed", false, "sounds.json", 3, "", 0},
         {"as the new backup is made", false, "", 1, "", 0},
@@ -2384,11 +2434,9 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         {"the same, nothing planted", false, "", 2, nullptr, 0},
         {"as the new backup has taken the name sounds.backup", false, "sounds.backup", 1,
          "sounds.backup", 0},
-        {"as the file that clears a leftover is made", true, "", 1, "", 0},
+        {"as the new backup is made, after a leftover", true, "", 1, "", 0},
         {"the same, nothing planted", true, "", 1, nullptr, 0},
-        {"as that file has taken the leftover's name", true, "sounds.backup.new", 2,
-         "sounds.backup.new", 0},
-        {"as the new backup is opened to be renamed, after a leftover", true, "", 3, "", 0},
+        {"as the new backup is opened to be renamed, after a leftover", true, "", 2, "", 0},
     };
     const std::string old = "{\n" + member + "}\n";
     const std::string precious = "echo 'a start-up file'\n";
@@ -2412,7 +2460,7 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
         outcome got = runtool(dry.dir, "bell\n");
         untrace(strace);
-        EXPECT_EQ(got.out, session({done("bell")}));
+        EXPECT_EQ(got.out, session({done("bell") + (leftover ? leftovernote : "")}));
         resolved[leftover] = resolvedin(logs.path("dry"), std::filesystem::canonical(dry.dir));
         if (!resolved[leftover].empty())
             leftover++;
@@ -2454,12 +2502,14 @@ TEST_F(Tool, ALinkPutUnderAPackNameWhileWineStoresItsPathBringsNoFileIn)
         EXPECT_TRUE(there) << "the file the link led to left its place";
         if (!there)
             continue;
+        // The leftover is told after a name that went in.
+        const std::string note = m.leftover ? leftovernote : "";
         if (m.plant != nullptr) {
             EXPECT_EQ(got.out, session({nobackup}));
             EXPECT_TRUE(same(readfile(target), bytes));
             EXPECT_TRUE(same(readfile(list), old));
         } else {
-            EXPECT_EQ(got.out, session({done("bell")}));
+            EXPECT_EQ(got.out, session({done("bell") + note}));
             EXPECT_TRUE(same(readfile(target), bytes));
             EXPECT_TRUE(same(readfile(list), lineends(block("bell") + old.substr(1))));
         }
@@ -2498,6 +2548,11 @@ TEST_F(Tool, AFullDiskUnderWineLeavesTheListWhole)
     EXPECT_EQ(newbackup(dir), "");
     ASSERT_EQ(unlink((dir + "/filler").c_str()), 0);
 }
+
+// Under Wine, the line on the two leftovers of a call stopped, as the pack
+// of a test holds them.
+const std::string leftoversnote = "Note: 2 files left by calls that were stopped stand beside "
+                                  "the list, such as sounds.backup.new: remove them.\n";
 
 TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
 {
@@ -2548,7 +2603,7 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
         ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
         outcome got = runtool(dry.dir, names ? "bell\n" : "", options);
         untrace(strace);
-        EXPECT_EQ(got.out, session(names ? std::vector<std::string>{done("bell")}
+        EXPECT_EQ(got.out, session(names ? std::vector<std::string>{done("bell") + leftoversnote}
                                          : std::vector<std::string>{}));
         for (const std::string &name : resolvedin(logs.path("dry"),
                                                   std::filesystem::canonical(dry.dir)))
@@ -2585,11 +2640,105 @@ TEST_F(Tool, APackFolderSwappedForALinkDuringACallUnderWineTouchesNoOtherFolder)
                 << name;
         // The pack's own folder holds the name, or its list as it was.
         const std::string list = readfile(dir + "-moved/sounds.json");
-        if (got.out == session({done("bell")})) {
+        if (got.out == session({done("bell") + leftoversnote})) {
             EXPECT_TRUE(same(list, lineends(block("bell") + old.substr(1))));
             EXPECT_TRUE(same(readfile(dir + "-moved/sounds.backup"), lineends(old.substr(1))));
         } else {
             EXPECT_TRUE(same(list, old)) << got.out;
+        }
+    }
+}
+
+TEST_F(Tool, NoRemovalUnderWineReachesAnotherFolderPutInThePacksPlace)
+{
+    // Wine removes a file by the path it keeps for it. The pack's folder is
+    // moved away and a link to another pack's folder put in its place while
+    // the server is held at each of its removals in the pack during a call
+    // in turn: with leftovers of both kinds in the pack, and with none. The
+    // other folder, which holds leftovers of the same names, is never
+    // touched; what the pack's call leaves stays in the pack.
+    if (!onwindows())
+        GTEST_SKIP() << "the native program removes a name in the folder it holds";
+    if (!exists("/usr/bin/strace"))
+        GTEST_SKIP() << "needs strace";
+    const std::string old = "{\n" + member + "}\n", others = "{\n  \"b\": {}\n}\n";
+    const std::map<std::string, std::string> otherfiles = {
+        {"sounds.json", others},
+        {"sounds.backup", "the other pack's backup"},
+        {"sounds.backup.new", "the other pack's leftover"},
+        {"sounds.backup.new.0000abcd", "the other pack's leftover of its own"},
+    };
+    auto makepack = [&](const std::string &dir, bool leftovers) {
+        std::filesystem::create_directories(dir);
+        writefile(dir + "/sounds.json", old);
+        if (leftovers) {
+            writefile(dir + "/sounds.backup.new", "half a copy");
+            writefile(dir + "/sounds.backup.new.0000abcd", "half a copy of its own");
+        }
+    };
+    scratch root, logs;
+    const std::string base = std::filesystem::canonical(root.dir);
+    ASSERT_EQ(mkdir((base + "/c").c_str(), 0755), 0);
+    ownprefix prefix(base, {{'c', base + "/c"}, {'z', "/"}});
+    runoptions options;
+    options.wineprefix = prefix.path;
+    keeper running(options);
+    const std::string calls = "unlink,unlinkat";
+    int server = 0;
+    for (bool leftovers : {true, false}) {
+        SCOPED_TRACE(leftovers ? "leftovers in the pack" : "no leftover");
+        // Which of the server's removals are in the pack's folder, from a
+        // call that is not held: one whose new backup's rename was seen.
+        // The leftovers stay, and are told.
+        std::vector<int> inpack;
+        bool seen = false;
+        for (int tries = 0; !seen && tries < 5; tries++) {
+            scratch dry;
+            makepack(dry.dir, leftovers);
+            bool traceable;
+            pid_t strace = traceprefix(prefix.path, &server, &traceable, logs.path("dry"), {},
+                                       calls + ",rename,renameat,renameat2");
+            if (!traceable)
+                GTEST_SKIP() << "strace cannot trace the wineserver here";
+            ASSERT_NE(strace, 0) << "no lasting wineserver found for the prefix";
+            outcome got = runtool(dry.dir, "bell\n", options);
+            untrace(strace);
+            EXPECT_EQ(got.out, session({done("bell") + (leftovers ? leftoversnote : "")}));
+            const std::string dir = std::filesystem::canonical(dry.dir).string() + "/";
+            int nth = 0;
+            inpack.clear();
+            for (const std::string &line : tracelines(logs.path("dry"))) {
+                seen = seen || (line.find("rename") != std::string::npos
+                                && line.find("\"" + dir + "sounds.backup\"") != std::string::npos);
+                if (line.find("unlink") != std::string::npos) {
+                    nth++;
+                    if (line.find("\"" + dir) != std::string::npos)
+                        inpack.push_back(nth);
+                }
+            }
+        }
+        ASSERT_TRUE(seen) << "the server was never seen renaming the new backup";
+        // A call removes nothing in the pack but a file under a name of its
+        // own; none is held here.
+        for (int nth : inpack) {
+            SCOPED_TRACE("held at the server's removal " + std::to_string(nth));
+            scratch folder;
+            const std::string fbase = std::filesystem::canonical(folder.dir);
+            const std::string dir = fbase + "/pack", other = fbase + "/other";
+            makepack(dir, leftovers);
+            ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+            for (const auto &[name, text] : otherfiles)
+                writefile(other + "/" + name, text);
+            holding h = {dir, logs.path("held"), nth, nullptr, "", 0};
+            h.other = other;
+            outcome got = runheld(server, &h, options, calls);
+            std::set<std::string> names;
+            for (const auto &entry : std::filesystem::directory_iterator(other))
+                names.insert(entry.path().filename());
+            EXPECT_EQ(names.size(), otherfiles.size()) << testing::PrintToString(names);
+            for (const auto &[name, text] : otherfiles)
+                EXPECT_TRUE(exists(other + "/" + name) && same(readfile(other + "/" + name), text))
+                    << name;
         }
     }
 }
@@ -3218,28 +3367,34 @@ TEST_F(Tool, AFileOfProcOrSysIsNeverRead)
 
 TEST_F(Tool, ALeftoverNewBackupInOtherLettersStopsNoName)
 {
-    // Under Wine a name in other letters is the same file: the new backup
-    // made by a rename onto it keeps the leftover's letters.
+    // Under Wine a name in other letters is the same file, which stays
+    // there (told once in a run), and stops no name; natively it is another
+    // file's name.
     const std::string old = "{\n" + member + "}\n";
     putlist(old);
     writefile(folder.path("SOUNDS.BACKUP.NEW"), "half a copy");
+    const std::string note = onwindows() ? "Note: SOUNDS.BACKUP.NEW, left by a call that was "
+                                           "stopped, stands beside the list: remove it.\n"
+                                         : "";
     outcome got = run("bell\nhorn\n");
-    EXPECT_EQ(got.out, session({done("bell"), done("horn")}));
+    EXPECT_EQ(got.out, session({done("bell") + note, done("horn")}));
     EXPECT_EQ(got.status, 0);
     EXPECT_TRUE(same(list(), lineends(block("horn") + block("bell").substr(1) + old.substr(1))));
     // And so in a later run.
     got = run("yip\n");
-    EXPECT_EQ(got.out, session({done("yip")}));
+    EXPECT_EQ(got.out, session({done("yip") + note}));
     EXPECT_TRUE(same(backup(), lineends(block("horn").substr(1) + block("bell").substr(1)
                                         + old.substr(1))));
 }
 
-TEST_F(Tool, NewBackupsLeftByEarlierCallsAreRemoved)
+TEST_F(Tool, NewBackupsLeftByEarlierCallsAreRemovedOrUnderWineTold)
 {
     // A call stopped hard leaves its new backup: sounds.backup.new, or the
     // Windows program's sounds.backup.new.XXXXXXXX. The next call removes
     // them; a link under such a name that leads out of the folder is left,
-    // with what it leads to.
+    // with what it leads to. Under Wine, which removes a file by a path
+    // that another program can make lead into another folder, they stay,
+    // and a line tells them.
     const std::string old = "{\n" + member + "}\n";
     putlist(old);
     ASSERT_EQ(mkdir(folder.path("outside").c_str(), 0755), 0);
@@ -3249,10 +3404,12 @@ TEST_F(Tool, NewBackupsLeftByEarlierCallsAreRemoved)
     ASSERT_EQ(symlink(folder.path("outside/target").c_str(),
                       folder.path("sounds.backup.new.0000beef").c_str()), 0);
     outcome got = run("bell\n");
-    EXPECT_EQ(got.out, session({done("bell")}));
-    EXPECT_FALSE(exists(folder.path("sounds.backup.new")));
+    EXPECT_EQ(got.out, session({done("bell") + (onwindows() ? "Note: 3 files left by calls that "
+                                                "were stopped stand beside the list, such as "
+                                                "sounds.backup.new: remove them.\n" : "")}));
+    EXPECT_EQ(exists(folder.path("sounds.backup.new")), onwindows());
     // The native program makes no such names, and leaves them alone.
-    EXPECT_EQ(exists(folder.path("sounds.backup.new.0a1b2c3d")), !onwindows());
+    EXPECT_TRUE(exists(folder.path("sounds.backup.new.0a1b2c3d")));
     EXPECT_TRUE(exists(folder.path("sounds.backup.new.0000beef")));
     EXPECT_TRUE(same(readfile(folder.path("outside/target")), "a start-up file"));
     EXPECT_TRUE(same(list(), lineends(block("bell") + old.substr(1))));
