@@ -194,8 +194,9 @@ TEST(Pack, ACheckTellsEachListAndWritesNothing)
         EXPECT_EQ(namesof(folder.path("pack/assets/mypack")),
                   c.mypack.empty() ? std::set<std::string>({"sounds"})
                                    : std::set<std::string>({"sounds", "sounds.json"}));
-        if (!c.mypack.empty())
+        if (!c.mypack.empty()) {
             EXPECT_EQ(readfile(folder.path("pack/assets/mypack/sounds.json")), c.mypack);
+        }
     }
 }
 
