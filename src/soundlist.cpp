@@ -91,6 +91,10 @@ static int nappend;
 static const unsigned keyslotsmax = 2 * entriesmax;
 static unsigned long long keyslot[keyslotsmax];
 static int keysused;
+// The slots taken by the first keys, emptied one by one where no more were
+// taken: a table emptied whole is a megabyte of memory touched.
+static const int keysnoted = 64;
+static unsigned keynoted[keysnoted];
 
 // A file written as text, and how far.
 struct textfile {
@@ -340,8 +344,11 @@ void batchstart()
     readat = -1;
     readn = 0;
     moved = false;
-    if (keysused > 0)
+    if (keysused > keysnoted)
         memset(keyslot, 0, sizeof keyslot);
+    else
+        for (int i = 0; i < keysused; i++)
+            keyslot[keynoted[i]] = 0;
     keysused = 0;
     nentries = 0;
     nsounds = 0;
@@ -358,6 +365,17 @@ void batchfiles()
     filesgiven = true;
 }
 
+// Puts the key of entry i, n bytes at key, into the table of keys.
+static void keyput(const char *key, int n, int i)
+{
+    int index;
+    unsigned at = keyslotof(key, n, &index);
+    keyslot[at] = (unsigned long long)keyof(key, n) << 32 | (unsigned)(i + 1);
+    if (keysused < keysnoted)
+        keynoted[keysused] = at;
+    keysused++;
+}
+
 batchresult batchentry(const char *key, bool replace)
 {
     int n = (int)strlen(key);
@@ -365,9 +383,12 @@ batchresult batchentry(const char *key, bool replace)
         return batchfailed;
     if (nentries == entriesmax || n > namemax)
         return batchfull;
+    // The table of keys is taken from the second entry on: each key put
+    // into it touches a page of its own, which a call of one need not.
+    if (nentries == 1)
+        keyput(firstkey, (int)strlen(firstkey), 0);
     int index;
-    unsigned at = keyslotof(key, n, &index);
-    if (keyslot[at] != 0)
+    if (nentries > 0 && keyslot[keyslotof(key, n, &index)] != 0)
         return batchtwice;
     char head[sizeof entryhead + namemax + sizeof replaceline];
     int m = snprintf(head, sizeof head, entryhead, key, replace ? replaceline : "");
@@ -376,8 +397,8 @@ batchresult batchentry(const char *key, bool replace)
         return batchfailed;
     if (nentries == 0)
         memcpy(firstkey, key, (size_t)n + 1);
-    keyslot[at] = (unsigned long long)keyof(key, n) << 32 | (unsigned)(nentries + 1);
-    keysused++;
+    else
+        keyput(key, n, nentries);
     entrylines[nentries] = replace ? 3 : 2;
     entrysounds[nentries] = 0;
     entrykept[nentries] = true;
