@@ -802,7 +802,7 @@ int addword(const char *word, int n, bool quoted)
     if (pathword(word, n, quoted))
         status = addpath(word, &result);
     else if (n <= wordmax && strchr(word, '=') != nullptr)
-        status = addevent(word, listpath, fromfiles, &result);
+        status = addevent(word, n, listpath, fromfiles, &result);
     else if (fromsounds(word, n))
         status = tellfromsounds(word, word + 7) ? 2 : 1;
     else
