@@ -182,20 +182,40 @@ static void stemseen(const char *text, int n, bool cut, long long, void *)
         stemkey[k] = true;
 }
 
+// Compares two held names in natural order, and names that it takes as
+// equal (bark01, bark1) byte by byte, so that a name held twice stands
+// beside itself.
+static int heldorder(const char *a, const char *b)
+{
+    int c = natural(a, b);
+    return c != 0 ? c : strcmp(a, b);
+}
+
 // Takes the held names into the drop's insertion, in natural order: two or
 // more that differ only by the number at their end as one event named
 // without it, its sounds in that order, where no file of that name stands;
-// every other as an entry of its own.
+// every other as an entry of its own. A file given twice goes in once.
 static void takeheld(dropcount *count)
 {
     for (int i = 1; i < nheld; i++) {
         char one[namemax + 1];
         memcpy(one, held[i], sizeof one);
         int j = i;
-        for (; j > 0 && natural(held[j - 1], one) > 0; j--)
+        for (; j > 0 && heldorder(held[j - 1], one) > 0; j--)
             memcpy(held[j], held[j - 1], sizeof one);
         memcpy(held[j], one, sizeof one);
     }
+    int kept = 0;
+    for (int i = 0; i < nheld; i++) {
+        if (kept > 0 && strcmp(held[kept - 1], held[i]) == 0) {
+            count->present++;
+            continue;
+        }
+        if (kept != i)
+            memcpy(held[kept], held[i], sizeof held[0]);
+        kept++;
+    }
+    nheld = kept;
     // The events of variants the held names make, where no file of the
     // event's name stands; one whose name is a key of the list already has
     // its files go in each as its own.
@@ -802,7 +822,7 @@ int addword(const char *word, int n, bool quoted)
     if (pathword(word, n, quoted))
         status = addpath(word, &result);
     else if (n <= wordmax && strchr(word, '=') != nullptr)
-        status = addevent(word, listpath, fromfiles, &result);
+        status = addevent(word, n, listpath, fromfiles, &result);
     else if (fromsounds(word, n))
         status = tellfromsounds(word, word + 7) ? 2 : 1;
     else

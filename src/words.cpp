@@ -352,21 +352,26 @@ static int eachsound(const char *word, const char *list, int n, const char *own,
                 return tellevent(eventmany, word, part, nullptr) ? 2 : 1;
             if (nmatches == 0)
                 return tellevent(eventnomatch, word, part, folder) ? 2 : 1;
-            // The files matched are taken from a copy: each may list again.
-            int count = nmatches;
-            for (int i = 0; i < count; i++) {
+            for (int i = 0; i < nmatches; i++) {
                 int prefix = colon != nullptr ? (int)(colon - part) + 1 : 0;
                 int dir = last != nullptr ? (int)(last - part) + 1 : prefix;
                 int m = snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
                 s.typed = name;
-                if (m < 0 || m >= (int)sizeof name || checkname(name, m) != nameok)
-                    continue;
+                // A file matched whose name, with the folders before it,
+                // is too long refuses the word, as that name typed would.
+                namefault fault = m < 0 || m > namemax ? toolong : checkname(name, m);
+                if (fault != nameok) {
+                    nameoutcome o = {};
+                    o.name = name;
+                    o.n = m < 0 || m > namemax ? namemax + 1 : m;
+                    o.fault = fault;
+                    return tellname(&o);
+                }
                 const char *key = eventname(name);
                 s.way = key != name ? typedsound(own, name, (int)(key - name) - 1, s.sound)
                                     : newsound(own, name, s.sound);
                 if (!each(&s, arg))
                     return 2;
-                matchfiles(part, own, folder, sizeof folder);
             }
             continue;
         }
@@ -433,7 +438,7 @@ static bool looksound(eventsound *s, void *arg)
     return true;
 }
 
-int addevent(const char *word, const char *listname, bool fromfiles, addresult *result)
+int addevent(const char *word, int n, const char *listname, bool fromfiles, addresult *result)
 {
     static listreport report;
     static char placename[spacesroom];
@@ -471,8 +476,11 @@ int addevent(const char *word, const char *listname, bool fromfiles, addresult *
         batchentry(key, true);
     soundused = 0;
     eventcall call = {word, 0};
+    // A NUL byte in the sounds stays in the SOUND it stands in, which is
+    // refused for it.
     const char *list = equals + 1;
-    int status = eachsound(word, list, (int)strlen(list), own, takesound, &call);
+    int listn = n - (int)(list - word);
+    int status = eachsound(word, list, listn, own, takesound, &call);
     if (status == 0)
         status = call.status;
     if (status != 0)
@@ -509,7 +517,7 @@ int addevent(const char *word, const char *listname, bool fromfiles, addresult *
     if (o.result != added)
         return telllist(&o) == 1 ? 1 : 2;
     int look = 0;
-    eachsound(word, list, (int)strlen(list), own, looksound, &look);
+    eachsound(word, list, listn, own, looksound, &look);
     return look == 1 ? 1 : telllist(&o);
 }
 

@@ -22,9 +22,10 @@ int addname(const char *nfile, int n, bool quiet, const char *list, bool fromfil
 
 // Adds the event word: EVENT=SOUND,... a new entry for EVENT with
 // "replace": true, or EVENT+=SOUND,... its sounds added to the entry EVENT
-// of the list (a new entry without "replace" where there is none); list
-// and fromfiles as for addname. Returns the status, as tellname's.
-int addevent(const char *word, const char *list, bool fromfiles, addresult *result);
+// of the list (a new entry without "replace" where there is none), n bytes
+// at word (NUL bytes included, at most wordmax); list and fromfiles as for
+// addname. Returns the status, as tellname's.
+int addevent(const char *word, int n, const char *list, bool fromfiles, addresult *result);
 
 // Fills what the texts are told of a call beside its outcome: whether a
 // list cut short has its backup, what the folder shows where no list

@@ -153,6 +153,30 @@ TEST(Drops, FilesGivenAtOnceGoIntoEachOfTheirListsInOneInsertion)
     EXPECT_EQ(readfile(folder.path("pack/assets/other/sounds.backup")), lineends("\n}\n"));
 }
 
+TEST(Drops, AVariantGivenTwiceGoesInOnce)
+{
+    // A file of variants given twice, by two paths, is one sound of their
+    // event, and counted as in; a numbered file given twice alone is an
+    // entry of its own, not an event of one file twice.
+    scratch folder;
+    makesounds(folder, {{"mypack/sounds/step1.ogg", mono},
+                        {"mypack/sounds/step2.ogg", mono},
+                        {"mypack/sounds/bark1.ogg", mono}});
+    const std::string dir = folder.path("pack/assets/mypack");
+    writefile(dir + "/sounds.json", "{}");
+    runoptions options;
+    options.arguments = {"sounds/step1.ogg", "sounds/step2.ogg", "sounds/./step1.ogg",
+                         "sounds/bark1.ogg", "sounds/bark1.ogg"};
+    outcome got = runtool(dir, "", options);
+    EXPECT_EQ(got.out, lineends(addedinto("bark1") + addedinto("step", 2) + remindonce
+                                + "Files given: 3 added, 2 already in sounds.json, 0 not added.\n"));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(same(readfile(dir + "/sounds.json"),
+                     lineends(inserted({entrytext("bark1", {"mypack:bark1"}),
+                                        entrytext("step", {"mypack:step1", "mypack:step2"})},
+                                       "{}"))));
+}
+
 TEST(Drops, TheCountNamesTenNotAddedAndHowManyMore)
 {
     // Files that play nothing alone: nothing is written, not even a backup.

@@ -244,6 +244,15 @@ inline std::vector<refusedcase> refusedcases()
         {"a * that no file matches", "mypack", "{}", "ev=mob/fox/woof*",
          nomatch("ev=mob/fox/woof*", "sounds/mob/fox", "mob/fox/woof*")},
         {"+= into a list cut short", "mypack", "{\"a\": {\"sounds\": [\"x\"]}", "a+=moo", badendalone},
+        {"a * that takes a file whose name, with its folders, is too long", "mypack", "{}",
+         "ev=moo,mob/fox/b*", quoted("mob/fox/" + std::string(32, 'b') + "...", toolong),
+         {{"mypack/sounds/moo.ogg", mono},
+          {"mypack/sounds/mob/fox/" + std::string(91, 'b') + "1.ogg", mono},
+          {"mypack/sounds/mob/fox/" + std::string(91, 'b') + "2.ogg", mono}}},
+        {"a NUL byte in a sound", "mypack", "{}", std::string("ev=mo\0o", 7),
+         quoted("mo\\u0000o", badchars), {{"mypack/sounds/mo.ogg", mono}}},
+        {"a NUL byte alone after +=", "mypack", ab, std::string("a+=\0", 4),
+         quoted("\\u0000", badchars)},
     };
 }
 

@@ -84,6 +84,27 @@ TEST(Events, ARefusedWordWritesNothing)
     }
 }
 
+TEST(Events, AStarTakesAsManyFilesAsAWordHolds)
+{
+    // 1,024 files matched, the most a * takes, all go in, in natural order,
+    // beside the file the list had an entry for.
+    scratch folder;
+    const std::string dir = folder.path("pack/assets/mypack");
+    std::filesystem::create_directories(dir + "/sounds/rain");
+    const std::string mono = readfile(std::string(SOUNDFILES) + "/mono.ogg");
+    std::vector<std::string> sounds;
+    for (int i = 1; i <= 1024; i++) {
+        writefile(dir + "/sounds/rain/drop" + std::to_string(i) + ".ogg", mono);
+        sounds.push_back("mypack:rain/drop" + std::to_string(i));
+    }
+    writefile(dir + "/sounds.json", "{}");
+    outcome got = runtool(dir, "rain=rain/drop*\n");
+    EXPECT_EQ(got.out, session({done("rain")}));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(same(readfile(dir + "/sounds.json"),
+                     lineends(inserted({entrytext("rain", sounds, true)}, "{}"))));
+}
+
 TEST(Events, AnEventOfMoreSoundsThanAWordTakesIsRefusedWhole)
 {
     // A * takes at most 1,024 files: past them, nothing of the word is
