@@ -31,8 +31,8 @@ struct arrayspot {
     int elements;
     bool multiline;     // a line end stands between the last element and
                         // the [ or , before it
-    char indent[64];    // the blanks and tabs that begin its line, where
-    int nindent;        // only they stand before it
+    char indent[256];   // the blanks and tabs that begin its line, where
+    int nindent;        // only they stand before it (the first 256)
     char lineend[3];    // the line end before the last element, or ""
     char sep[16];       // what stands between its last two elements, where
     int nsep;           // that is a comma and blanks on one line; else -1
@@ -98,7 +98,7 @@ struct spotwalk {
     // The line being read: whether only blanks stand on it so far, which,
     // and the line end before it.
     bool blankline;
-    char blanks[64];
+    char blanks[256];
     int nblanks;
     char lastend[3];
     bool cr;

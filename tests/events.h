@@ -150,6 +150,11 @@ inline std::vector<typedcase> typedcases()
         {"+= into a list with CR LF line ends and tabs", "mypack", moo, crlflist, "a+=moo",
          "{\r\n\t\"a\": {\r\n\t\t\"sounds\": [\r\n\t\t\t\"a\",\r\n\t\t\t\"mypack:moo\"\r\n\t\t]\r\n\t}\r\n}\r\n",
          {appended("a", {"mypack:moo"})}, 0, {gameread("a", {"a", "mypack:moo"})}},
+        {"+= into an array one element a line, indented deeper than a line of text is wide",
+         "mypack", moo, "{\"a\": {\"sounds\": [\n" + std::string(200, ' ') + "\"a\"\n]}}\n", "a+=moo",
+         "{\"a\": {\"sounds\": [\n" + std::string(200, ' ') + "\"a\",\n" + std::string(200, ' ')
+             + "\"mypack:moo\"\n]}}\n",
+         {appended("a", {"mypack:moo"})}, 0, {gameread("a", {"a", "mypack:moo"})}},
         {"+= into a list with a CR alone as its line end", "mypack", moo, crlist, "a+=moo",
          "{\r  \"a\": {\r    \"sounds\": [\r      \"a\",\r      \"b\",\r      \"mypack:moo\"\r    ]\r  }\r}\r",
          {appended("a", {"mypack:moo"})}, 0, {gameread("a", {"a", "b", "mypack:moo"})}},
