@@ -45,8 +45,8 @@ spacekind listspace(char *ns, char *assets)
     return spacename(ns) ? spacegood : spacebad;
 }
 
-// Tells whether ns is a namespace other than minecraft.
-static bool ownspace(const char *ns)
+// Tells whether ns is a namespace of a pack: one other than minecraft.
+static bool packspace(const char *ns)
 {
     return ns[0] != '\0' && strcmp(ns, "minecraft") != 0;
 }
@@ -54,7 +54,7 @@ static bool ownspace(const char *ns)
 soundway newsound(const char *ns, const char *name, char *sound)
 {
     snprintf(sound, soundmax + 1, "%s", name);
-    if (!ownspace(ns))
+    if (!packspace(ns))
         return {ownfolder, true};
     // What the look at the file finds under another name but for letter
     // case stands there too; another kind of file does not.
@@ -73,7 +73,7 @@ soundway typedsound(const char *ns, const char *typed, int nslength, char *sound
 {
     static char folder[foldermax + 1];
     snprintf(sound, soundmax + 1, "%s", typed);
-    const char *own = ownspace(ns) ? ns : "minecraft";
+    const char *own = packspace(ns) ? ns : "minecraft";
     bool game = nslength == 9 && memcmp(typed, "minecraft", 9) == 0;
     if ((int)strlen(own) == nslength && memcmp(typed, own, nslength) == 0)
         return {ownfolder, game};
@@ -88,7 +88,7 @@ soundway oldsound(const char *ns, int plays)
     if (plays == playsown)
         return {ownfolder, false};
     if (plays == playsgame)
-        return {ownspace(ns) ? gamefolder : ownfolder, true};
+        return {packspace(ns) ? gamefolder : ownfolder, true};
     return {nullptr, false};
 }
 
@@ -469,7 +469,7 @@ void followend(const listscan *s, followreport *report)
     // Where the list was not read as a whole, or not all its sounds were
     // followed, or the paths they lead to not all kept, a file may be led
     // to by a sound not seen: none is named.
-    if (s->broken || !s->closed || followpast || playedlost || !ownspace(followns)
+    if (s->broken || !s->closed || followpast || playedlost || !packspace(followns)
         || !folderat(ownfolder))
         return;
     snprintf(walked, sizeof walked, "%s", ownfolder);
