@@ -203,8 +203,12 @@ listplace findlist(char *name, size_t size, int *lists)
     // there would write through it, or fail.
     if (linkat("sounds.json") && !fileat("sounds.json") && !folderat("sounds.json"))
         return brokenlink;
-    if (entryat("sounds.json") || fileat("sounds.json") || folderat("sounds.json"))
-        return nowhere; // there, but not to be read: the folder is right
+    // There, but not to be read (kept by another program to itself, or
+    // not the user's to read): the folder is right.
+    if (fileat("sounds.json"))
+        return unopened;
+    if (entryat("sounds.json") || folderat("sounds.json"))
+        return nowhere;
     if (fileat("sounds.json.txt"))
         return textlist;
     othername other = {name, size, false};

@@ -7,8 +7,9 @@
 
 // What the working directory shows when it holds no sounds.json.
 enum listplace {
-    nowhere,    // nothing that tells, or something stands under the name
-                // sounds.json after all
+    nowhere,    // nothing that tells, or something other than a file stands
+                // under the name sounds.json after all
+    unopened,   // a file sounds.json stands here, but could not be opened
     brokenlink, // sounds.json is a link that leads nowhere, or to itself
     textlist,   // a file sounds.json.txt stands here, as an editor names it
     othercase,  // a file whose name is sounds.json in other letter case

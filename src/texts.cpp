@@ -681,6 +681,9 @@ static bool hint(listplace place, const char *name, int lists)
         return true;
     case brokenlink:
         return say("sounds.json is a link to a file that is not there.\n");
+    case unopened:
+        return say("sounds.json is here, but could not be opened: close a program that keeps "
+                   "it to itself, or check that you may read it.\n");
     case textlist:
         return say("There is sounds.json.txt here: rename it sounds.json (Windows "
                          "may hide the .txt).\n");

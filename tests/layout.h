@@ -202,6 +202,8 @@ inline const std::string emptylist =
 inline const std::string badstart =
     "sounds.json does not begin with {. Nothing was added.\n";
 inline const std::string notfound = "File not found. Check path.\n";
+inline const std::string unopened = "sounds.json is here, but could not be opened: close a program that "
+                                    "keeps it to itself, or check that you may read it.\n";
 inline const std::string badend =
     "sounds.json does not end with }. Nothing was added. If it was cut short, "
     "its previous text, less its opening brace, may be in sounds.backup.\n";

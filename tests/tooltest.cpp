@@ -557,9 +557,10 @@ TEST_F(Tool, AListThatIsALinkLeadingNowhereGetsNoHintToMakeOne)
     }
 }
 
-TEST_F(Tool, AListThatCannotBeReadGetsNoHint)
+TEST_F(Tool, AListThatCannotBeReadIsToldToStandThere)
 {
-    // It stands where it should: the folder is the right one.
+    // It stands where it should: the folder is the right one, and the line
+    // after "File not found." says so.
     if (onwindows())
         GTEST_SKIP() << "a list kept from a user by its permission bits";
     if (geteuid() != 0)
@@ -573,7 +574,7 @@ TEST_F(Tool, AListThatCannotBeReadGetsNoHint)
     asnobody(folder.dir, &options);
     ASSERT_EQ(chmod(folder.dir.c_str(), 0755), 0);
     outcome got = run("bell\n", options);
-    EXPECT_EQ(got.out, session({notfound}));
+    EXPECT_EQ(got.out, session({notfound + unopened}));
     EXPECT_EQ(got.status, 2);
 }
 
@@ -1719,6 +1720,36 @@ TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
     EXPECT_TRUE(same(list(), old));
     EXPECT_TRUE(same(backup(), kept));
     EXPECT_EQ(newbackup(folder.dir), "");
+}
+
+TEST_F(Tool, AListAnotherWindowsProgramKeepsToItselfIsToldToStandThere)
+{
+    // A program holds the list sharing nothing, past the few seconds the
+    // program waits: the list cannot be opened, and the line after "File
+    // not found." says that it stands here.
+    if (!onwindows())
+        GTEST_SKIP() << "Windows' sharing of open files";
+    std::string program = toolpath();
+    runoptions holder;
+    holder.program = program.substr(0, program.find_last_of('/') + 1) + "holdfile.exe";
+    holder.arguments = {"alone"};
+    if (!exists(holder.program))
+        GTEST_SKIP() << "holdfile.exe is built beside the Windows program";
+    const std::string old = "{\n" + member + "}\n";
+    putlist(old);
+    std::thread holding([&] { runtool(folder.dir, "", holder); });
+    for (auto start = std::chrono::steady_clock::now();
+         !exists(folder.path("holding")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool held = exists(folder.path("holding"));
+    outcome got = run("bell\n");
+    writefile(folder.path("go"), "");
+    holding.join();
+    ASSERT_TRUE(held) << "the other program could not open the list";
+    EXPECT_EQ(got.out, session({notfound + unopened}));
+    EXPECT_EQ(got.status, 2);
+    EXPECT_TRUE(same(list(), old));
+    EXPECT_FALSE(exists(folder.path("sounds.backup")));
 }
 
 TEST_F(Tool, ARewriteCutShortPutsTheOldTextBack)
