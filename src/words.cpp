@@ -189,6 +189,11 @@ static int nmatches;
 static bool matchover;
 static const char *matchstart; // the part of the name before *
 static const char *matchend;   // and after it
+// The first file in natural order that matched but cannot be a name (too
+// long, or a blank or another character a name may not hold in any
+// letters), as it stands; and why.
+static char unfit[4096 + 1];
+static namefault unfitfault;
 
 int natural(const char *a, const char *b)
 {
@@ -219,25 +224,55 @@ int natural(const char *a, const char *b)
     return *a == *b ? 0 : *a == '\0' ? -1 : 1;
 }
 
+// Tells whether the n bytes at a, in small letters, are those at b.
+static bool samesmall(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if ((a[i] >= 'A' && a[i] <= 'Z' ? a[i] - 'A' + 'a' : a[i]) != b[i])
+            return false;
+    return true;
+}
+
 // Keeps a file of the folder listed whose name, less .ogg, matches the
-// pattern around its *.
+// pattern around its *, letters of either case alike (Windows, and the
+// game in a folder pack there, finds Bark3.ogg for bark3): the name kept
+// in small letters, once, as a name typed for it is. A file that matches
+// but cannot be a name in any letters is kept aside in unfit.
 static bool matchentry(const char *entry, bool folder, void *)
 {
     size_t n = strlen(entry);
     size_t before = strlen(matchstart), after = strlen(matchend);
-    if (folder || n < 4 || strcmp(entry + n - 4, ".ogg") != 0)
+    if (folder || n < 4 || !samesmall(entry + n - 4, ".ogg", 4))
         return true;
     n -= 4;
-    if (n < before + after || n > (size_t)namemax || strncmp(entry, matchstart, before) != 0
-        || strncmp(entry + n - after, matchend, after) != 0
-        || checkname(entry, (int)n) != nameok || memchr(entry, '/', n) != nullptr)
+    if (n < before + after || !samesmall(entry, matchstart, before)
+        || !samesmall(entry + n - after, matchend, after))
         return true;
+    char small[namemax + 1];
+    namefault fault = toolong;
+    if (n <= (size_t)namemax) {
+        for (size_t i = 0; i < n; i++)
+            small[i] = entry[i] >= 'A' && entry[i] <= 'Z' ? (char)(entry[i] - 'A' + 'a') : entry[i];
+        small[n] = '\0';
+        fault = memchr(entry, '/', n) != nullptr ? badchars : checkname(small, (int)n);
+    }
+    if (fault != nameok) {
+        char held[sizeof unfit];
+        snprintf(held, sizeof held, "%.*s", (int)n, entry);
+        if (unfit[0] == '\0' || natural(held, unfit) < 0) {
+            memcpy(unfit, held, sizeof held);
+            unfitfault = fault;
+        }
+        return true;
+    }
+    for (int i = 0; i < nmatches; i++)
+        if (strcmp(matches[i], small) == 0)
+            return true;
     if (nmatches == matchmax) {
         matchover = true;
         return false;
     }
-    memcpy(matches[nmatches], entry, n);
-    matches[nmatches][n] = '\0';
+    memcpy(matches[nmatches], small, n + 1);
     nmatches++;
     return true;
 }
@@ -261,6 +296,7 @@ static void matchfiles(const char *pattern, const char *own, char *folder, size_
     matchend = end;
     nmatches = 0;
     matchover = false;
+    unfit[0] = '\0';
     // The folders the sound may lead to, as a name of the pattern's would.
     char sound[soundmax + 1];
     char under[namemax + 2];
@@ -350,6 +386,19 @@ static int eachsound(const char *word, const char *list, int n, const char *own,
             matchfiles(part, own, folder, sizeof folder);
             if (matchover)
                 return tellevent(eventmany, word, part, nullptr) ? 2 : 1;
+            // A file matched that no name can stand for refuses the word,
+            // as that name typed would.
+            if (unfit[0] != '\0') {
+                int dir = last != nullptr ? (int)(last - part) + 1
+                                          : colon != nullptr ? (int)(colon - part) + 1 : 0;
+                int u = snprintf(part + dir, sizeof part - (size_t)dir, "%s", unfit);
+                bool longer = unfitfault == toolong || u < 0 || dir + u > namemax;
+                nameoutcome o = {};
+                o.name = part;
+                o.n = longer ? namemax + 1 : dir + u;
+                o.fault = longer ? toolong : unfitfault;
+                return tellname(&o);
+            }
             if (nmatches == 0)
                 return tellevent(eventnomatch, word, part, folder) ? 2 : 1;
             for (int i = 0; i < nmatches; i++) {
