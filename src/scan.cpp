@@ -857,7 +857,8 @@ struct batchat {
     const unsigned char *piece;
     size_t n;
     bool crbefore;       // the byte before the piece is a CR
-    bool made;           // a batch is indexed
+    bool made;           // a batch is indexed; false where the next is to
+                         // begin where the walk goes on
     size_t start, end;   // its bytes in the piece
     unsigned next;       // its first token not yet taken
     long long linebase;  // the line of its first byte
@@ -1937,6 +1938,14 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i
     s->walk = v.r;
     s->line = lineat(w, v.t);
     w->next = v.k;
+    // A string that goes on past the batch, which ends before the piece
+    // does, is its last token: the next batch begins at its opening quote
+    // (but where one began there already), in place of the steps of the
+    // plain loop taking its text.
+    if (v.t < w->end && w->piece[v.t] == '"' && v.k > 0 && w->x->tokens[v.k - 1] == v.t
+        && w->x->tokens[v.k] == notoken && w->end < w->n && w->start != v.t
+        && closingquote(w, v.t) == nowhere)
+        w->made = false;
     return v.t;
 }
 
@@ -1972,6 +1981,8 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
             i = hotrun(s, &w, i);
             if (i == n)
                 break;
+            if (!w.made)
+                continue; // a batch begins at i
         }
         if (s->instring) {
             if (!s->escaped && s->hexleft == 0) {
