@@ -857,7 +857,8 @@ struct batchat {
     const unsigned char *piece;
     size_t n;
     bool crbefore;       // the byte before the piece is a CR
-    bool made;           // a batch is indexed
+    bool made;           // a batch is indexed; false where the next is to
+                         // begin where the walk goes on
     size_t start, end;   // its bytes in the piece
     unsigned next;       // its first token not yet taken
     long long linebase;  // the line of its first byte
@@ -1387,10 +1388,9 @@ struct walker {
     listscan *s;
     batchat *w;
     const unsigned char *p; // the piece
-    const unsigned *tokens; // the index's offsets
+    const unsigned *next;   // the next token's offset in the index
     rulestate r;            // where the walk stands as the game reads it
     lastkey key;            // the last top-level key taken
-    unsigned k;             // the next token's place in the index
     size_t t;               // the token at hand
     size_t elementat;       // where the sound object whose line rules.h
                             // asked for begins, while that line is not yet
@@ -1414,7 +1414,7 @@ const int resumedeeper = -1;
 // for worked out first.
 static inline __attribute__((always_inline)) bool nextin(walker *v)
 {
-    unsigned o = v->tokens[v->k++];
+    unsigned o = *v->next++;
     while (__builtin_expect(o == notoken, 0)) {
         batchat *w = v->w;
         if (w->end >= w->n) {
@@ -1426,8 +1426,8 @@ static inline __attribute__((always_inline)) bool nextin(walker *v)
             v->elementat = nowhere;
         }
         batchafter(w);
-        v->k = 0;
-        o = v->tokens[v->k++];
+        v->next = w->x->tokens;
+        o = *v->next++;
     }
     v->t = o;
     return true;
@@ -1436,7 +1436,7 @@ static inline __attribute__((always_inline)) bool nextin(walker *v)
 // Tells whether the token at hand is the batch's last.
 static inline __attribute__((always_inline)) bool lastin(const walker *v)
 {
-    return v->tokens[v->k] == notoken;
+    return *v->next == notoken;
 }
 
 // The top-level key whose opening quote is the token at hand, taken whole:
@@ -1908,10 +1908,10 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i
     } else
         batchfrom(w, i, s->line);
     // A key the steps of the plain loop read, whose look-up waits.
-    walker v = {s, w, p, x->tokens, s->walk,
+    walker v = {s, w, p, x->tokens + w->next, s->walk,
                 {s->text, s->cut ? (size_t)textmax + 1 : (size_t)s->kept, s->keywaithash,
                  s->keyline, s->keywait},
-                w->next, i, nowhere, s->gdepth, s->depth, s->expect};
+                i, nowhere, s->gdepth, s->depth, s->expect};
     s->keywait = false;
     lane<1>(&v, v.gdepth == 1 ? v.expect : resumedeeper);
     // A top-level key whose value is still to come waits for it.
@@ -1936,7 +1936,15 @@ static __attribute__((noinline)) size_t hotrun(listscan *s, batchat *w, size_t i
     s->depth = v.depth;
     s->walk = v.r;
     s->line = lineat(w, v.t);
-    w->next = v.k;
+    w->next = (unsigned)(v.next - w->x->tokens);
+    // A string that goes on past the batch, which ends before the piece
+    // does, is its last token: the next batch begins at its opening quote
+    // (but where one began there already), in place of the steps of the
+    // plain loop taking its text.
+    if (v.t < w->end && w->piece[v.t] == '"' && w->next > 0 && v.next[-1] == v.t
+        && v.next[0] == notoken && w->end < w->n && w->start != v.t
+        && closingquote(w, v.t) == nowhere)
+        w->made = false;
     return v.t;
 }
 
@@ -1972,6 +1980,8 @@ static void scanfast(listscan *s, scanway way, const unsigned char *p, size_t n)
             i = hotrun(s, &w, i);
             if (i == n)
                 break;
+            if (!w.made)
+                continue; // a batch begins at i
         }
         if (s->instring) {
             if (!s->escaped && s->hexleft == 0) {

@@ -164,15 +164,15 @@ TEST(Scan, EscapesInASubtitleAtEveryEdgeOfABlock)
 {
     // A subtitle's text, which the fast path passes over escapes and all,
     // with escapes good and bad, quotes escaped and control characters,
-    // ending at each offset around the edges of blocks and chunks, and a
-    // second escaped one after it in the same block.
+    // ending at each offset around the edges of blocks, chunks and batches,
+    // and a second escaped one after it in the same block.
     const std::vector<std::string> tails = {
         "\\n", "\\\\", "\\u00e9", "\\ud83d\\ude00", "\\'", "\\/", "\\\"", "\\\\\\\"x",
         "\\x", "\\u12", "\\u12g4", "\\\n", "\t", std::string("\0", 1), "\x1a", "\\", "a\\u0041b",
     };
     int tried = 0;
     for (const std::string &tail : tails)
-        for (size_t edge : {size_t(64), size_t(128), size_t(2048)})
+        for (size_t edge : {size_t(64), size_t(128), size_t(2048), size_t(16384)})
             for (size_t end = edge - 8; end <= edge + 8; end++) {
                 std::string head = "\n\"k\": {\"sounds\": [], \"subtitle\": \"";
                 std::string filler(end > head.size() + tail.size() ? end - head.size() - tail.size() : 0, 's');
@@ -192,13 +192,13 @@ TEST(Scan, NamespacedSoundNamesAtEveryEdgeOfABlock)
 {
     // Sound names with a namespace, and names with a colon that the game
     // cannot load, in a string and in an object, their colon at each offset
-    // around the edges of the fast path's blocks and chunks.
+    // around the edges of the fast path's blocks, chunks and batches.
     const std::vector<std::string> names = {
         "mypack:block/a", "minecraft:x.y", "ns:", ":a", "a/b:c", "a:b:c", "ns:B", "N:b", "ns:a.ogg",
     };
     int tried = 0;
     for (const std::string &name : names)
-        for (size_t edge : {size_t(64), size_t(128), size_t(2048)})
+        for (size_t edge : {size_t(64), size_t(128), size_t(2048), size_t(16384)})
             for (size_t d = edge - 12; d <= edge + 12; d++)
                 for (bool object : {false, true}) {
                     std::string head = object ? "\n\"k\": {\"sounds\": [{\"name\": \""
