@@ -197,14 +197,7 @@ static int heldorder(const char *a, const char *b)
 // every other as an entry of its own. A file given twice goes in once.
 static void takeheld(dropcount *count)
 {
-    for (int i = 1; i < nheld; i++) {
-        char one[namemax + 1];
-        memcpy(one, held[i], sizeof one);
-        int j = i;
-        for (; j > 0 && heldorder(held[j - 1], one) > 0; j--)
-            memcpy(held[j], held[j - 1], sizeof one);
-        memcpy(held[j], one, sizeof one);
-    }
+    sortnames(held, nheld, heldorder);
     int kept = 0;
     for (int i = 0; i < nheld; i++) {
         if (kept > 0 && strcmp(held[kept - 1], held[i]) == 0) {

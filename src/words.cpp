@@ -320,15 +320,32 @@ static void matchfiles(const char *pattern, const char *own, char *folder, size_
     if (nmatches == 0)
         snprintf(folder, size, "%s%s%.*s", first, under[0] != '\0' ? "/" : "",
                  under[0] != '\0' ? (int)strlen(under) - 1 : 0, under);
-    // Sorted by insertion: a word takes at most matchmax of them.
-    for (int i = 1; i < nmatches; i++) {
-        char held[namemax + 1];
-        memcpy(held, matches[i], sizeof held);
+    sortnames(matches, nmatches, natural);
+}
+
+// Sorted by insertion: a word takes at most matchmax names, a drop's batch
+// its held ones.
+void sortnames(char (*names)[namemax + 1], int n, int (*order)(const char *, const char *))
+{
+    for (int i = 1; i < n; i++) {
+        char one[namemax + 1];
+        memcpy(one, names[i], sizeof one);
         int j = i;
-        for (; j > 0 && natural(matches[j - 1], held) > 0; j--)
-            memcpy(matches[j], matches[j - 1], sizeof held);
-        memcpy(matches[j], held, sizeof held);
+        for (; j > 0 && order(names[j - 1], one) > 0; j--)
+            memcpy(names[j], names[j - 1], sizeof one);
+        memcpy(names[j], one, sizeof one);
     }
+}
+
+// Refuses a name, n bytes at name (more than namemax: too long), for
+// fault, as a typed name is refused. Returns tellname's status.
+static int refusename(const char *name, int n, namefault fault)
+{
+    nameoutcome o = {};
+    o.name = name;
+    o.n = n;
+    o.fault = fault;
+    return tellname(&o);
 }
 
 // The sounds of one event word, as written into the list: NUL-separated,
@@ -375,47 +392,34 @@ static int eachsound(const char *word, const char *list, int n, const char *own,
             test[star - part] = 'x';
             namefault fault = strchr(star + 1, '*') != nullptr || (last != nullptr && last > star)
                 ? badchars : checkname(test, m);
-            if (fault != nameok) {
-                nameoutcome o = {};
-                o.name = part;
-                o.n = m;
-                o.fault = fault;
-                return tellname(&o);
-            }
+            if (fault != nameok)
+                return refusename(part, m, fault);
             static char folder[3 * 4096 + 1];
             matchfiles(part, own, folder, sizeof folder);
             if (matchover)
                 return tellevent(eventmany, word, part, nullptr) ? 2 : 1;
+            // The namespace and folders before the file's name.
+            int dir = last != nullptr ? (int)(last - part) + 1
+                                      : colon != nullptr ? (int)(colon - part) + 1 : 0;
             // A file matched that no name can stand for refuses the word,
             // as that name typed would.
             if (unfit[0] != '\0') {
-                int dir = last != nullptr ? (int)(last - part) + 1
-                                          : colon != nullptr ? (int)(colon - part) + 1 : 0;
                 int u = snprintf(part + dir, sizeof part - (size_t)dir, "%s", unfit);
                 bool longer = unfitfault == toolong || u < 0 || dir + u > namemax;
-                nameoutcome o = {};
-                o.name = part;
-                o.n = longer ? namemax + 1 : dir + u;
-                o.fault = longer ? toolong : unfitfault;
-                return tellname(&o);
+                return refusename(part, longer ? namemax + 1 : dir + u,
+                                  longer ? toolong : unfitfault);
             }
             if (nmatches == 0)
                 return tellevent(eventnomatch, word, part, folder) ? 2 : 1;
             for (int i = 0; i < nmatches; i++) {
-                int prefix = colon != nullptr ? (int)(colon - part) + 1 : 0;
-                int dir = last != nullptr ? (int)(last - part) + 1 : prefix;
                 int m = snprintf(name, sizeof name, "%.*s%s", dir, part, matches[i]);
                 s.typed = name;
                 // A file matched whose name, with the folders before it,
                 // is too long refuses the word, as that name typed would.
-                namefault fault = m < 0 || m > namemax ? toolong : checkname(name, m);
-                if (fault != nameok) {
-                    nameoutcome o = {};
-                    o.name = name;
-                    o.n = m < 0 || m > namemax ? namemax + 1 : m;
-                    o.fault = fault;
-                    return tellname(&o);
-                }
+                bool longer = m < 0 || m > namemax;
+                namefault fault = longer ? toolong : checkname(name, m);
+                if (fault != nameok)
+                    return refusename(name, longer ? namemax + 1 : m, fault);
                 const char *key = eventname(name);
                 s.way = key != name ? typedsound(own, name, (int)(key - name) - 1, s.sound)
                                     : newsound(own, name, s.sound);
@@ -425,13 +429,8 @@ static int eachsound(const char *word, const char *list, int n, const char *own,
             continue;
         }
         namefault fault = checkname(part, m);
-        if (fault != nameok) {
-            nameoutcome o = {};
-            o.name = part;
-            o.n = m;
-            o.fault = fault;
-            return tellname(&o);
-        }
+        if (fault != nameok)
+            return refusename(part, m, fault);
         s.typed = part;
         const char *key = eventname(part);
         s.way = key != part ? typedsound(own, part, (int)(key - part) - 1, s.sound)

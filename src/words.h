@@ -43,4 +43,8 @@ const char *ownspace(char *ns);
 // that bark2 comes before bark10.
 int natural(const char *a, const char *b);
 
+// Sorts the n names at names by order (a comparison as strcmp's), keeping
+// names it takes as equal in the order they stand.
+void sortnames(char (*names)[namemax + 1], int n, int (*order)(const char *, const char *));
+
 #endif
