@@ -1693,28 +1693,45 @@ TEST_F(Tool, AListThatCannotBeWrittenIsNotChangedNorItsBackup)
     EXPECT_EQ(newbackup(folder.dir), "");
 }
 
+// holdfile.exe, which the tests build beside the Windows program.
+static std::string holdfile()
+{
+    std::string program = toolpath();
+    return program.substr(0, program.find_last_of('/') + 1) + "holdfile.exe";
+}
+
+// Runs the program under test with input in dir while holder (holdfile.exe
+// and its arguments) holds the list there; *held tells whether it held it
+// within a minute.
+static outcome runwhileheld(const std::string &dir, const runoptions &holder,
+                            const std::string &input, bool *held)
+{
+    std::thread holding([&] { runtool(dir, "", holder); });
+    for (auto start = std::chrono::steady_clock::now();
+         !exists(dir + "/holding") && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    *held = exists(dir + "/holding");
+    outcome got = runtool(dir, input);
+    writefile(dir + "/go", "");
+    holding.join();
+    return got;
+}
+
 TEST_F(Tool, AListAnotherWindowsProgramHoldsForReadingIsReadNotWritten)
 {
     // A viewer holds the list open, sharing reads but not writes: the list
     // is read and checked, and the user told it cannot be written.
     if (!onwindows())
         GTEST_SKIP() << "Windows' sharing of open files";
-    std::string program = toolpath();
     runoptions holder;
-    holder.program = program.substr(0, program.find_last_of('/') + 1) + "holdfile.exe";
+    holder.program = holdfile();
     if (!exists(holder.program))
         GTEST_SKIP() << "holdfile.exe is built beside the Windows program";
     const std::string old = "{\n  \"X\": {},\n" + member + "}\n";
     putlist(old);
     writefile(folder.path("sounds.backup"), kept);
-    std::thread holding([&] { runtool(folder.dir, "", holder); });
-    for (auto start = std::chrono::steady_clock::now();
-         !exists(folder.path("holding")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    bool held = exists(folder.path("holding"));
-    outcome got = run("bell\n");
-    writefile(folder.path("go"), "");
-    holding.join();
+    bool held = false;
+    outcome got = runwhileheld(folder.dir, holder, "bell\n", &held);
     ASSERT_TRUE(held) << "the other program could not open the list";
     EXPECT_EQ(got.out, session({unwritable + badkey("X", 2)}));
     EXPECT_TRUE(same(list(), old));
@@ -1729,22 +1746,15 @@ TEST_F(Tool, AListAnotherWindowsProgramKeepsToItselfIsToldToStandThere)
     // not found." says that it stands here.
     if (!onwindows())
         GTEST_SKIP() << "Windows' sharing of open files";
-    std::string program = toolpath();
     runoptions holder;
-    holder.program = program.substr(0, program.find_last_of('/') + 1) + "holdfile.exe";
+    holder.program = holdfile();
     holder.arguments = {"alone"};
     if (!exists(holder.program))
         GTEST_SKIP() << "holdfile.exe is built beside the Windows program";
     const std::string old = "{\n" + member + "}\n";
     putlist(old);
-    std::thread holding([&] { runtool(folder.dir, "", holder); });
-    for (auto start = std::chrono::steady_clock::now();
-         !exists(folder.path("holding")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    bool held = exists(folder.path("holding"));
-    outcome got = run("bell\n");
-    writefile(folder.path("go"), "");
-    holding.join();
+    bool held = false;
+    outcome got = runwhileheld(folder.dir, holder, "bell\n", &held);
     ASSERT_TRUE(held) << "the other program could not open the list";
     EXPECT_EQ(got.out, session({notfound + unopened}));
     EXPECT_EQ(got.status, 2);
